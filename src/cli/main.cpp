@@ -1,0 +1,37 @@
+#include <cstdio>
+#include <cstring>
+
+#include "cli/commands.h"
+
+namespace {
+
+void printUsage(std::FILE* out) {
+    std::fputs(
+        "usage: glyphor-cli encode [options] [TEXT]   make a QR Code symbol\n"
+        "       glyphor-cli decode [options] FILE...  read QR Code symbols from pictures\n"
+        "       glyphor-cli COMMAND --help            the options of a command\n",
+        out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        printUsage(stderr);
+        return 2;
+    }
+    const char* command = argv[1];
+    if (std::strcmp(command, "encode") == 0) {
+        return glyphor::cli::runEncode(argc - 1, argv + 1);
+    }
+    if (std::strcmp(command, "decode") == 0) {
+        return glyphor::cli::runDecode(argc - 1, argv + 1);
+    }
+    if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0) {
+        printUsage(stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "glyphor-cli: unknown command '%s'\n", command);
+    printUsage(stderr);
+    return 2;
+}
