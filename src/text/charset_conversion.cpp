@@ -65,9 +65,15 @@ std::string convert(const std::string& input, const char* from, const char* to, 
         if (error == E2BIG) {
             continue;
         }
-        if (error == EILSEQ || error == EINVAL) {
-            // EILSEQ: invalid in the source, or not representable in the target; EINVAL: cut
-            // off at the end. Either way one '?' stands for it and the rest goes on.
+        if (error == EINVAL) {
+            // Cut off at the end: one '?' for the unfinished character.
+            output += '?';
+            inLeft = 0;
+            continue;
+        }
+        if (error == EILSEQ) {
+            // Invalid in the source, or not representable in the target: one '?' stands for
+            // it and the rest goes on.
             output += '?';
             std::size_t skip = 1;
             if (sourceIsUtf8) {
