@@ -49,17 +49,28 @@ std::optional<ColorRef> parseColour(std::string_view text) {
     return ((rgb >> 16) & 0xFFu) | (rgb & 0xFF00u) | ((rgb & 0xFFu) << 16);
 }
 
-std::optional<OutputType> parseType(std::string_view text) {
-    if (text == "bmp")
-        return OutputType::Bmp;
-    if (text == "mono-bmp")
-        return OutputType::MonoBmp;
-    if (text == "png")
-        return OutputType::Png;
-    if (text == "svg")
-        return OutputType::Svg;
-    if (text == "utf8")
-        return OutputType::Utf8;
+struct NamedType {
+    std::string_view name;
+    OutputType type;
+};
+
+constexpr NamedType kTypeNames[] = {{"bmp", OutputType::Bmp},
+                                    {"mono-bmp", OutputType::MonoBmp},
+                                    {"png", OutputType::Png},
+                                    {"svg", OutputType::Svg},
+                                    {"utf8", OutputType::Utf8}};
+constexpr NamedType kExtensions[] = {{"bmp", OutputType::Bmp},
+                                     {"png", OutputType::Png},
+                                     {"svg", OutputType::Svg},
+                                     {"txt", OutputType::Utf8}};
+
+template <std::size_t N>
+std::optional<OutputType> lookUpType(const NamedType (&table)[N], std::string_view name) {
+    for (const NamedType& t : table) {
+        if (t.name == name) {
+            return t.type;
+        }
+    }
     return std::nullopt;
 }
 
@@ -75,15 +86,7 @@ std::optional<OutputType> typeFromFileName(const std::string& path) {
             c = static_cast<char>(c - 'A' + 'a');
         }
     }
-    if (extension == "bmp")
-        return OutputType::Bmp;
-    if (extension == "png")
-        return OutputType::Png;
-    if (extension == "svg")
-        return OutputType::Svg;
-    if (extension == "txt")
-        return OutputType::Utf8;
-    return std::nullopt;
+    return lookUpType(kExtensions, extension);
 }
 
 struct OptionSpec {
@@ -163,7 +166,7 @@ std::string apply(EncodeOptions& o, std::string_view name, std::string_view valu
         return {};
     }
     if (name == "--type") {
-        const std::optional<OutputType> t = parseType(value);
+        const std::optional<OutputType> t = lookUpType(kTypeNames, value);
         if (!t) {
             return "type must be bmp, mono-bmp, png, svg or utf8";
         }

@@ -171,6 +171,7 @@ TEST(EncodeCommandTest, InputBytesReachTheSymbolUnchangedOrConverted) {
         {{}, "\xE4\xB8\xAD\xE6\x96\x87", "\xE4\xB8\xAD\xE6\x96\x87", ""},
         {{"--charset", "ansi"}, "\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4", ""},
         {{"--charset", "ansi"}, "\xEF\xBB\xBF\xE4\xB8\xAD", "\xD6\xD0", ""},
+        {{"--charset", "ansi"}, "\xEF\xBB\xBF\xF0\x9F\x98\x80", "?", "replaced by '?'"},
         {{"--charset", "ansi"}, "a\xF0\x9F\x98\x80", "a?", "replaced by '?'"},
         {{"--charset", "utf8"}, "\xFF\xFE", "\xFF\xFE", ""},
     };
