@@ -149,6 +149,8 @@ TEST(EncodeCommandTest, TypeComesFromTheFileName) {
         ASSERT_EQ(encode({"-o", dir.file(c.name), "hello"}).exitCode, 0) << c.name;
         EXPECT_EQ(test::readFileBytes(dir.file(c.name)).rfind(c.magic, 0), 0u) << c.name;
     }
+    // Without -o the terminal drawing goes to standard output.
+    EXPECT_EQ(encode({"hello"}).out.rfind("\x1b[97;40m", 0), 0u);
     // The colour bitmap, not the monochrome one, for .bmp.
     EXPECT_EQ(test::readFileBytes(dir.file("a.bmp"))[28], 32);
     // An old file is replaced as a whole.
