@@ -89,13 +89,13 @@ std::optional<OutputType> typeFromFileName(const std::string& path) {
     return lookUpType(kExtensions, extension);
 }
 
-struct OptionSpec {
+struct OptionEntry {
     const char* shortName;  // may be null
     const char* longName;
     bool takesValue;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"-l", "--level", true}, {"-v", "--version", true},     {nullptr, "--no-auto-extend", false},
     {"-m", "--mask", true},  {"-s", "--module-size", true}, {nullptr, "--charset", true},
     {nullptr, "--fg", true}, {nullptr, "--bg", true},       {"-o", "--output", true},
@@ -204,28 +204,28 @@ ParsedEncodeOptions parseEncodeOptions(int argc, char** argv) {
         }
         const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string_view::npos;
         const std::string_view name = arg.substr(0, equals);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& s : kOptions) {
+        const OptionEntry* option = nullptr;
+        for (const OptionEntry& s : kOptions) {
             if ((s.shortName && name == s.shortName) || name == s.longName) {
-                spec = &s;
+                option = &s;
             }
         }
-        if (!spec) {
+        if (!option) {
             return fail("unknown option '" + std::string(arg) + "'");
         }
         std::string_view value;
         if (equals != std::string_view::npos) {
-            if (!spec->takesValue) {
-                return fail("option " + std::string(spec->longName) + " takes no value");
+            if (!option->takesValue) {
+                return fail("option " + std::string(option->longName) + " takes no value");
             }
             value = arg.substr(equals + 1);
-        } else if (spec->takesValue) {
+        } else if (option->takesValue) {
             if (i + 1 >= argc) {
                 return fail("option " + std::string(arg) + " needs a value");
             }
             value = argv[++i];
         }
-        if (std::string error = apply(o, spec->longName, value, typeGiven); !error.empty()) {
+        if (std::string error = apply(o, option->longName, value, typeGiven); !error.empty()) {
             return fail(error + " (got '" + std::string(value) + "')");
         }
     }
