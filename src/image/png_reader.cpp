@@ -101,6 +101,15 @@ struct PngHandles {
 }  // namespace
 
 Raster readPng(const std::uint8_t* data, std::size_t size) {
+    // The size is checked here too so that a picture too large is refused in our words, not
+    // libpng's "Invalid IHDR data".
+    if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
+        auto big32 = [&](std::size_t at) {
+            return std::uint32_t(data[at]) << 24 | std::uint32_t(data[at + 1]) << 16 |
+                   std::uint32_t(data[at + 2]) << 8 | data[at + 3];
+        };
+        checkPictureSize(big32(16), big32(20), "PNG");
+    }
     PngSource source{data, size, 0, {}};
     PngHandles handles;
     handles.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, onError, onWarning);
