@@ -151,8 +151,10 @@ Raster readJpeg(const std::uint8_t* data, std::size_t size) {
     decoder.progress.progress_monitor = onProgress;
     DecoderOwner owner{&decoder};
 
+    // A file that ends early makes libjpeg add an end mark and then stumble on what is missing;
+    // the cause is the better message.
     if (!readHeader(&decoder, data, size)) {
-        fail(decoder.errors.message);
+        fail(decoder.errors.truncated ? "file is truncated" : decoder.errors.message);
     }
     const auto width = decoder.cinfo.output_width, height = decoder.cinfo.output_height;
     checkPictureSize(width, height, "JPEG");
@@ -163,7 +165,7 @@ Raster readJpeg(const std::uint8_t* data, std::size_t size) {
     Raster out(static_cast<int>(width), static_cast<int>(height));
     std::vector<std::uint8_t> line(std::size_t(width) * components);
     if (!readRows(&decoder, line.data(), &out)) {
-        fail(decoder.errors.message);
+        fail(decoder.errors.truncated ? "file is truncated" : decoder.errors.message);
     }
     if (decoder.errors.truncated) {
         fail("file is truncated");
