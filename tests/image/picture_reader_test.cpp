@@ -31,7 +31,7 @@ Raster smallPicture() {
     return r;
 }
 
-std::string errorOf(const std::string& path) {
+std::string fileErrorOf(const std::string& path) {
     try {
         readPictureFile(path);
     } catch (const PictureError& e) {
@@ -76,8 +76,8 @@ TEST(PictureReaderTest, UnreadableFilesAreRefusedNamingTheFault) {
         {dir.file("big.bmp"), dir.file("big.bmp") + " is larger than 512 MiB"},
     };
     for (const auto& c : cases) {
-        EXPECT_NE(errorOf(c.path).find(c.message), std::string::npos)
-            << c.path << ": " << errorOf(c.path);
+        EXPECT_NE(fileErrorOf(c.path).find(c.message), std::string::npos)
+            << c.path << ": " << fileErrorOf(c.path);
     }
 }
 
