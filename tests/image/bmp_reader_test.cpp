@@ -240,5 +240,14 @@ TEST(BmpReaderTest, BitFieldChannelsAreScaledToFullRange) {
     }
 }
 
+TEST(BmpReaderTest, SideLimitIsInclusive) {
+    Raster widest(16384, 2, makePixel(255, 255, 255));
+    widest.setPixel(16383, 1, makePixel(0, 0, 0));
+    EXPECT_EQ(readPictureBytes(encodeBmp(widest, {.bitCount = 1})), widest);
+    const Raster high(1, 16385);
+    EXPECT_THAT(test::pictureErrorOf(encodeBmp(high, {.bitCount = 1})),
+                testing::HasSubstr("1 x 16385 pixels is wider or higher than 16384 pixels"));
+}
+
 }  // namespace
 }  // namespace glyphor
