@@ -11,7 +11,7 @@ void AlignmentPattern::buildLogicalCentres() {
     if (version < 1 || version > 40) {
         throw DecodeError(kVersionRangeMessage);
     }
-    const DecoderVersionRecord& record = decoderVersionTable[version];
+    const VersionRecord& record = decoderVersionTable[version];
     std::vector<int> pos{6};
     for (int k = 0; k < record.alignmentCount; ++k) {
         pos.push_back(record.alignmentPositions[k]);

@@ -1,22 +1,24 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include <cstddef>
+
+#include "encoder/symbol_tables.h"
 
 namespace glyphor {
 
-// The decoder's own copy of the version table's alignment data. Unlike the symbology, it
-// gives version 1 a point at module 14: the fourth corner of that version's sampling grid.
-struct DecoderVersionRecord {
-    int version = 0;
-    int alignmentCount = 0;
-    // Alignment centres other than 6, ascending; entries past alignmentCount are 0.
-    std::array<int, 6> alignmentPositions{};
+// The decoder's copy of the version table, indexed by version 0 to 40. It differs from the
+// encoder's only in version 1, which lists an alignment position 14: the fourth corner of
+// that version's sampling grid. The other symbology tables (format and version information
+// codes, count widths) are the encoder's. Usable from any static initialiser.
+class DecoderVersionTable {
+  public:
+    const VersionRecord& operator[](int version) const;
+    static constexpr std::size_t size() { return 41; }
 };
 
-extern const std::array<DecoderVersionRecord, 41> decoderVersionTable;
+inline constexpr DecoderVersionTable decoderVersionTable{};
 
-// The 18-bit version information codewords of versions 7 to 40 (entry k is version k + 7).
-extern const std::array<std::uint32_t, 34> versionInfoCodes;
+// Widest Reed-Solomon block layout: 81 blocks at 40-H.
+inline constexpr int kMaxBlockCount = 81;
 
 }  // namespace glyphor
