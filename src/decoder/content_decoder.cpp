@@ -81,6 +81,12 @@ bool maskCondition(int pattern, int i, int j) {
 }
 
 void ContentDecoder::decode(int version_, const ModuleMatrix& matrix, int side_) {
+    readCodewords(version_, matrix, side_);
+    correctErrors();
+    decodeContent();
+}
+
+void ContentDecoder::readCodewords(int version_, const ModuleMatrix& matrix, int side_) {
     takeOver(version_, matrix, side_);
     int f = readFormatInformation();
     ecLevel = kLevelFromIndicator[f >> 3];
@@ -88,8 +94,6 @@ void ContentDecoder::decode(int version_, const ModuleMatrix& matrix, int side_)
     unmaskModules();
     markFunctionPatterns();
     extractCodewords();
-    correctErrors();
-    decodeContent();
 }
 
 void ContentDecoder::takeOver(int version_, const ModuleMatrix& matrix, int side_) {

@@ -41,6 +41,9 @@ class ContentDecoder {
     // matrix holds side = 17 + 4 * version columns and rows, non-zero for dark.
     void decode(int version, const ModuleMatrix& matrix, int side);
 
+    // Steps 1 to 5 of decode: take-over to codeword extraction, leaving rawCodewords.
+    void readCodewords(int version, const ModuleMatrix& matrix, int side);
+
     // The steps of decode, in its order; public so that each can be checked alone.
     void takeOver(int version, const ModuleMatrix& matrix, int side);
     int readFormatInformation();
