@@ -9,6 +9,8 @@ namespace glyphor {
 inline constexpr int kMatrixStride = 177;
 using ModuleMatrix = std::array<std::uint8_t, kMatrixStride * kMatrixStride>;
 
-inline constexpr int moduleIndex(int x, int y) { return x * kMatrixStride + y; }
+inline constexpr int moduleIndex(int x, int y) {
+    return x * kMatrixStride + y;
+}
 
 }  // namespace glyphor
