@@ -9,26 +9,6 @@
 namespace glyphor {
 namespace {
 
-constexpr int kFormatMask = 0x5412;
-
-constexpr std::array<int, 32> buildFormatInfoCodes() {
-    std::array<int, 32> codes{};
-    for (int f = 0; f < 32; ++f) {
-        int v = f << 10;
-        for (int b = 14; b >= 10; --b) {
-            if (v & (1 << b)) {
-                v ^= 0x537 << (b - 10);
-            }
-        }
-        codes[f] = (f << 10) | v;
-    }
-    return codes;
-}
-
-constexpr std::array<int, 32> kFormatInfoCodes = buildFormatInfoCodes();
-static_assert(kFormatInfoCodes[1] == 0x537 && kFormatInfoCodes[2] == 0xA6E &&
-              kFormatInfoCodes[31] == 0x7FFF);
-
 // Module (x, y) of bit k of each copy of the format information.
 constexpr int kFirstCopy[15][2] = {{8, 0}, {8, 1}, {8, 2}, {8, 3}, {8, 4}, {8, 5}, {8, 7}, {8, 8},
                                    {7, 8}, {5, 8}, {4, 8}, {3, 8}, {2, 8}, {1, 8}, {0, 8}};
@@ -43,11 +23,15 @@ constexpr int kHanziSubsetGb2312 = 1;
 
 // The level indicator of the format information, 01 L, 00 M, 11 Q, 10 H, as an EcLevel.
 constexpr int kLevelFromIndicator[4] = {1, 0, 3, 2};
+static_assert(formatLevelIndicator[kLevelFromIndicator[0]] == 0 &&
+              formatLevelIndicator[kLevelFromIndicator[1]] == 1 &&
+              formatLevelIndicator[kLevelFromIndicator[2]] == 2 &&
+              formatLevelIndicator[kLevelFromIndicator[3]] == 3);
 
 }  // namespace
 
 BlockLayout blockLayout(int version, int ecLevel) {
-    const DecoderVersionRecord& record = decoderVersionTable[version];
+    const VersionRecord& record = decoderVersionTable[version];
     BlockLayout layout;
     layout.totalCount = record.totalCodewords;
     layout.dataCount = record.dataCodewords[ecLevel];
@@ -116,9 +100,9 @@ int ContentDecoder::matchFormat(const int (&cells)[15][2]) const {
     for (int k = 0; k < 15; ++k) {
         read |= modules[moduleIndex(cells[k][0], cells[k][1])] << k;
     }
-    read ^= kFormatMask;
+    read ^= static_cast<int>(formatMask);
     for (int f = 0; f < 32; ++f) {
-        if (std::popcount(static_cast<unsigned>(read ^ kFormatInfoCodes[f])) <= 3) {
+        if (std::popcount(static_cast<unsigned>(read) ^ formatInfoCodes[f]) <= 3) {
             return f;
         }
     }
@@ -173,9 +157,9 @@ void ContentDecoder::markFunctionPatterns() {
     markSquare(0, 6, n - 1, 6);
     markSquare(6, 0, 6, n - 1);
     if (version >= 2) {
-        const DecoderVersionRecord& record = decoderVersionTable[version];
+        const VersionRecord& record = decoderVersionTable[version];
         int a = record.alignmentCount;
-        const int* p = record.alignmentPositions;
+        const auto& p = record.alignmentPositions;
         for (int i = 0; i < a - 1; ++i) {
             markSquare(4, p[i] - 2, 8, p[i] + 2);
             markSquare(p[i] - 2, 4, p[i] + 2, 8);
@@ -275,7 +259,7 @@ std::uint16_t ContentDecoder::readBits(int k) {
 }
 
 void ContentDecoder::decodeContent() {
-    group = decoderVersionGroup(version);
+    group = versionGroup(version);
     bitPosition = 0;
     text.clear();
     auto append = [this](unsigned byte) { text.push_back(static_cast<char>(byte & 0xFF)); };
@@ -294,7 +278,7 @@ void ContentDecoder::decodeContent() {
         int count = 0;
         switch (mode) {
             case kModeNumeric:
-                count = readBits(numericCountWidths[group]);
+                count = readBits(countIndicatorWidths[kCountRowNumeric][group]);
                 for (; count >= 3; count -= 3) {
                     unsigned v = readBits(10);
                     append('0' + v / 100);
@@ -310,7 +294,7 @@ void ContentDecoder::decodeContent() {
                 }
                 break;
             case kModeAlphanumeric:
-                count = readBits(alphanumericCountWidths[group]);
+                count = readBits(countIndicatorWidths[kCountRowAlphanumeric][group]);
                 for (; count >= 2; count -= 2) {
                     unsigned v = readBits(11);
                     append(kAlphanumeric[v / 45 < 44 ? v / 45 : 44]);
@@ -322,7 +306,7 @@ void ContentDecoder::decodeContent() {
                 }
                 break;
             case kModeByte:
-                count = readBits(byteCountWidths[group]);
+                count = readBits(countIndicatorWidths[kCountRowByte][group]);
                 for (int i = 0; i < count; ++i) {
                     append(readBits(8));
                 }
@@ -337,7 +321,7 @@ void ContentDecoder::decodeContent() {
                 if (subset != kHanziSubsetGb2312) {
                     throw DecodeError("不支持的字符集");
                 }
-                count = readBits(hanziCountWidths[group]);
+                count = readBits(countIndicatorWidths[kCountRowDoubleByte][group]);
                 for (int i = 0; i < count; ++i) {
                     unsigned v = readBits(13);
                     unsigned row = v / 96;

@@ -35,11 +35,11 @@ std::string decodeError(const std::function<void()>& step) {
 
 TEST(DecoderVersionTable, BlockLayoutsAddUp) {
     for (int v = 1; v <= 40; ++v) {
-        const DecoderVersionRecord& r = decoderVersionTable[v];
+        const VersionRecord& r = decoderVersionTable[v];
         EXPECT_EQ(r.version, v);
         EXPECT_EQ(r.alignmentCount, v == 1 ? 1 : v / 7 + 1);
         for (int level = 0; level < 4; ++level) {
-            const DecoderBlockInfo &b1 = r.blocks1[level], &b2 = r.blocks2[level];
+            const RsBlockInfo &b1 = r.blocks1[level], &b2 = r.blocks2[level];
             EXPECT_EQ(b1.blockCount * b1.totalPerBlock + b2.blockCount * b2.totalPerBlock,
                       r.totalCodewords);
             EXPECT_EQ(b1.blockCount * b1.dataPerBlock + b2.blockCount * b2.dataPerBlock,
@@ -52,23 +52,24 @@ TEST(DecoderVersionTable, BlockLayoutsAddUp) {
             EXPECT_EQ(layout.shortCount, b1.blockCount);
             EXPECT_EQ(layout.longCount, b2.blockCount);
             EXPECT_EQ(layout.dataLength(0), b1.dataPerBlock);
-            EXPECT_LE(layout.length(layout.blockCount - 1), kMaxBlockLength);
+            EXPECT_LE(layout.length(layout.blockCount - 1), kMaxBlockCodewords);
+            EXPECT_LE(layout.blockCount, kMaxBlockCount);
         }
     }
-    const DecoderVersionRecord &v1 = decoderVersionTable[1], &v5 = decoderVersionTable[5],
-                               &v7 = decoderVersionTable[7], &v40 = decoderVersionTable[40];
+    const VersionRecord &v1 = decoderVersionTable[1], &v5 = decoderVersionTable[5],
+                        &v7 = decoderVersionTable[7], &v40 = decoderVersionTable[40];
     EXPECT_EQ(v1.totalCodewords, 26);
-    EXPECT_EQ((std::vector<int>(v1.dataCodewords, v1.dataCodewords + 4)),
-              (std::vector<int>{19, 16, 13, 9}));
+    EXPECT_EQ(v1.dataCodewords, (std::array<std::int32_t, 4>{19, 16, 13, 9}));
+    EXPECT_EQ(v1.alignmentCount, 1);
     EXPECT_EQ(v1.alignmentPositions[0], 14);
+    EXPECT_EQ(encoderVersionTable[1].alignmentCount, 0);
     EXPECT_EQ(v5.blocks1[2].blockCount, 2);
     EXPECT_EQ(v5.blocks1[2].totalPerBlock, 33);
     EXPECT_EQ(v5.blocks2[2].dataPerBlock, 16);
     EXPECT_EQ(v7.alignmentPositions[0], 22);
     EXPECT_EQ(v7.alignmentPositions[1], 38);
     EXPECT_EQ(v40.totalCodewords, 3706);
-    EXPECT_EQ((std::vector<int>(v40.dataCodewords, v40.dataCodewords + 4)),
-              (std::vector<int>{2956, 2334, 1666, 1276}));
+    EXPECT_EQ(v40.dataCodewords, (std::array<std::int32_t, 4>{2956, 2334, 1666, 1276}));
     EXPECT_EQ(v40.blocks1[0].blockCount, 19);
     EXPECT_EQ(v40.blocks2[0].totalPerBlock, 149);
     EXPECT_EQ(v40.alignmentPositions[5], 170);
@@ -102,15 +103,7 @@ int readCopy(const ModuleMatrix& m, int side, bool second) {
 }
 
 int formatCode(int level, int mask) {
-    static const int indicator[4] = {1, 0, 3, 2};
-    int f = (indicator[level] << 3) | mask;
-    int v = f << 10;
-    for (int b = 14; b >= 10; --b) {
-        if (v & (1 << b)) {
-            v ^= 0x537 << (b - 10);
-        }
-    }
-    return ((f << 10) | v) ^ 0x5412;
+    return static_cast<int>(formatInfoCodes[formatLevelIndicator[level] << 3 | mask] ^ formatMask);
 }
 
 // A 15-bit word at distance 4 or more from every format code.
