@@ -59,19 +59,26 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     while (openOutputs > 0 || inPipe[1] >= 0) {
         pollfd fds[3];
         int n = 0;
-        if (outPipe[0] >= 0) fds[n++] = {outPipe[0], POLLIN, 0};
-        if (errPipe[0] >= 0) fds[n++] = {errPipe[0], POLLIN, 0};
-        if (inPipe[1] >= 0) fds[n++] = {inPipe[1], POLLOUT, 0};
+        if (outPipe[0] >= 0)
+            fds[n++] = {outPipe[0], POLLIN, 0};
+        if (errPipe[0] >= 0)
+            fds[n++] = {errPipe[0], POLLIN, 0};
+        if (inPipe[1] >= 0)
+            fds[n++] = {inPipe[1], POLLOUT, 0};
         if (poll(fds, n, -1) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             break;
         }
         for (int i = 0; i < n; ++i) {
-            if (fds[i].revents == 0) continue;
+            if (fds[i].revents == 0)
+                continue;
             if (fds[i].fd == inPipe[1]) {
                 const ssize_t w = write(inPipe[1], input.data() + written, input.size() - written);
-                if (w > 0) written += static_cast<std::size_t>(w);
-                if (w < 0 && errno != EAGAIN) written = input.size();
+                if (w > 0)
+                    written += static_cast<std::size_t>(w);
+                if (w < 0 && errno != EAGAIN)
+                    written = input.size();
                 if (written >= input.size()) {
                     close(inPipe[1]);
                     inPipe[1] = -1;
