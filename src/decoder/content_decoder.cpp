@@ -3,7 +3,7 @@
 #include <bit>
 
 #include "decoder/decode_error.h"
-#include "decoder/decoder_version_table.h"
+#include "decoder/decoder_tables.h"
 #include "decoder/rs_decode.h"
 
 namespace glyphor {

@@ -9,7 +9,7 @@
 
 #include "decoder/content_decoder.h"
 #include "decoder/decode_error.h"
-#include "decoder/decoder_version_table.h"
+#include "decoder/decoder_tables.h"
 #include "support/bit_writer.h"
 #include "support/qrencode.h"
 

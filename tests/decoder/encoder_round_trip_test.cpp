@@ -5,7 +5,7 @@
 #include <string>
 
 #include "decoder/content_decoder.h"
-#include "decoder/decoder_version_table.h"
+#include "decoder/decoder_tables.h"
 #include "encoder/symbol_encoder.h"
 
 namespace glyphor {

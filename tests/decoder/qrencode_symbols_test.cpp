@@ -5,7 +5,7 @@
 
 #include "decoder/content_decoder.h"
 #include "decoder/decode_error.h"
-#include "decoder/decoder_version_table.h"
+#include "decoder/decoder_tables.h"
 #include "support/qrencode.h"
 
 namespace glyphor {

@@ -7,7 +7,9 @@
 namespace glyphor {
 
 // The decoder's copy of the version table. It differs from the encoder's only in version 1,
-// which lists an alignment position 14: the sampling grid takes its fourth corner there.
+// which lists an alignment position 14: the fourth corner of that version's sampling grid.
+// The other symbology tables (format and version information codes, count widths) are the
+// encoder's.
 extern const std::array<VersionRecord, 41> decoderVersionTable;
 
 // Widest Reed-Solomon block layout: 81 blocks at 40-H.

@@ -1,4 +1,4 @@
-#include "decoder/decoder_version_table.h"
+#include "decoder/decoder_tables.h"
 
 namespace glyphor {
 
