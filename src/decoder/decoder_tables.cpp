@@ -2,12 +2,17 @@
 
 namespace glyphor {
 
-// The encoder's table is constant-initialised, so it is complete before this copy is made.
-const std::array<VersionRecord, 41> decoderVersionTable = [] {
-    std::array<VersionRecord, 41> table = encoderVersionTable;
-    table[1].alignmentCount = 1;
-    table[1].alignmentPositions[0] = 14;
-    return table;
-}();
+const VersionRecord& DecoderVersionTable::operator[](int version) const {
+    if (version == 1) {
+        static const VersionRecord first = [] {
+            VersionRecord record = encoderVersionTable[1];
+            record.alignmentCount = 1;
+            record.alignmentPositions[0] = 14;
+            return record;
+        }();
+        return first;
+    }
+    return encoderVersionTable[version];
+}
 
 }  // namespace glyphor
