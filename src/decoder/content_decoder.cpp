@@ -44,25 +44,25 @@ BlockLayout blockLayout(int version, int ecLevel) {
 }
 
 bool maskCondition(int pattern, int i, int j) {
-    switch (pattern) {
-        case 0:
-            return (i + j) % 2 == 0;
-        case 1:
-            return i % 2 == 0;
-        case 2:
-            return j % 3 == 0;
-        case 3:
-            return (i + j) % 3 == 0;
-        case 4:
-            return ((i / 2) + (j / 3)) % 2 == 0;
-        case 5:
-            return (i * j) % 2 + (i * j) % 3 == 0;
-        case 6:
-            return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-        default:
-            return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
+    static constexpr bool (*conditions[8])(int, int) = {maskHolds<0>, maskHolds<1>, maskHolds<2>,
+                                                        maskHolds<3>, maskHolds<4>, maskHolds<5>,
+                                                        maskHolds<6>, maskHolds<7>};
+    return conditions[pattern & 7](i, j);
+}
+
+namespace {
+
+template <int P>
+void invertMasked(ModuleMatrix& modules, int side) {
+    for (int x = 0; x < side; ++x) {
+        std::uint8_t* column = modules.data() + moduleIndex(x, 0);
+        for (int y = 0; y < side; ++y) {
+            column[y] ^= maskHolds<P>(y, x) ? 1 : 0;
+        }
     }
 }
+
+}  // namespace
 
 void ContentDecoder::decode(int version_, const ModuleMatrix& matrix, int side_) {
     readCodewords(version_, matrix, side_);
@@ -132,13 +132,11 @@ int ContentDecoder::readFormatInformation() {
 }
 
 void ContentDecoder::unmaskModules() {
-    for (int x = 0; x < side; ++x) {
-        for (int y = 0; y < side; ++y) {
-            if (maskCondition(maskPattern, y, x)) {
-                modules[moduleIndex(x, y)] ^= 1;
-            }
-        }
-    }
+    // One loop per pattern, so that the condition is not chosen again for every module.
+    static constexpr void (*invert[8])(ModuleMatrix&, int) = {
+        invertMasked<0>, invertMasked<1>, invertMasked<2>, invertMasked<3>,
+        invertMasked<4>, invertMasked<5>, invertMasked<6>, invertMasked<7>};
+    invert[maskPattern & 7](modules, side);
 }
 
 void ContentDecoder::markSquare(int x0, int y0, int x1, int y1) {

@@ -19,16 +19,25 @@ Galois::Galois() {
 }
 
 bool Galois::syndromes(const std::uint8_t* block, int m, std::span<int> s) const {
-    bool allZero = true;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        int sum = 0;
-        for (int j = 0; j < m; ++j) {
-            sum = (sum == 0 ? 0 : expTable[logTable[sum] + static_cast<int>(i % 255)]) ^ block[j];
+    std::fill(s.begin(), s.end(), 0);
+    // S_i is the sum of b_j alpha^(i p) over the codewords, p = m - 1 - j their exponent:
+    // summed codeword by codeword, the exponent of each term is the last one plus p, with no
+    // chain of products from one codeword to the next.
+    for (int j = 0; j < m; ++j) {
+        if (block[j] == 0) {
+            continue;
         }
-        s[i] = sum;
-        allZero = allZero && sum == 0;
+        const int p = (m - 1 - j) % 255;
+        int e = logTable[block[j]];
+        for (int& syndrome : s) {
+            syndrome ^= expTable[e];
+            e += p;
+            if (e >= 255) {
+                e -= 255;
+            }
+        }
     }
-    return allZero;
+    return std::all_of(s.begin(), s.end(), [](int v) { return v == 0; });
 }
 
 void Galois::multiplyTruncated(std::span<const int> a, std::span<const int> b,
