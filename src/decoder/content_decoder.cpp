@@ -5,6 +5,7 @@
 #include "decoder/decode_error.h"
 #include "decoder/decoder_tables.h"
 #include "decoder/rs_decode.h"
+#include "encoder/mask_condition.h"
 
 namespace glyphor {
 namespace {
@@ -43,13 +44,6 @@ BlockLayout blockLayout(int version, int ecLevel) {
     return layout;
 }
 
-bool maskCondition(int pattern, int i, int j) {
-    static constexpr bool (*conditions[8])(int, int) = {maskHolds<0>, maskHolds<1>, maskHolds<2>,
-                                                        maskHolds<3>, maskHolds<4>, maskHolds<5>,
-                                                        maskHolds<6>, maskHolds<7>};
-    return conditions[pattern & 7](i, j);
-}
-
 namespace {
 
 template <int P>
@@ -57,7 +51,7 @@ void invertMasked(ModuleMatrix& modules, int side) {
     for (int x = 0; x < side; ++x) {
         std::uint8_t* column = modules.data() + moduleIndex(x, 0);
         for (int y = 0; y < side; ++y) {
-            column[y] ^= maskHolds<P>(y, x) ? 1 : 0;
+            column[y] ^= maskCondition(P, y, x) ? 1 : 0;
         }
     }
 }

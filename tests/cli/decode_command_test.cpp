@@ -7,7 +7,7 @@
 #include "image/bitmap_file_writer.h"
 #include "image/png_file_writer.h"
 #include "support/process.h"
-#include "support/symbol_files.h"
+#include "support/test_symbols.h"
 
 namespace glyphor {
 namespace {
