@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "decoder/decode_error.h"
+#include "decoder/decode_messages.h"
 #include "decoder/decoder_tables.h"
 #include "decoder/rs_decode.h"
 #include "encoder/mask_condition.h"
@@ -77,7 +78,7 @@ void ContentDecoder::readCodewords(int version_, const ModuleMatrix& matrix, int
 void ContentDecoder::takeOver(int version_, const ModuleMatrix& matrix, int side_) {
     // Every later step indexes the version table, so nothing else may come through.
     if (version_ < 1 || version_ > 40 || side_ != 17 + 4 * version_) {
-        throw DecodeError("无效的版本号");
+        throw DecodeError(kDecoderVersionMessage);
     }
     version = version_;
     side = side_;
@@ -120,7 +121,7 @@ int ContentDecoder::readFormatInformation() {
     }
     f = matchFormat(second);
     if (f < 0) {
-        throw DecodeError("格式信息纠错失败");
+        throw DecodeError(kFormatInfoMessage);
     }
     return f;
 }
@@ -230,7 +231,7 @@ void ContentDecoder::correctErrors() {
         // Every error-correction codeword is a syndrome: up to half of them can be wrong.
         RsDecode rs(layout.ecPerBlock);
         if (rs.decode(block.data(), static_cast<int>(block.size())) < 0) {
-            throw DecodeError("数据纠错失败");
+            throw DecodeError(kDataCorrectionMessage);
         }
         int data = static_cast<int>(block.size()) - layout.ecPerBlock;
         std::copy(block.begin(), block.begin() + data, correctedData.begin() + written);
@@ -265,7 +266,7 @@ void ContentDecoder::decodeContent() {
         }
         if (mode != kModeNumeric && mode != kModeAlphanumeric && mode != kModeByte &&
             mode != kModeHanzi) {
-            throw DecodeError("不支持的字符集");
+            throw DecodeError(kUnsupportedModeMessage);
         }
         int count = 0;
         switch (mode) {
@@ -311,7 +312,7 @@ void ContentDecoder::decodeContent() {
                     return;
                 }
                 if (subset != kHanziSubsetGb2312) {
-                    throw DecodeError("不支持的字符集");
+                    throw DecodeError(kUnsupportedModeMessage);
                 }
                 count = readBits(countIndicatorWidths[kCountRowDoubleByte][group]);
                 for (int i = 0; i < count; ++i) {
