@@ -18,6 +18,8 @@ namespace glyphor {
 // One picture to read a symbol from, and everything one decode of it finds.
 class GlyphorImage {
   public:
+    // Reads the picture file; throws PictureError when it is not one.
+    explicit GlyphorImage(const std::string& fileName);
     explicit GlyphorImage(Raster picture);
 
     // Binarise, find the finder and alignment patterns, build the grid, sample. Throws
