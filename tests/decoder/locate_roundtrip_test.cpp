@@ -7,7 +7,6 @@
 #include "support/picture_files.h"
 #include "support/process.h"
 #include "support/symbol_fixtures.h"
-#include "support/symbol_pictures.h"
 
 namespace glyphor {
 namespace {
@@ -35,14 +34,14 @@ std::string sampledBack(GlyphorImage& image, int version, int side, ModuleAt at)
     return wrong == 0 ? "ok" : std::to_string(wrong) + " modules wrong";
 }
 
-std::string sampledBack(Raster picture, const test::EncodedSymbol& s) {
-    GlyphorImage image(std::move(picture));
-    return sampledBack(image, s.version, s.side,
-                       [&](int x, int y) { return s.modules[moduleIndex(x, y)]; });
+std::string sampledBack(GlyphorImage& image, const test::MatrixSymbol& m) {
+    return sampledBack(image, m.version(), m.side,
+                       [&](int x, int y) { return m.modules[moduleIndex(x, y)]; });
 }
 
-std::string sampledBack(GlyphorImage& image, const test::SymbolMatrix& m) {
-    return sampledBack(image, (m.side - 17) / 4, m.side, [&](int x, int y) { return m.at(x, y); });
+std::string sampledBack(Raster picture, const test::MatrixSymbol& m) {
+    GlyphorImage image(std::move(picture));
+    return sampledBack(image, m);
 }
 
 // Off-centre on the canvas when it fits there, else on its own.
@@ -64,10 +63,10 @@ class OurSymbolTest : public testing::TestWithParam<int> {};
 // or sample a wrong matrix (which the data decoding then refuses), but must end normally.
 TEST_P(OurSymbolTest, EveryModuleSizeUpright) {
     const int version = GetParam();
-    const test::EncodedSymbol s = test::encodeFullSymbol(version, version % 4, version);
+    const test::MatrixSymbol s = test::encodeFullSymbol(version, version % 4, version);
     ASSERT_EQ(s.side, 17 + 4 * version);
     for (int ppm = 1; ppm <= 10; ++ppm) {
-        const std::string outcome = sampledBack(test::encodedPicture(s, ppm), s);
+        const std::string outcome = sampledBack(test::symbolPicture(s, ppm), s);
         const bool mustRead = ppm >= 3 || (ppm == 2 && version <= 6);
         if (mustRead) {
             EXPECT_EQ(outcome, "ok") << "version " << version << " at " << ppm << " px";
@@ -80,10 +79,10 @@ TEST_P(OurSymbolTest, EveryModuleSizeUpright) {
 TEST_P(OurSymbolTest, QuarterTurnsOffCentre) {
     const int version = GetParam();
     for (int ecLevel : {(version + 1) % 4, (version + 2) % 4}) {
-        const test::EncodedSymbol s = test::encodeFullSymbol(version, ecLevel, version * 7);
+        const test::MatrixSymbol s = test::encodeFullSymbol(version, ecLevel, version * 7);
         ASSERT_EQ(s.side, 17 + 4 * version);
         const int ppm = 3 + (version + ecLevel) % 8;
-        const Raster upright = test::encodedPicture(s, ppm);
+        const Raster upright = test::symbolPicture(s, ppm);
         for (int turns = 0; turns < 4; ++turns) {
             const Raster picture = offCentre(test::rotateQuarterTurns(upright, turns), turns);
             EXPECT_EQ(sampledBack(picture, s), "ok")
@@ -103,7 +102,8 @@ TEST_P(QrencodeSymbolTest, ReadFromPngBmpAndJpegFiles) {
     const char level = "LMQH"[version % 4];
     const int ppm = 3 + version % 5;
     const std::string text = test::sampleText(version * 3, version);
-    const test::SymbolMatrix m = test::qrencodeMatrix(QRENCODE, text, version, level);
+    const test::MatrixSymbol m = test::qrencodeMatrix(
+        {"-8", "-v", std::to_string(version), "-l", std::string(1, level)}, text);
     ASSERT_EQ(m.side, 17 + 4 * version);
     test::TempDir dir;
     const std::string png = dir.file("symbol.png");
@@ -126,13 +126,14 @@ TEST_P(QrencodeSymbolTest, ReadFromPngBmpAndJpegFiles) {
 TEST_P(QrencodeSymbolTest, QuarterTurnsOffCentre) {
     const int version = GetParam();
     const char level = "LMQH"[(version + 1) % 4];
-    const test::SymbolMatrix m = test::qrencodeFullSymbol(QRENCODE, version, level, version);
+    const test::MatrixSymbol m = test::qrencodeFullSymbol(QRENCODE, version, level, version);
     ASSERT_EQ(m.side, 17 + 4 * version);
     const int ppm = 3 + version % 8;
-    const Raster upright = test::renderSymbol(m, ppm);
+    const Raster upright = test::symbolPicture(m, ppm);
     for (int turns = 0; turns < 4; ++turns) {
-        GlyphorImage image(offCentre(test::rotateQuarterTurns(upright, turns), version + turns));
-        EXPECT_EQ(sampledBack(image, m), "ok")
+        EXPECT_EQ(
+            sampledBack(offCentre(test::rotateQuarterTurns(upright, turns), version + turns), m),
+            "ok")
             << "version " << version << " at " << ppm << " px, " << turns << " quarter turns";
     }
 }
