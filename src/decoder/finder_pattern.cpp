@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "decoder/decode_error.h"
 #include "decoder/decode_messages.h"
@@ -13,32 +14,57 @@ namespace glyphor {
 
 namespace {
 
-// One run-length ring of the scan: five runs, the newest at `newest`.
+// The run-length ring of one scan line. Runs are counted from their start position and
+// written into the ring when they end, which is when the ratio test looks at them; so only
+// colour changes cost anything.
 struct RunRing {
     int runLengths[5] = {0, 0, 0, 0, 0};
     int newest = 0;
+    int runStart = 0;
     std::uint8_t colour = 0;
 
-    int total() const {
-        return runLengths[0] + runLengths[1] + runLengths[2] + runLengths[3] + runLengths[4];
-    }
-    // Feeds one pixel; true when a dark run just ended on a 1:1:3:1:1 sequence.
-    bool feed(std::uint8_t p, int fractionBits, int& span) {
-        if (p == colour) {
-            ++runLengths[newest];
-            return false;
-        }
+    // The pixel at position changes the colour to p; true (with the span of the five runs)
+    // when a dark run just ended on a 1:1:3:1:1 sequence.
+    bool change(int position, std::uint8_t p, int fractionBits, int& span) {
+        runLengths[newest] = position - runStart;
         bool hit = false;
         if (p == 0 && FinderPattern::matchesFinderRatio(runLengths, newest, fractionBits)) {
-            span = total();
+            span = runLengths[0] + runLengths[1] + runLengths[2] + runLengths[3] + runLengths[4];
             hit = true;
         }
         newest = newest == 4 ? 0 : newest + 1;
-        runLengths[newest] = 1;
+        runStart = position;
         colour = p;
         return hit;
     }
 };
+
+// Eight pixels at once: a mask of the bytes where a and b differ (both hold only 0 and 1).
+inline std::uint64_t differing(const std::uint8_t* a, const std::uint8_t* b) {
+    std::uint64_t wa;
+    std::uint64_t wb;
+    std::memcpy(&wa, a, 8);
+    std::memcpy(&wb, b, 8);
+    return wa ^ wb;
+}
+
+// Calls visit(x) for every x < count where a[x] != b[x], in ascending order.
+template <typename Visit>
+inline void forEachDifference(const std::uint8_t* a, const std::uint8_t* b, int count,
+                              Visit visit) {
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        for (std::uint64_t d = differing(a + x, b + x); d != 0; d &= d - 1) {
+            // Little-endian loads: the lowest set byte is the leftmost pixel.
+            visit(x + std::countr_zero(d) / 8);
+        }
+    }
+    for (; x < count; ++x) {
+        if (a[x] != b[x]) {
+            visit(x);
+        }
+    }
+}
 
 }  // namespace
 
@@ -90,26 +116,33 @@ void FinderPattern::collectScanLines() {
     scanLines.clear();
     const BinaryPixels& bits = *binaryPixels;
     int span = 0;
+    // Along rows: pixel x differs from its left neighbour (a light one before column 0).
+    const std::uint8_t light = 0;
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = bits.row(y);
         RunRing ring;
-        for (int x = 0; x < width; ++x) {
-            if (ring.feed(row[x], fractionBits, span)) {
-                scanLines.emplace_back(x - span, y, x - 1, y);
-            }
+        if (width > 0 && row[0] != light) {
+            ring.change(0, row[0], fractionBits, span);
         }
+        forEachDifference(row + 1, row, width - 1, [&](int x) {
+            if (ring.change(x + 1, row[x + 1], fractionBits, span)) {
+                scanLines.emplace_back(x + 1 - span, y, x, y);
+            }
+        });
     }
-    // The column scan keeps one ring per column and walks the rows in memory order; the
-    // hits are put back into column order afterwards.
+    // Along columns: one ring per column, the rows walked in memory order and compared with
+    // the row above; the hits are put back into column order afterwards.
     std::vector<RunRing> rings(static_cast<std::size_t>(width));
     std::vector<Line> columnLines;
+    const std::vector<std::uint8_t> lightRow(static_cast<std::size_t>(width), 0);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = bits.row(y);
-        for (int x = 0; x < width; ++x) {
-            if (rings[x].feed(row[x], fractionBits, span)) {
+        const std::uint8_t* above = y > 0 ? bits.row(y - 1) : lightRow.data();
+        forEachDifference(row, above, width, [&](int x) {
+            if (rings[x].change(y, row[x], fractionBits, span)) {
                 columnLines.emplace_back(x, y - span, x, y - 1);
             }
-        }
+        });
     }
     std::stable_sort(columnLines.begin(), columnLines.end(),
                      [](const Line& a, const Line& b) { return a.x1 < b.x1; });

@@ -14,6 +14,67 @@ namespace {
 // Beyond this the direction search's start values no longer bound the centres.
 constexpr int kMaxSearchSide = 25000;
 
+// The pixel loops below work in blocks of a fixed size, which compilers turn into vector
+// code even where they vectorise only loops of a known trip count.
+constexpr int kBlock = 16;
+
+inline std::uint8_t greyLevel(RasterPixel p) {
+    const std::uint32_t weighted =
+        30 * ((p >> 16) & 0xFF) + 59 * ((p >> 8) & 0xFF) + 11 * (p & 0xFF);
+    // weighted / 100, exact for every weighted sum up to 25500, without a division.
+    return static_cast<std::uint8_t>((weighted * 5243) >> 19);
+}
+
+void greyRow(const RasterPixel* __restrict in, std::uint8_t* __restrict out, int count) {
+    int x = 0;
+    for (; x + kBlock <= count; x += kBlock) {
+        for (int k = 0; k < kBlock; ++k) {
+            out[x + k] = greyLevel(in[x + k]);
+        }
+    }
+    for (; x < count; ++x) {
+        out[x] = greyLevel(in[x]);
+    }
+}
+
+// Lowers lo and raises hi to the extremes of the count levels.
+void widenRange(const std::uint8_t* __restrict levels, int count, int& lo, int& hi) {
+    std::uint8_t l = static_cast<std::uint8_t>(lo);
+    std::uint8_t h = static_cast<std::uint8_t>(hi);
+    int x = 0;
+    for (; x + kBlock <= count; x += kBlock) {
+        std::uint8_t blockLo = 255;
+        std::uint8_t blockHi = 0;
+        for (int k = 0; k < kBlock; ++k) {
+            blockLo = std::min(blockLo, levels[x + k]);
+            blockHi = std::max(blockHi, levels[x + k]);
+        }
+        l = std::min(l, blockLo);
+        h = std::max(h, blockHi);
+    }
+    for (; x < count; ++x) {
+        l = std::min(l, levels[x]);
+        h = std::max(h, levels[x]);
+    }
+    lo = l;
+    hi = h;
+}
+
+// 1 (dark) where the level is below the threshold.
+void classifyRow(const std::uint8_t* __restrict levels, std::uint8_t* __restrict out, int count,
+                 int threshold) {
+    const std::uint8_t t = static_cast<std::uint8_t>(threshold);
+    int x = 0;
+    for (; x + kBlock <= count; x += kBlock) {
+        for (int k = 0; k < kBlock; ++k) {
+            out[x + k] = levels[x + k] < t ? 1 : 0;
+        }
+    }
+    for (; x < count; ++x) {
+        out[x] = levels[x] < t ? 1 : 0;
+    }
+}
+
 }  // namespace
 
 GlyphorImage::GlyphorImage(const std::string& fileName) : GlyphorImage(readPictureFile(fileName)) {}
@@ -60,26 +121,14 @@ void GlyphorImage::makeBinary() {
         }
     }
     for (int y = 0; y < height; ++y) {
-        const RasterPixel* in = picture_.row(y);
-        std::uint8_t* out = grey.data() + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            const RasterPixel p = in[x];
-            out[x] = static_cast<std::uint8_t>(
-                (30 * pixelRed(p) + 59 * pixelGreen(p) + 11 * pixelBlue(p)) / 100);
-        }
+        std::uint8_t* levels = grey.data() + static_cast<std::size_t>(y) * width;
+        greyRow(picture_.row(y), levels, width);
         const int ay = areaHeight > 0 ? y / areaHeight : 4;
         if (ay >= 4) {
             continue;
         }
         for (int ax = 0; ax < 4; ++ax) {
-            int lo = minimum[ax][ay];
-            int hi = maximum[ax][ay];
-            for (int x = ax * areaWidth; x < (ax + 1) * areaWidth; ++x) {
-                lo = std::min<int>(lo, out[x]);
-                hi = std::max<int>(hi, out[x]);
-            }
-            minimum[ax][ay] = lo;
-            maximum[ax][ay] = hi;
+            widenRange(levels + ax * areaWidth, areaWidth, minimum[ax][ay], maximum[ax][ay]);
         }
     }
 
@@ -100,11 +149,9 @@ void GlyphorImage::makeBinary() {
         const std::uint8_t* in = grey.data() + static_cast<std::size_t>(y) * width;
         std::uint8_t* out = binaryPixels.row(y);
         for (int ax = 0; ax < 4; ++ax) {
-            const int threshold = areaThresholds[ax][ay];
-            const int end = ax == 3 ? width : (ax + 1) * areaWidth;
-            for (int x = ax * areaWidth; x < end; ++x) {
-                out[x] = in[x] < threshold ? 1 : 0;
-            }
+            const int begin = ax * areaWidth;
+            const int end = ax == 3 ? width : begin + areaWidth;
+            classifyRow(in + begin, out + begin, end - begin, areaThresholds[ax][ay]);
         }
     }
 }

@@ -55,6 +55,36 @@ std::vector<Line> referenceGrouping(const std::vector<Line>& scanLines) {
     return accepted;
 }
 
+// The scan as plainly as it reads: every pixel of every row, then of every column.
+std::vector<Line> referenceScan(const BinaryPixels& bits, int fractionBits) {
+    std::vector<Line> lines;
+    for (int pass = 0; pass < 2; ++pass) {
+        const int outer = pass == 0 ? bits.height() : bits.width();
+        const int inner = pass == 0 ? bits.width() : bits.height();
+        for (int a = 0; a < outer; ++a) {
+            int runs[5] = {0, 0, 0, 0, 0};
+            int newest = 0;
+            int colour = 0;
+            for (int b = 0; b < inner; ++b) {
+                const int p = pass == 0 ? bits.at(b, a) : bits.at(a, b);
+                if (p == colour) {
+                    ++runs[newest];
+                    continue;
+                }
+                if (p == 0 && FinderPattern::matchesFinderRatio(runs, newest, fractionBits)) {
+                    const int s = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
+                    lines.push_back(pass == 0 ? Line(b - s, a, b - 1, a)
+                                              : Line(a, b - s, a, b - 1));
+                }
+                newest = (newest + 1) % 5;
+                runs[newest] = 1;
+                colour = p;
+            }
+        }
+    }
+    return lines;
+}
+
 FinderPattern searched(Raster picture) {
     GlyphorImage image(std::move(picture));
     image.makeBinary();
@@ -138,11 +168,16 @@ TEST(FinderPatternTest, UprightSymbolGivesSixCentralLinesAndThreeCentres) {
     EXPECT_EQ(f.cosine, 1 << f.fractionBits);
 }
 
-TEST(FinderPatternTest, FastGroupingAgreesWithThePlainOne) {
+TEST(FinderPatternTest, FastScanAndGroupingAgreeWithThePlainOnes) {
     std::vector<Raster> pictures;
     pictures.push_back(test::symbolPicture(symbol(1), 4));
     pictures.push_back(test::symbolPicture(symbol(5), 1));
     pictures.push_back(test::rotateQuarterTurns(test::symbolPicture(symbol(9), 3), 1));
+    // Dark pixels on the top and left borders, and a width that is no multiple of eight.
+    const Raster bordered = test::symbolPicture(symbol(2), 3);
+    Raster cut(bordered.width() - 16, bordered.height() - 13);
+    cut.copyFrom(bordered, 0, 0, cut.width(), cut.height(), 12, 12);
+    pictures.push_back(cut);
     // Noise, and a mosaic of small symbols: many lines, many groups, many removals.
     std::mt19937 random(7);
     Raster noise(300, 300);
@@ -170,6 +205,7 @@ TEST(FinderPatternTest, FastGroupingAgreesWithThePlainOne) {
         f.height = image.height;
         f.collectScanLines();
         EXPECT_FALSE(f.scanLines.empty()) << p;
+        EXPECT_EQ(f.scanLines, referenceScan(image.binaryPixels, image.fractionBits)) << p;
         EXPECT_EQ(FinderPattern::groupCentralLines(f.scanLines), referenceGrouping(f.scanLines))
             << "picture " << p;
     }

@@ -1,0 +1,105 @@
+// Locating and sampling a symbol (binarisation, finder and alignment patterns, grid,
+// modules) against zbar's and zxing-cpp's whole decode of the same grey pictures; and the
+// search on pictures that hold no single symbol, which must end in bounded time.
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "bench_pictures.h"
+#include "decoder/decode_error.h"
+#include "decoder/glyphor_image.h"
+
+namespace {
+
+using bench::GreyPicture;
+
+// Locates and samples; the version found, 0 on failure. The image keeps its picture, so
+// only the decode is timed, as the peers are handed their pixels.
+int glyphorLocate(glyphor::GlyphorImage& image) {
+    try {
+        image.decode();
+    } catch (const glyphor::DecodeError&) {
+        return 0;
+    }
+    return image.finderPattern->version;
+}
+
+const int kVersions[] = {2, 10, 40, 5};
+
+void glyphorCase(benchmark::State& state) {
+    const int index = static_cast<int>(state.range(0));
+    glyphor::GlyphorImage image(bench::toRaster(bench::picture(index)));
+    if (glyphorLocate(image) != kVersions[index]) {
+        state.SkipWithError("the symbol was not located");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(glyphorLocate(image));
+    }
+}
+
+template <std::string (*Read)(const GreyPicture&)>
+void peerCase(benchmark::State& state) {
+    const GreyPicture& p = bench::picture(static_cast<int>(state.range(0)));
+    if (Read(p) != p.text) {
+        state.SkipWithError("the reader did not get the text");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Read(p));
+    }
+}
+
+void pictureArguments(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"picture"});
+    for (int i = 0; i < 4; ++i) {
+        b->Arg(i);
+    }
+    b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(glyphorCase)->Name("glyphor locate+sample")->Apply(pictureArguments);
+BENCHMARK(peerCase<bench::zbarRead>)->Name("zbar decode")->Apply(pictureArguments);
+BENCHMARK(peerCase<bench::zxingRead>)->Name("zxing decode")->Apply(pictureArguments);
+
+// 4000 x 4000: random pixels, or tiled with small symbols (many finder-like patterns).
+glyphor::Raster stressPicture(int kind) {
+    constexpr int kSide = 4000;
+    glyphor::Raster raster(kSide, kSide, glyphor::makePixel(255, 255, 255));
+    if (kind == 0) {
+        std::mt19937 random(1);
+        for (int y = 0; y < kSide; ++y) {
+            glyphor::RasterPixel* row = raster.row(y);
+            for (int x = 0; x < kSide; ++x) {
+                row[x] = random() & 1 ? glyphor::makePixel(255, 255, 255) : 0;
+            }
+        }
+        return raster;
+    }
+    const GreyPicture tile = bench::makePicture(1, 2);
+    const glyphor::Raster tileRaster = bench::toRaster(tile);
+    for (int y = 0; y + tile.height <= kSide; y += tile.height) {
+        for (int x = 0; x + tile.width <= kSide; x += tile.width) {
+            raster.copyFrom(tileRaster, x, y, tile.width, tile.height, 0, 0);
+        }
+    }
+    return raster;
+}
+
+void stressCase(benchmark::State& state) {
+    glyphor::GlyphorImage image(stressPicture(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(glyphorLocate(image));
+    }
+}
+BENCHMARK(stressCase)
+    ->Name("glyphor locate, 4000x4000")
+    ->ArgNames({"tiled"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
