@@ -1,6 +1,6 @@
 #include "encoder/mask_penalty.h"
 
-#include <bit>
+#include <algorithm>
 #include <cstdlib>
 
 namespace glyphor {
@@ -31,19 +31,29 @@ PackedLine operator~(const PackedLine& a) {
     return {~a[0], ~a[1], ~a[2]};
 }
 
-int popcount(const PackedLine& a) {
-    return std::popcount(a[0]) + std::popcount(a[1]) + std::popcount(a[2]);
+// Without a popcount instruction in the baseline target std::popcount becomes a library
+// call; this inline form is quicker, and most words counted here are zero.
+inline int bitCount(std::uint64_t v) {
+    if (v == 0) {
+        return 0;
+    }
+    v = v - ((v >> 1) & 0x5555555555555555u);
+    v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((v * 0x0101010101010101u) >> 56);
 }
+
+int popcount(const PackedLine& a) { return bitCount(a[0]) + bitCount(a[1]) + bitCount(a[2]); }
 
 // Bits first .. last (inclusive) set.
 PackedLine bitRange(int first, int last) {
     PackedLine r{};
     for (int w = 0; w < kPackedLineWords; ++w) {
-        for (int b = 0; b < 64; ++b) {
-            int bit = w * 64 + b;
-            if (bit >= first && bit <= last) {
-                r[w] |= std::uint64_t{1} << b;
-            }
+        const int lo = std::max(first - 64 * w, 0);
+        const int hi = std::min(last - 64 * w, 63);
+        if (lo <= hi) {
+            const std::uint64_t upTo = hi == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << hi) - 1;
+            r[w] = upTo & ~((std::uint64_t{1} << lo) - 1);
         }
     }
     return r;
