@@ -43,7 +43,9 @@ inline int bitCount(std::uint64_t v) {
     return static_cast<int>((v * 0x0101010101010101u) >> 56);
 }
 
-int popcount(const PackedLine& a) { return bitCount(a[0]) + bitCount(a[1]) + bitCount(a[2]); }
+int popcount(const PackedLine& a) {
+    return bitCount(a[0]) + bitCount(a[1]) + bitCount(a[2]);
+}
 
 // Bits first .. last (inclusive) set.
 PackedLine bitRange(int first, int last) {

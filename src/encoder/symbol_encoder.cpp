@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "encoder/mask_pattern.h"
 #include "encoder/mask_penalty.h"
 
 namespace glyphor {
@@ -37,28 +38,6 @@ constexpr std::array<std::uint8_t, 256> makeAlphanumericValues() {
 constexpr std::array<std::uint8_t, 256> kAlphanumericValues = makeAlphanumericValues();
 
 constexpr std::array<std::uint32_t, 3> kModeIndicators = {0x1, 0x2, 0x4};
-
-// Whether the mask pattern inverts the module in row i, column j.
-constexpr bool maskCondition(int pattern, int i, int j) {
-    switch (pattern) {
-        case 0:
-            return (i + j) % 2 == 0;
-        case 1:
-            return i % 2 == 0;
-        case 2:
-            return j % 3 == 0;
-        case 3:
-            return (i + j) % 3 == 0;
-        case 4:
-            return ((i / 2) + (j / 3)) % 2 == 0;
-        case 5:
-            return (i * j) % 2 + (i * j) % 3 == 0;
-        case 6:
-            return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-        default:
-            return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
-    }
-}
 
 // Every condition repeats after 12 rows and 6 columns.
 constexpr int kMaskRowPeriod = 12;
