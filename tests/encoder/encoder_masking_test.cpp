@@ -205,7 +205,7 @@ TEST(EncoderMaskingTest, ProportionOfLightModules) {
 
 TEST(EncoderMaskingTest, WordWisePenaltyMatchesTheRules) {
     std::mt19937 random(2024);
-    for (int side : {21, 25, 45, 61, 101, 177}) {
+    for (int side : {21, 25, 53, 57, 117, 121, 177}) {
         for (int density : {50, 20, 80}) {
             auto m = std::make_unique<ModuleMatrix>();
             m->fill(0);
