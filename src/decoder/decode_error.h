@@ -7,7 +7,7 @@ namespace glyphor {
 
 // A decoder stage that cannot go on throws this; what() is the stage's message (UTF-8).
 class DecodeError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

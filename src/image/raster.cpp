@@ -28,7 +28,9 @@ void Raster::setPixel(int x, int y, RasterPixel p) {
     row(y)[x] = p;
 }
 
-void Raster::fill(RasterPixel p) { std::fill(pixels_.begin(), pixels_.end(), p); }
+void Raster::fill(RasterPixel p) {
+    std::fill(pixels_.begin(), pixels_.end(), p);
+}
 
 void Raster::fillRect(int x, int y, int w, int h, RasterPixel p) {
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
@@ -41,10 +43,26 @@ void Raster::fillRect(int x, int y, int w, int h, RasterPixel p) {
 
 void Raster::copyFrom(const Raster& src, int dx, int dy, int w, int h, int sx, int sy) {
     // Clip the rectangle against both rasters before touching a pixel.
-    if (sx < 0) { w += sx; dx -= sx; sx = 0; }
-    if (sy < 0) { h += sy; dy -= sy; sy = 0; }
-    if (dx < 0) { w += dx; sx -= dx; dx = 0; }
-    if (dy < 0) { h += dy; sy -= dy; dy = 0; }
+    if (sx < 0) {
+        w += sx;
+        dx -= sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        h += sy;
+        dy -= sy;
+        sy = 0;
+    }
+    if (dx < 0) {
+        w += dx;
+        sx -= dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        h += dy;
+        sy -= dy;
+        dy = 0;
+    }
     w = std::min({w, src.width_ - sx, width_ - dx});
     h = std::min({h, src.height_ - sy, height_ - dy});
     if (w <= 0 || h <= 0) {
@@ -55,8 +73,8 @@ void Raster::copyFrom(const Raster& src, int dx, int dy, int w, int h, int sx, i
     }
 }
 
-void Raster::stretchFrom(const Raster& src, int dx, int dy, int dw, int dh, int sx, int sy,
-                         int sw, int sh) {
+void Raster::stretchFrom(const Raster& src, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
+                         int sh) {
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) {
         return;
     }

@@ -18,16 +18,22 @@ inline constexpr RasterPixel pixelFromColorRef(ColorRef c) {
 inline constexpr ColorRef colorRefFromPixel(RasterPixel p) {
     return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
 }
-inline constexpr std::uint8_t pixelRed(RasterPixel p) { return (p >> 16) & 0xFF; }
-inline constexpr std::uint8_t pixelGreen(RasterPixel p) { return (p >> 8) & 0xFF; }
-inline constexpr std::uint8_t pixelBlue(RasterPixel p) { return p & 0xFF; }
+inline constexpr std::uint8_t pixelRed(RasterPixel p) {
+    return (p >> 16) & 0xFF;
+}
+inline constexpr std::uint8_t pixelGreen(RasterPixel p) {
+    return (p >> 8) & 0xFF;
+}
+inline constexpr std::uint8_t pixelBlue(RasterPixel p) {
+    return p & 0xFF;
+}
 inline constexpr RasterPixel makePixel(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return (RasterPixel(r) << 16) | (RasterPixel(g) << 8) | b;
 }
 
 // A 32-bit bitmap, rows top first. Stands in for the display bitmap and its memory context.
 class Raster {
-public:
+  public:
     Raster() = default;
     Raster(int width, int height, RasterPixel fill = 0);
 
@@ -58,7 +64,7 @@ public:
 
     bool operator==(const Raster& other) const = default;
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     std::vector<RasterPixel> pixels_;

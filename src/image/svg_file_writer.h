@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "encoder/module_matrix.h"
+#include "image/raster.h"
+
+namespace glyphor {
+
+// An SVG of the symbol: the viewBox counts modules (side + 8 with the quiet zone of four), the
+// background is one rectangle and the dark modules one path of row runs, drawn with
+// crispEdges so module edges stay sharp at any scale. width and height are the side in
+// modules times moduleSize. Empty for a side outside 1..kMatrixStride or a module size < 1.
+std::string buildSymbolSvg(const ModuleMatrix& modules, int side, int moduleSize,
+                           ColorRef foreground, ColorRef background);
+
+// Writes buildSymbolSvg's text to path; false, with an existing file left as it was, on failure.
+bool writeSvgFile(const std::string& path, const ModuleMatrix& modules, int side, int moduleSize,
+                  ColorRef foreground, ColorRef background);
+
+}  // namespace glyphor

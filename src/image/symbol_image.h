@@ -1,0 +1,32 @@
+#pragma once
+
+#include "encoder/module_matrix.h"
+#include "image/raster.h"
+
+namespace glyphor {
+
+// Width of the light border around a generated symbol, in modules.
+inline constexpr int kQuietZoneModules = 4;
+
+// Module sizes offered to the user, in pixels per module.
+inline constexpr int kMinModuleSize = 1;
+inline constexpr int kMaxModuleSize = 20;
+
+// The unscaled symbol: one pixel per module, a quiet zone of four modules on every side
+// (side + 8 pixels square), dark modules in `foreground`, everything else in `background`.
+// A side outside 1..kMatrixStride gives an empty raster.
+Raster buildSymbolImage(const ModuleMatrix& modules, int side, ColorRef foreground,
+                        ColorRef background);
+
+// The top-left min(W, H) square of a loaded picture, pixel for pixel.
+Raster buildLoadedImage(const Raster& picture);
+
+// Side of the image that files and the clipboard receive: the symbol image itself for a
+// loaded picture, otherwise module size (moduleSizeIndex + 1, clamped to 1..20) times its side.
+int outputSide(int imageSide, int moduleSizeIndex, bool loadedImage);
+
+// Stretches the square symbol image onto outputSide x outputSide pixels; a whole factor makes
+// every pixel a block. Empty when either side is not positive.
+Raster makeOutputImage(const Raster& symbolImage, int outputSide);
+
+}  // namespace glyphor

@@ -1,0 +1,33 @@
+#include "image/terminal_renderer.h"
+
+#include "image/symbol_image.h"
+
+namespace glyphor {
+
+std::string renderSymbolForTerminal(const ModuleMatrix& modules, int side) {
+    if (side < 1 || side > kMatrixStride) {
+        return {};
+    }
+    const int total = side + 2 * kQuietZoneModules;
+    // Coordinates of the whole image, quiet zone included; everything outside the symbol is
+    // light.
+    auto light = [&](int x, int y) {
+        const int mx = x - kQuietZoneModules, my = y - kQuietZoneModules;
+        if (mx < 0 || my < 0 || mx >= side || my >= side) {
+            return true;
+        }
+        return modules[moduleIndex(mx, my)] == 0;
+    };
+    std::string text;
+    for (int y = 0; y < total; y += 2) {
+        text += "\x1b[97;40m";
+        for (int x = 0; x < total; ++x) {
+            const bool upper = light(x, y), lower = light(x, y + 1);
+            text += upper ? (lower ? "\u2588" : "\u2580") : (lower ? "\u2584" : " ");
+        }
+        text += "\x1b[0m\n";
+    }
+    return text;
+}
+
+}  // namespace glyphor
