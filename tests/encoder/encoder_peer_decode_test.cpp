@@ -9,6 +9,7 @@
 
 #include "encoder/symbol_encoder.h"
 #include "support/module_picture.h"
+#include "support/peer_decoders.h"
 #include "support/process.h"
 
 namespace glyphor {
@@ -99,9 +100,7 @@ TEST_F(EncoderPeerDecodeTest, EveryByteValueSurvives) {
         ASSERT_TRUE(e->encode(mask % 4, 0, false, mask, all));
         const std::string file = dir.file("bytes" + std::to_string(mask) + ".pgm");
         test::writeFileBytes(file, test::modulePgm(e->modules, e->side));
-        const test::ProcessResult r = test::runProcess({ZXINGREADER, "-bytes", file});
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(r.out, all) << "mask " << mask;
+        EXPECT_EQ(test::readWithZxingReader(file), all) << "mask " << mask;
     }
 }
 
