@@ -76,11 +76,8 @@ Bits<W> operator~(const Bits<W>& a) {
 }
 
 // Without a popcount instruction in the baseline target std::popcount becomes a library
-// call; this inline form is quicker, and most words counted here are zero.
-inline int bitCount(std::uint64_t v) {
-    if (v == 0) {
-        return 0;
-    }
+// call; this inline form is quicker.
+[[gnu::always_inline]] inline int bitCount(std::uint64_t v) {
     v = v - ((v >> 1) & 0x5555555555555555u);
     v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
     v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
@@ -88,7 +85,7 @@ inline int bitCount(std::uint64_t v) {
 }
 
 template <int W>
-int popcount(const Bits<W>& a) {
+[[gnu::always_inline]] inline int popcount(const Bits<W>& a) {
     int n = 0;
     for (int i = 0; i < W; ++i) {
         n += bitCount(a.w[i]);
