@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +42,26 @@ std::vector<Symbol> symbols() {
     return out;
 }
 
+// Runs of digits, alphanumeric characters and other bytes of random lengths, so that both
+// merge passes meet every kind of neighbour.
+std::vector<Symbol> mixedSymbols() {
+    static const std::string kClasses[] = {"0123456789", "ABCDEFXYZ $%*+-./:", "abcxyz!?_~"};
+    std::mt19937 random(99);
+    std::vector<Symbol> out;
+    for (int k = 0; k < 40; ++k) {
+        std::string text;
+        const int length = 5 + static_cast<int>(random() % 300);
+        while (static_cast<int>(text.size()) < length) {
+            const std::string& chars = kClasses[random() % 3];
+            for (int run = 1 + static_cast<int>(random() % 9); run > 0; --run) {
+                text += chars[random() % chars.size()];
+            }
+        }
+        out.push_back({text, k % 4, 0, k % 3 == 0 ? -1 : k % 8});
+    }
+    return out;
+}
+
 class EncoderPeerDecodeTest : public testing::Test {
   protected:
     // Writes every symbol as a picture and returns the file names in order.
@@ -50,7 +71,9 @@ class EncoderPeerDecodeTest : public testing::Test {
             const Symbol& s = list[k];
             auto e = std::make_unique<SymbolEncoder>();
             EXPECT_TRUE(e->encode(s.ecLevel, s.version, false, s.maskPattern, s.text));
-            EXPECT_EQ(e->version, s.version);
+            if (s.version != 0) {
+                EXPECT_EQ(e->version, s.version);
+            }
             const int scale = e->side > 100 ? 3 : 4;
             files.push_back(dir.file("symbol" + std::to_string(k) + ".pgm"));
             test::writeFileBytes(files.back(), test::modulePgm(e->modules, e->side, scale));
@@ -61,33 +84,50 @@ class EncoderPeerDecodeTest : public testing::Test {
     test::TempDir dir;
 };
 
-TEST_F(EncoderPeerDecodeTest, ZbarReadsEveryVersion) {
-    const std::vector<Symbol> list = symbols();
+// One zbarimg run over all pictures; it prints one line per symbol, in file order.
+void expectZbarReads(const std::vector<Symbol>& list, const std::vector<std::string>& files) {
     std::vector<std::string> argv = {ZBARIMG, "--raw", "-q", "--nodbus"};
-    for (const std::string& f : writeAll(list)) {
-        argv.push_back(f);
-    }
+    argv.insert(argv.end(), files.begin(), files.end());
     const test::ProcessResult r = test::runProcess(argv);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::istringstream lines(r.out);
     for (const Symbol& s : list) {
         std::string line;
-        ASSERT_TRUE(std::getline(lines, line)) << "version " << s.version;
-        EXPECT_EQ(line, s.text) << "version " << s.version;
+        ASSERT_TRUE(std::getline(lines, line)) << s.text;
+        EXPECT_EQ(line, s.text);
     }
 }
 
-TEST_F(EncoderPeerDecodeTest, ZxingReadsEveryVersion) {
+TEST_F(EncoderPeerDecodeTest, ZbarReadsMixedSegments) {
+    const std::vector<Symbol> list = mixedSymbols();
+    expectZbarReads(list, writeAll(list));
+}
+
+TEST_F(EncoderPeerDecodeTest, ZbarReadsEveryVersion) {
     const std::vector<Symbol> list = symbols();
-    const std::vector<std::string> files = writeAll(list);
+    expectZbarReads(list, writeAll(list));
+}
+
+// One ZXingReader run over all pictures; with -1 it prints "file QRCode "text"" per symbol.
+void expectZxingReads(const std::vector<Symbol>& list, const std::vector<std::string>& files) {
     std::vector<std::string> argv = {ZXINGREADER, "-format", "QRCode", "-1"};
     argv.insert(argv.end(), files.begin(), files.end());
     const test::ProcessResult r = test::runProcess(argv);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (std::size_t k = 0; k < list.size(); ++k) {
-        const std::string expected = files[k] + " QRCode \"" + list[k].text + "\"";
-        EXPECT_NE(r.out.find(expected + "\n"), std::string::npos) << "version " << list[k].version;
+        const std::string expected = files[k] + " QRCode \"" + list[k].text + "\"\n";
+        EXPECT_NE(r.out.find(expected), std::string::npos) << list[k].text;
     }
+}
+
+TEST_F(EncoderPeerDecodeTest, ZxingReadsEveryVersion) {
+    const std::vector<Symbol> list = symbols();
+    expectZxingReads(list, writeAll(list));
+}
+
+TEST_F(EncoderPeerDecodeTest, ZxingReadsMixedSegments) {
+    const std::vector<Symbol> list = mixedSymbols();
+    expectZxingReads(list, writeAll(list));
 }
 
 TEST_F(EncoderPeerDecodeTest, EveryByteValueSurvives) {
