@@ -240,7 +240,7 @@ void SymbolEncoder::joinSegment(int from, int into) {
 }
 
 bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, int group) {
-    if (length <= 0 || length > kMaxTextLength) {
+    if (length <= 0 || length > kMaxTextLength || group < 0 || group > 2) {
         dataBitCount = -1;
         return false;
     }
