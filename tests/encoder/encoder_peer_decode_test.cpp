@@ -144,5 +144,72 @@ TEST_F(EncoderPeerDecodeTest, EveryByteValueSurvives) {
     }
 }
 
+// The symbol qrencode draws as text ("##" dark, two spaces light, no margin), row by row.
+std::vector<std::string> qrencodeRows(const std::string& text, int version, int ecLevel,
+                                      bool eightBit) {
+    std::vector<std::string> argv = {QRENCODE,
+                                     "-v",
+                                     std::to_string(version),
+                                     "-l",
+                                     std::string(1, "LMQH"[ecLevel]),
+                                     "-t",
+                                     "ASCII",
+                                     "-m",
+                                     "0",
+                                     "-o",
+                                     "-"};
+    if (eightBit) {
+        argv.push_back("-8");
+    }
+    argv.push_back(text);
+    const test::ProcessResult r = test::runProcess(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> rows;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+// Same data stream, same mask: the same modules. The mask is the one qrencode chose, read
+// from its format information; the texts are single-mode, so both sides make one segment.
+TEST(EncoderQrencodeTest, SameModulesAsQrencodeWithItsMask) {
+    for (int v = 1; v <= kMaxVersion; ++v) {
+        SCOPED_TRACE(testing::Message() << "version " << v);
+        const int level = (v + 1) % 4;
+        const int capacity = encoderVersionTable[v].dataCodewords[level];
+        const bool digits = v % 3 == 0;
+        const std::string unit = digits ? "8675309" : (v % 3 == 1 ? "qr code " : "symbol-");
+        std::string text;
+        while (static_cast<int>(text.size()) < capacity / 2) {
+            text += unit;
+        }
+        const std::vector<std::string> rows = qrencodeRows(text, v, level, !digits);
+        const int side = 17 + 4 * v;
+        ASSERT_EQ(static_cast<int>(rows.size()), side);
+        auto dark = [&](int x, int y) { return rows[y].compare(2 * x, 2, "##") == 0; };
+        std::uint32_t format = 0;  // copy around the top-left finder, bit 0 first
+        const std::pair<int, int> positions[15] = {{8, 0}, {8, 1}, {8, 2}, {8, 3}, {8, 4},
+                                                   {8, 5}, {8, 7}, {8, 8}, {7, 8}, {5, 8},
+                                                   {4, 8}, {3, 8}, {2, 8}, {1, 8}, {0, 8}};
+        for (int k = 0; k < 15; ++k) {
+            format |= (dark(positions[k].first, positions[k].second) ? 1u : 0u) << k;
+        }
+        const int mask = static_cast<int>((format ^ formatMask) >> 10) & 7;
+
+        auto e = std::make_unique<SymbolEncoder>();
+        ASSERT_TRUE(e->encode(level, v, false, mask, text));
+        ASSERT_EQ(e->side, side);
+        int differences = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                differences += (e->modules[moduleIndex(x, y)] != 0) != dark(x, y);
+            }
+        }
+        EXPECT_EQ(differences, 0) << "mask " << mask;
+    }
+}
+
 }  // namespace
 }  // namespace glyphor
