@@ -162,10 +162,10 @@ TEST(EncoderBitStreamTest, TerminatorShortensAtTheEndOfCapacity) {
     }
 }
 
-std::string alternating(int length) {
+std::string alternating(int length, char even = '1', char odd = 'A') {
     std::string s;
     for (int k = 0; k < length; ++k) {
-        s += (k % 2 == 0) ? '1' : 'A';
+        s += (k % 2 == 0) ? even : odd;
     }
     return s;
 }
@@ -203,6 +203,8 @@ TEST(EncoderBitStreamTest, VersionChoiceAndCapacityLimits) {
         // 4296 segments before the merge passes, one alphanumeric segment after them.
         {"4296 alternating fit 40-L", alternating(4296), 0, 0, false, 40},
         {"4297 alternating fail", alternating(4297), 0, 0, false, 0},
+        // As many segments as bytes, the most the segment arrays are sized for.
+        {"7089 segments", alternating(7089, 'a', '1'), 0, 0, false, 0},
         {"far too long", std::string(100000, '1'), 0, 0, false, 0},
         {"empty", "", 1, 0, false, 0},
     };
