@@ -6,7 +6,7 @@
 #include "decoder/decode_messages.h"
 #include "decoder/decoder_tables.h"
 #include "decoder/rs_decode.h"
-#include "encoder/mask_condition.h"
+#include "encoder/mask_pattern.h"
 
 namespace glyphor {
 namespace {
