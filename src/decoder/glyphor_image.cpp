@@ -16,8 +16,7 @@ constexpr int kMaxSearchSide = 25000;
 
 }  // namespace
 
-GlyphorImage::GlyphorImage(const std::string& fileName)
-    : GlyphorImage(readPictureFile(fileName)) {}
+GlyphorImage::GlyphorImage(const std::string& fileName) : GlyphorImage(readPictureFile(fileName)) {}
 
 GlyphorImage::GlyphorImage(Raster picture)
     : width(picture.width()), height(picture.height()), picture_(std::move(picture)) {}
