@@ -1,12 +1,13 @@
 #include "decoder/content_decoder.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "decoder/decode_error.h"
 #include "decoder/decode_messages.h"
 #include "decoder/decoder_tables.h"
 #include "decoder/rs_decode.h"
-#include "encoder/mask_condition.h"
+#include "encoder/mask_pattern.h"
 
 namespace glyphor {
 namespace {
@@ -30,6 +31,17 @@ static_assert(formatLevelIndicator[kLevelFromIndicator[0]] == 0 &&
               formatLevelIndicator[kLevelFromIndicator[2]] == 2 &&
               formatLevelIndicator[kLevelFromIndicator[3]] == 3);
 
+// Inverts every module (x, y) where pattern P holds at row y, column x.
+template <int P>
+void invertMasked(ModuleMatrix& modules, int side) {
+    for (int x = 0; x < side; ++x) {
+        std::uint8_t* column = modules.data() + moduleIndex(x, 0);
+        for (int y = 0; y < side; ++y) {
+            column[y] ^= maskCondition(P, y, x) ? 1 : 0;
+        }
+    }
+}
+
 }  // namespace
 
 BlockLayout blockLayout(int version, int ecLevel) {
@@ -44,20 +56,6 @@ BlockLayout blockLayout(int version, int ecLevel) {
     layout.shortCount = layout.blockCount - layout.longCount;
     return layout;
 }
-
-namespace {
-
-template <int P>
-void invertMasked(ModuleMatrix& modules, int side) {
-    for (int x = 0; x < side; ++x) {
-        std::uint8_t* column = modules.data() + moduleIndex(x, 0);
-        for (int y = 0; y < side; ++y) {
-            column[y] ^= maskCondition(P, y, x) ? 1 : 0;
-        }
-    }
-}
-
-}  // namespace
 
 void ContentDecoder::decode(int version_, const ModuleMatrix& matrix, int side_) {
     readCodewords(version_, matrix, side_);

@@ -1,71 +1,192 @@
 #include "encoder/mask_penalty.h"
 
-#include <bit>
+#include <algorithm>
 #include <cstdlib>
 
 namespace glyphor {
 namespace {
 
+// The first W words of a packed line: small symbols need fewer words than version 40, and
+// every rule runs on exactly as many as the symbol needs.
+template <int W>
+struct Bits {
+    std::uint64_t w[W];
+};
+
+template <int W>
+Bits<W> load(const PackedLine& line) {
+    Bits<W> r;
+    for (int i = 0; i < W; ++i) {
+        r.w[i] = line[i];
+    }
+    return r;
+}
+
 // Bit b of the result is bit b + k of the line (k in 1..63): looks k modules ahead.
-template <int k>
-PackedLine ahead(const PackedLine& a) {
-    return {(a[0] >> k) | (a[1] << (64 - k)), (a[1] >> k) | (a[2] << (64 - k)), a[2] >> k};
+template <int k, int W>
+Bits<W> ahead(const Bits<W>& a) {
+    Bits<W> r;
+    for (int i = 0; i < W; ++i) {
+        r.w[i] = (a.w[i] >> k) | (i + 1 < W ? a.w[i + 1] << (64 - k) : 0);
+    }
+    return r;
 }
 
 // Bit b of the result is bit b - k of the line: looks k modules back.
-template <int k>
-PackedLine behind(const PackedLine& a) {
-    return {a[0] << k, (a[1] << k) | (a[0] >> (64 - k)), (a[2] << k) | (a[1] >> (64 - k))};
+template <int k, int W>
+Bits<W> behind(const Bits<W>& a) {
+    Bits<W> r;
+    for (int i = 0; i < W; ++i) {
+        r.w[i] = (a.w[i] << k) | (i > 0 ? a.w[i - 1] >> (64 - k) : 0);
+    }
+    return r;
 }
 
-PackedLine operator&(const PackedLine& a, const PackedLine& b) {
-    return {a[0] & b[0], a[1] & b[1], a[2] & b[2]};
+template <int W>
+Bits<W> operator&(const Bits<W>& a, const Bits<W>& b) {
+    Bits<W> r;
+    for (int i = 0; i < W; ++i) {
+        r.w[i] = a.w[i] & b.w[i];
+    }
+    return r;
 }
-PackedLine operator|(const PackedLine& a, const PackedLine& b) {
-    return {a[0] | b[0], a[1] | b[1], a[2] | b[2]};
+template <int W>
+Bits<W> operator|(const Bits<W>& a, const Bits<W>& b) {
+    Bits<W> r;
+    for (int i = 0; i < W; ++i) {
+        r.w[i] = a.w[i] | b.w[i];
+    }
+    return r;
 }
-PackedLine operator^(const PackedLine& a, const PackedLine& b) {
-    return {a[0] ^ b[0], a[1] ^ b[1], a[2] ^ b[2]};
+template <int W>
+Bits<W> operator^(const Bits<W>& a, const Bits<W>& b) {
+    Bits<W> r;
+    for (int i = 0; i < W; ++i) {
+        r.w[i] = a.w[i] ^ b.w[i];
+    }
+    return r;
 }
-PackedLine operator~(const PackedLine& a) {
-    return {~a[0], ~a[1], ~a[2]};
+template <int W>
+Bits<W> operator~(const Bits<W>& a) {
+    Bits<W> r;
+    for (int i = 0; i < W; ++i) {
+        r.w[i] = ~a.w[i];
+    }
+    return r;
 }
 
-int popcount(const PackedLine& a) {
-    return std::popcount(a[0]) + std::popcount(a[1]) + std::popcount(a[2]);
+// Without a popcount instruction in the baseline target std::popcount becomes a library
+// call; this inline form is quicker.
+[[gnu::always_inline]] inline int bitCount(std::uint64_t v) {
+    v = v - ((v >> 1) & 0x5555555555555555u);
+    v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((v * 0x0101010101010101u) >> 56);
+}
+
+template <int W>
+[[gnu::always_inline]] inline int popcount(const Bits<W>& a) {
+    int n = 0;
+    for (int i = 0; i < W; ++i) {
+        n += bitCount(a.w[i]);
+    }
+    return n;
 }
 
 // Bits first .. last (inclusive) set.
-PackedLine bitRange(int first, int last) {
-    PackedLine r{};
-    for (int w = 0; w < kPackedLineWords; ++w) {
-        for (int b = 0; b < 64; ++b) {
-            int bit = w * 64 + b;
-            if (bit >= first && bit <= last) {
-                r[w] |= std::uint64_t{1} << b;
-            }
+template <int W>
+Bits<W> bitRange(int first, int last) {
+    Bits<W> r;
+    for (int i = 0; i < W; ++i) {
+        const int lo = std::max(first - 64 * i, 0);
+        const int hi = std::min(last - 64 * i, 63);
+        r.w[i] = 0;
+        if (lo <= hi) {
+            const std::uint64_t upTo = hi == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << hi) - 1;
+            r.w[i] = upTo & ~((std::uint64_t{1} << lo) - 1);
         }
     }
     return r;
 }
 
-int lineRuns(const PackedLine& dark, const PackedLine& runStarts) {
-    PackedLine same = ~(dark ^ ahead<1>(dark));
-    // Bit set where the module and the four after it have one colour; a run of r >= 5
-    // leaves r - 4 such bits in a row, and scores r - 2.
-    PackedLine five = same & ahead<1>(same) & ahead<2>(same) & ahead<3>(same) & runStarts;
-    return popcount(five) + 2 * popcount(five & ~behind<1>(five));
+template <int W>
+int runs(const PackedSymbol& symbol) {
+    const int side = symbol.side;
+    // A run must have its fifth module inside the line.
+    const Bits<W> runStarts = bitRange<W>(kPackedLineOffset, side - 5 + kPackedLineOffset);
+    int score = 0;
+    for (const auto* lines : {&symbol.columns, &symbol.rows}) {
+        for (int i = 0; i < side; ++i) {
+            const Bits<W> dark = load<W>((*lines)[i]);
+            const Bits<W> same = ~(dark ^ ahead<1>(dark));
+            // Set where a module and the four after it have one colour: a run of r >= 5
+            // leaves r - 4 such bits in a row and scores r - 2.
+            const Bits<W> five =
+                same & ahead<1>(same) & ahead<2>(same) & ahead<3>(same) & runStarts;
+            score += popcount(five) + 2 * popcount(five & ~behind<1>(five));
+        }
+    }
+    return score;
 }
 
-int lineFinderLike(const PackedLine& dark) {
-    PackedLine light = ~dark;
-    PackedLine core = dark & ahead<1>(light) & ahead<2>(dark) & ahead<3>(dark) & ahead<4>(dark) &
-                      ahead<5>(light) & ahead<6>(dark);
-    PackedLine border = behind<1>(light) & ahead<7>(light);
-    PackedLine before = behind<2>(light) & behind<3>(light) & behind<4>(light);
-    PackedLine after = ahead<8>(light) & ahead<9>(light) & ahead<10>(light);
-    return 40 * popcount(core & border & (before | after));
+template <int W>
+int blocks(const PackedSymbol& symbol) {
+    const int side = symbol.side;
+    const Bits<W> blockStarts = bitRange<W>(kPackedLineOffset, side - 2 + kPackedLineOffset);
+    int count = 0;
+    for (int x = 0; x + 1 < side; ++x) {
+        const Bits<W> a = load<W>(symbol.columns[x]);
+        const Bits<W> b = load<W>(symbol.columns[x + 1]);
+        const Bits<W> across = ~(a ^ b);
+        count += popcount(across & ahead<1>(across) & ~(a ^ ahead<1>(a)) & blockStarts);
+    }
+    return 3 * count;
 }
+
+template <int W>
+int finderLike(const PackedSymbol& symbol) {
+    int count = 0;
+    for (const auto* lines : {&symbol.columns, &symbol.rows}) {
+        for (int i = 0; i < symbol.side; ++i) {
+            const Bits<W> dark = load<W>((*lines)[i]);
+            const Bits<W> light = ~dark;
+            const Bits<W> core = dark & ahead<1>(light) & ahead<2>(dark) & ahead<3>(dark) &
+                                 ahead<4>(dark) & ahead<5>(light) & ahead<6>(dark);
+            const Bits<W> border = behind<1>(light) & ahead<7>(light);
+            const Bits<W> before = behind<2>(light) & behind<3>(light) & behind<4>(light);
+            const Bits<W> after = ahead<8>(light) & ahead<9>(light) & ahead<10>(light);
+            count += popcount(core & border & (before | after));
+        }
+    }
+    return 40 * count;
+}
+
+// The furthest bit a rule looks at is 11 past the last module's bit (finder-like patterns),
+// and everything from there up must read as outside.
+template <template <int> class Rule>
+int withWords(const PackedSymbol& symbol) {
+    const int lastBit = symbol.side - 1 + kPackedLineOffset + 4;
+    if (lastBit < 64) {
+        return Rule<1>::score(symbol);
+    }
+    if (lastBit < 128) {
+        return Rule<2>::score(symbol);
+    }
+    return Rule<3>::score(symbol);
+}
+
+template <int W>
+struct Runs {
+    static int score(const PackedSymbol& s) { return runs<W>(s); }
+};
+template <int W>
+struct Blocks {
+    static int score(const PackedSymbol& s) { return blocks<W>(s); }
+};
+template <int W>
+struct FinderLike {
+    static int score(const PackedSymbol& s) { return finderLike<W>(s); }
+};
 
 }  // namespace
 
@@ -77,11 +198,11 @@ void packSymbol(const ModuleMatrix& modules, int side, std::uint8_t darkMask, Pa
     }
     for (int x = 0; x < side; ++x) {
         const std::uint8_t* column = &modules[moduleIndex(x, 0)];
-        int xBit = x + kPackedLineOffset;
-        std::uint64_t rowBit = std::uint64_t{1} << (xBit & 63);
+        const int xBit = x + kPackedLineOffset;
+        const std::uint64_t rowBit = std::uint64_t{1} << (xBit & 63);
         for (int y = 0; y < side; ++y) {
             if (column[y] & darkMask) {
-                int yBit = y + kPackedLineOffset;
+                const int yBit = y + kPackedLineOffset;
                 out.columns[x][yBit >> 6] |= std::uint64_t{1} << (yBit & 63);
                 out.rows[y][xBit >> 6] |= rowBit;
             }
@@ -90,42 +211,15 @@ void packSymbol(const ModuleMatrix& modules, int side, std::uint8_t darkMask, Pa
 }
 
 int penaltyRuns(const PackedSymbol& symbol) {
-    const int side = symbol.side;
-    // A run must have its fifth module inside the line.
-    const PackedLine runStarts = bitRange(kPackedLineOffset, side - 5 + kPackedLineOffset);
-    int score = 0;
-    for (int i = 0; i < side; ++i) {
-        score += lineRuns(symbol.columns[i], runStarts);
-    }
-    for (int i = 0; i < side; ++i) {
-        score += lineRuns(symbol.rows[i], runStarts);
-    }
-    return score;
+    return withWords<Runs>(symbol);
 }
 
 int penaltyBlocks(const PackedSymbol& symbol) {
-    const int side = symbol.side;
-    const PackedLine blockStarts = bitRange(kPackedLineOffset, side - 2 + kPackedLineOffset);
-    int blocks = 0;
-    for (int x = 0; x + 1 < side; ++x) {
-        const PackedLine& a = symbol.columns[x];
-        const PackedLine& b = symbol.columns[x + 1];
-        PackedLine across = ~(a ^ b);
-        PackedLine block = across & ahead<1>(across) & ~(a ^ ahead<1>(a)) & blockStarts;
-        blocks += popcount(block);
-    }
-    return 3 * blocks;
+    return withWords<Blocks>(symbol);
 }
 
 int penaltyFinderLike(const PackedSymbol& symbol) {
-    int score = 0;
-    for (int i = 0; i < symbol.side; ++i) {
-        score += lineFinderLike(symbol.columns[i]);
-    }
-    for (int i = 0; i < symbol.side; ++i) {
-        score += lineFinderLike(symbol.rows[i]);
-    }
-    return score;
+    return withWords<FinderLike>(symbol);
 }
 
 int penaltyProportion(const PackedSymbol& symbol) {
@@ -135,9 +229,9 @@ int penaltyProportion(const PackedSymbol& symbol) {
     }
     int dark = 0;
     for (int x = 0; x < symbol.side; ++x) {
-        dark += popcount(symbol.columns[x]);
+        dark += popcount(load<kPackedLineWords>(symbol.columns[x]));
     }
-    int percent = 100 * (total - dark) / total;
+    const int percent = 100 * (total - dark) / total;
     return 10 * (std::abs(50 - percent) / 5);
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "encoder/mask_condition.h"
+#include "encoder/mask_pattern.h"
 #include "encoder/mask_penalty.h"
 
 namespace glyphor {
@@ -160,22 +160,21 @@ void rsRemainder(int dataLength, int ecLength, std::uint8_t* buffer) {
         return;
     }
     const std::uint8_t* g = generatorExponents[ecLength];
-    // Long division with the remainder kept in place of the consumed data codewords: the
-    // same result as shifting the whole buffer once per data codeword.
-    std::array<std::uint8_t, kGeneratorCount> rem{};
+    // Long division in place: instead of shifting the buffer down once per data codeword,
+    // the division moves up through it; the remainder ends behind the data and is moved to
+    // the front.
     for (int i = 0; i < dataLength; ++i) {
-        std::uint8_t c = buffer[i] ^ rem[0];
-        std::memmove(rem.data(), rem.data() + 1, static_cast<std::size_t>(ecLength - 1));
-        rem[ecLength - 1] = 0;
+        const std::uint8_t c = buffer[i];
         if (c != 0) {
-            int t = gfLog[c];
+            const int t = gfLog[c];
+            std::uint8_t* next = buffer + i + 1;
             for (int k = 0; k < ecLength; ++k) {
-                int e = t + g[k];
-                rem[k] ^= gfExp[e >= 255 ? e - 255 : e];
+                const int e = t + g[k];
+                next[k] ^= gfExp[e >= 255 ? e - 255 : e];
             }
         }
     }
-    std::memcpy(buffer, rem.data(), static_cast<std::size_t>(ecLength));
+    std::memmove(buffer, buffer + dataLength, static_cast<std::size_t>(ecLength));
     std::memset(buffer + ecLength, 0, static_cast<std::size_t>(dataLength));
 }
 
@@ -241,7 +240,7 @@ void SymbolEncoder::joinSegment(int from, int into) {
 }
 
 bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, int group) {
-    if (length <= 0 || length > kMaxTextLength) {
+    if (length <= 0 || length > kMaxTextLength || group < 0 || group > 2) {
         dataBitCount = -1;
         return false;
     }

@@ -135,27 +135,37 @@ TEST(EncoderBitStreamTest, DataCodewordsWithTerminatorAndPadding) {
 }
 
 TEST(EncoderBitStreamTest, TerminatorShortensAtTheEndOfCapacity) {
-    // 17 bytes at 1-L: 4 + 8 + 136 = 148 bits of 152.
-    auto f = makeEncoder();
-    ASSERT_TRUE(f->encode(0, 0, false, 0, std::string(17, 'a')));
-    EXPECT_EQ(f->version, 1);  // 148 bits in 152: terminator of 4 bits, no pad
-    EXPECT_EQ(f->dataBitCount, 152);
-    EXPECT_EQ(f->dataCodewordBuf[18], 0x10);  // last 'a' low nibble, then 4 zero bits
-    auto g = makeEncoder();
-    // 2953 bytes: 23644 bits of 23648 at 40-L, the terminator fits exactly.
-    ASSERT_TRUE(g->encode(0, 0, false, 0, std::string(2953, 'z')));
-    EXPECT_EQ(g->dataBitCount, 23648);
-    // 7089 digits fill 40-L to the last bit: no terminator at all.
-    auto h = makeEncoder();
-    ASSERT_TRUE(h->encode(0, 0, false, 0, std::string(7089, '9')));
-    EXPECT_EQ(h->dataBitCount, 23648);
-    EXPECT_EQ(h->version, 40);
+    struct Case {
+        const char* what;
+        std::string text;
+        int version;   // chosen at level L
+        int lastByte;  // value of the last data codeword
+    };
+    const Case cases[] = {
+        // 4 + 8 + 136 = 148 bits of 152: the whole 4-bit terminator, no pad codeword.
+        {"17 bytes at 1-L", std::string(17, 'a'), 1, 0x10},
+        // 14 + 130 + 7 = 151 bits: one terminator bit after the final pair 99 (1100011).
+        {"41 digits at 1-L", std::string(41, '9'), 1, 0xC6},
+        // 23644 bits of 23648 at 40-L.
+        {"2953 bytes at 40-L", std::string(2953, 'z'), 40, 0xA0},
+        // 18 + 23630 bits: the last group of three digits ends on the last bit.
+        {"7089 digits at 40-L", std::string(7089, '9'), 40, 999 & 0xFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto e = makeEncoder();
+        ASSERT_TRUE(e->encode(0, 0, false, 0, c.text));
+        ASSERT_EQ(e->version, c.version);
+        const int d = encoderVersionTable[c.version].dataCodewords[0];
+        EXPECT_EQ(e->dataBitCount, 8 * d);
+        EXPECT_EQ(e->dataCodewordBuf[d - 1], c.lastByte);
+    }
 }
 
-std::string alternating(int length) {
+std::string alternating(int length, char even = '1', char odd = 'A') {
     std::string s;
     for (int k = 0; k < length; ++k) {
-        s += (k % 2 == 0) ? '1' : 'A';
+        s += (k % 2 == 0) ? even : odd;
     }
     return s;
 }
@@ -193,6 +203,8 @@ TEST(EncoderBitStreamTest, VersionChoiceAndCapacityLimits) {
         // 4296 segments before the merge passes, one alphanumeric segment after them.
         {"4296 alternating fit 40-L", alternating(4296), 0, 0, false, 40},
         {"4297 alternating fail", alternating(4297), 0, 0, false, 0},
+        // As many segments as bytes, the most the segment arrays are sized for.
+        {"7089 segments", alternating(7089, 'a', '1'), 0, 0, false, 0},
         {"far too long", std::string(100000, '1'), 0, 0, false, 0},
         {"empty", "", 1, 0, false, 0},
     };

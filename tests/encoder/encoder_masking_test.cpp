@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "encoder/mask_pattern.h"
 #include "encoder/mask_penalty.h"
 #include "encoder/symbol_encoder.h"
 
@@ -204,7 +205,7 @@ TEST(EncoderMaskingTest, ProportionOfLightModules) {
 
 TEST(EncoderMaskingTest, WordWisePenaltyMatchesTheRules) {
     std::mt19937 random(2024);
-    for (int side : {21, 25, 45, 61, 101, 177}) {
+    for (int side : {21, 25, 53, 57, 117, 121, 177}) {
         for (int density : {50, 20, 80}) {
             auto m = std::make_unique<ModuleMatrix>();
             m->fill(0);
@@ -265,27 +266,6 @@ TEST(EncoderMaskingTest, FormatInformationInBothCopies) {
             const std::uint32_t f = (formatLevelIndicator[level] << 3) | pattern;
             EXPECT_EQ(readFormat(*e, 0), formatInfoCodes[f] ^ formatMask);
         }
-    }
-}
-
-bool maskCondition(int pattern, int i, int j) {
-    switch (pattern) {
-        case 0:
-            return (i + j) % 2 == 0;
-        case 1:
-            return i % 2 == 0;
-        case 2:
-            return j % 3 == 0;
-        case 3:
-            return (i + j) % 3 == 0;
-        case 4:
-            return ((i / 2) + (j / 3)) % 2 == 0;
-        case 5:
-            return (i * j) % 2 + (i * j) % 3 == 0;
-        case 6:
-            return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-        default:
-            return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
     }
 }
 

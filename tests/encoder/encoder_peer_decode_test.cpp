@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "encoder/symbol_encoder.h"
 #include "support/module_picture.h"
+#include "support/peer_decoders.h"
 #include "support/process.h"
 
 namespace glyphor {
@@ -40,6 +42,26 @@ std::vector<Symbol> symbols() {
     return out;
 }
 
+// Runs of digits, alphanumeric characters and other bytes of random lengths, so that both
+// merge passes meet every kind of neighbour.
+std::vector<Symbol> mixedSymbols() {
+    static const std::string kClasses[] = {"0123456789", "ABCDEFXYZ $%*+-./:", "abcxyz!?_~"};
+    std::mt19937 random(99);
+    std::vector<Symbol> out;
+    for (int k = 0; k < 40; ++k) {
+        std::string text;
+        const int length = 5 + static_cast<int>(random() % 300);
+        while (static_cast<int>(text.size()) < length) {
+            const std::string& chars = kClasses[random() % 3];
+            for (int run = 1 + static_cast<int>(random() % 9); run > 0; --run) {
+                text += chars[random() % chars.size()];
+            }
+        }
+        out.push_back({text, k % 4, 0, k % 3 == 0 ? -1 : k % 8});
+    }
+    return out;
+}
+
 class EncoderPeerDecodeTest : public testing::Test {
   protected:
     // Writes every symbol as a picture and returns the file names in order.
@@ -49,7 +71,9 @@ class EncoderPeerDecodeTest : public testing::Test {
             const Symbol& s = list[k];
             auto e = std::make_unique<SymbolEncoder>();
             EXPECT_TRUE(e->encode(s.ecLevel, s.version, false, s.maskPattern, s.text));
-            EXPECT_EQ(e->version, s.version);
+            if (s.version != 0) {
+                EXPECT_EQ(e->version, s.version);
+            }
             const int scale = e->side > 100 ? 3 : 4;
             files.push_back(dir.file("symbol" + std::to_string(k) + ".pgm"));
             test::writeFileBytes(files.back(), test::modulePgm(e->modules, e->side, scale));
@@ -60,33 +84,50 @@ class EncoderPeerDecodeTest : public testing::Test {
     test::TempDir dir;
 };
 
-TEST_F(EncoderPeerDecodeTest, ZbarReadsEveryVersion) {
-    const std::vector<Symbol> list = symbols();
+// One zbarimg run over all pictures; it prints one line per symbol, in file order.
+void expectZbarReads(const std::vector<Symbol>& list, const std::vector<std::string>& files) {
     std::vector<std::string> argv = {ZBARIMG, "--raw", "-q", "--nodbus"};
-    for (const std::string& f : writeAll(list)) {
-        argv.push_back(f);
-    }
+    argv.insert(argv.end(), files.begin(), files.end());
     const test::ProcessResult r = test::runProcess(argv);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::istringstream lines(r.out);
     for (const Symbol& s : list) {
         std::string line;
-        ASSERT_TRUE(std::getline(lines, line)) << "version " << s.version;
-        EXPECT_EQ(line, s.text) << "version " << s.version;
+        ASSERT_TRUE(std::getline(lines, line)) << s.text;
+        EXPECT_EQ(line, s.text);
     }
 }
 
-TEST_F(EncoderPeerDecodeTest, ZxingReadsEveryVersion) {
+TEST_F(EncoderPeerDecodeTest, ZbarReadsMixedSegments) {
+    const std::vector<Symbol> list = mixedSymbols();
+    expectZbarReads(list, writeAll(list));
+}
+
+TEST_F(EncoderPeerDecodeTest, ZbarReadsEveryVersion) {
     const std::vector<Symbol> list = symbols();
-    const std::vector<std::string> files = writeAll(list);
+    expectZbarReads(list, writeAll(list));
+}
+
+// One ZXingReader run over all pictures; with -1 it prints "file QRCode "text"" per symbol.
+void expectZxingReads(const std::vector<Symbol>& list, const std::vector<std::string>& files) {
     std::vector<std::string> argv = {ZXINGREADER, "-format", "QRCode", "-1"};
     argv.insert(argv.end(), files.begin(), files.end());
     const test::ProcessResult r = test::runProcess(argv);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (std::size_t k = 0; k < list.size(); ++k) {
-        const std::string expected = files[k] + " QRCode \"" + list[k].text + "\"";
-        EXPECT_NE(r.out.find(expected + "\n"), std::string::npos) << "version " << list[k].version;
+        const std::string expected = files[k] + " QRCode \"" + list[k].text + "\"\n";
+        EXPECT_NE(r.out.find(expected), std::string::npos) << list[k].text;
     }
+}
+
+TEST_F(EncoderPeerDecodeTest, ZxingReadsEveryVersion) {
+    const std::vector<Symbol> list = symbols();
+    expectZxingReads(list, writeAll(list));
+}
+
+TEST_F(EncoderPeerDecodeTest, ZxingReadsMixedSegments) {
+    const std::vector<Symbol> list = mixedSymbols();
+    expectZxingReads(list, writeAll(list));
 }
 
 TEST_F(EncoderPeerDecodeTest, EveryByteValueSurvives) {
@@ -99,9 +140,74 @@ TEST_F(EncoderPeerDecodeTest, EveryByteValueSurvives) {
         ASSERT_TRUE(e->encode(mask % 4, 0, false, mask, all));
         const std::string file = dir.file("bytes" + std::to_string(mask) + ".pgm");
         test::writeFileBytes(file, test::modulePgm(e->modules, e->side));
-        const test::ProcessResult r = test::runProcess({ZXINGREADER, "-bytes", file});
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(r.out, all) << "mask " << mask;
+        EXPECT_EQ(test::readWithZxingReader(file), all) << "mask " << mask;
+    }
+}
+
+// The symbol qrencode draws as text ("##" dark, two spaces light, no margin), row by row.
+std::vector<std::string> qrencodeRows(const std::string& text, int version, int ecLevel,
+                                      bool eightBit) {
+    std::vector<std::string> argv = {QRENCODE,
+                                     "-v",
+                                     std::to_string(version),
+                                     "-l",
+                                     std::string(1, "LMQH"[ecLevel]),
+                                     "-t",
+                                     "ASCII",
+                                     "-m",
+                                     "0",
+                                     "-o",
+                                     "-"};
+    if (eightBit) {
+        argv.push_back("-8");
+    }
+    argv.push_back(text);
+    const test::ProcessResult r = test::runProcess(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> rows;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+// Same data stream, same mask: the same modules. The mask is the one qrencode chose, read
+// from its format information; the texts are single-mode, so both sides make one segment.
+TEST(EncoderQrencodeTest, SameModulesAsQrencodeWithItsMask) {
+    for (int v = 1; v <= kMaxVersion; ++v) {
+        SCOPED_TRACE(testing::Message() << "version " << v);
+        const int level = (v + 1) % 4;
+        const int capacity = encoderVersionTable[v].dataCodewords[level];
+        const bool digits = v % 3 == 0;
+        const std::string unit = digits ? "8675309" : (v % 3 == 1 ? "qr code " : "symbol-");
+        std::string text;
+        while (static_cast<int>(text.size()) < capacity / 2) {
+            text += unit;
+        }
+        const std::vector<std::string> rows = qrencodeRows(text, v, level, !digits);
+        const int side = 17 + 4 * v;
+        ASSERT_EQ(static_cast<int>(rows.size()), side);
+        auto dark = [&](int x, int y) { return rows[y].compare(2 * x, 2, "##") == 0; };
+        std::uint32_t format = 0;  // copy around the top-left finder, bit 0 first
+        const std::pair<int, int> positions[15] = {{8, 0}, {8, 1}, {8, 2}, {8, 3}, {8, 4},
+                                                   {8, 5}, {8, 7}, {8, 8}, {7, 8}, {5, 8},
+                                                   {4, 8}, {3, 8}, {2, 8}, {1, 8}, {0, 8}};
+        for (int k = 0; k < 15; ++k) {
+            format |= (dark(positions[k].first, positions[k].second) ? 1u : 0u) << k;
+        }
+        const int mask = static_cast<int>((format ^ formatMask) >> 10) & 7;
+
+        auto e = std::make_unique<SymbolEncoder>();
+        ASSERT_TRUE(e->encode(level, v, false, mask, text));
+        ASSERT_EQ(e->side, side);
+        int differences = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                differences += (e->modules[moduleIndex(x, y)] != 0) != dark(x, y);
+            }
+        }
+        EXPECT_EQ(differences, 0) << "mask " << mask;
     }
 }
 

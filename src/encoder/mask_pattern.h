@@ -2,8 +2,7 @@
 
 namespace glyphor {
 
-// Whether mask pattern 0 to 7 inverts the data module in row i, column j. The encoder masks
-// with it and the decoder unmasks.
+// Whether mask pattern 0..7 inverts the module in row i, column j (data modules only).
 constexpr bool maskCondition(int pattern, int i, int j) {
     switch (pattern) {
         case 0:
