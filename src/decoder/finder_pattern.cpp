@@ -14,6 +14,27 @@ namespace glyphor {
 
 namespace {
 
+// The ratio test, here so that the scan loops can inline it.
+inline bool ratioMatches(const int runLengths[5], int newest, int fractionBits) {
+    static constexpr int kRatio[5] = {1, 1, 3, 1, 1};
+    // Ring positions from the oldest run to the newest, by the position of the newest.
+    static constexpr int kOrder[5][5] = {
+        {1, 2, 3, 4, 0}, {2, 3, 4, 0, 1}, {3, 4, 0, 1, 2}, {4, 0, 1, 2, 3}, {0, 1, 2, 3, 4}};
+    const std::int64_t sum =
+        std::int64_t{runLengths[0]} + runLengths[1] + runLengths[2] + runLengths[3] + runLengths[4];
+    // 64 bits: a row of a large picture shifted left by its fraction bits can pass 2^31.
+    const std::int64_t module = (sum << fractionBits) / 7;
+    const std::int64_t tolerance = module / 2;
+    for (int k = 0; k < 5; ++k) {
+        const std::int64_t run = std::int64_t{runLengths[kOrder[newest][k]]} << fractionBits;
+        const std::int64_t expected = kRatio[k] * module;
+        if (run < expected - tolerance || run > expected + tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The run-length ring of one scan line. Runs are counted from their start position and
 // written into the ring when they end, which is when the ratio test looks at them; so only
 // colour changes cost anything.
@@ -28,7 +49,7 @@ struct RunRing {
     bool change(int position, std::uint8_t p, int fractionBits, int& span) {
         runLengths[newest] = position - runStart;
         bool hit = false;
-        if (p == 0 && FinderPattern::matchesFinderRatio(runLengths, newest, fractionBits)) {
+        if (p == 0 && ratioMatches(runLengths, newest, fractionBits)) {
             span = runLengths[0] + runLengths[1] + runLengths[2] + runLengths[3] + runLengths[4];
             hit = true;
         }
@@ -93,23 +114,7 @@ void FinderPattern::search(int fractionBitsIn, const BinaryPixels& pixels, int w
 }
 
 bool FinderPattern::matchesFinderRatio(const int runLengths[5], int newest, int fractionBits) {
-    static constexpr int kRatio[5] = {1, 1, 3, 1, 1};
-    std::int64_t sum = 0;
-    for (int k = 0; k < 5; ++k) {
-        sum += runLengths[k];
-    }
-    // 64 bits: a row of a large picture shifted left by its fraction bits can pass 2^31.
-    const std::int64_t module = (sum << fractionBits) / 7;
-    const std::int64_t tolerance = module / 2;
-    for (int k = 0; k < 5; ++k) {
-        const std::int64_t run = static_cast<std::int64_t>(runLengths[(newest + 1 + k) % 5])
-                                 << fractionBits;
-        const std::int64_t expected = kRatio[k] * module;
-        if (run < expected - tolerance || run > expected + tolerance) {
-            return false;
-        }
-    }
-    return true;
+    return ratioMatches(runLengths, newest, fractionBits);
 }
 
 void FinderPattern::collectScanLines() {
