@@ -94,6 +94,30 @@ TEST_P(OurSymbolTest, QuarterTurnsOffCentre) {
 
 INSTANTIATE_TEST_SUITE_P(Versions, OurSymbolTest, testing::Range(1, 41));
 
+// Version 1 has no alignment pattern: its fourth grid corner is predicted, one pixel lower on
+// screen, and pushed out six modules. At 3 pixels per module, turned by a half or three
+// quarters (where "lower on screen" points outward and steps round the other way), that is
+// enough to read the corner module (20, 20) from its neighbour. Nothing else may differ.
+TEST(VersionOneTest, OnlyTheFarCornerModuleMayMissAtThreePixels) {
+    for (int ecLevel = 0; ecLevel < 4; ++ecLevel) {
+        const test::MatrixSymbol s = test::encodeFullSymbol(1, ecLevel, 11 + ecLevel);
+        for (int turns = 0; turns < 4; ++turns) {
+            GlyphorImage image(test::rotateQuarterTurns(test::symbolPicture(s, 3), turns));
+            image.decode();
+            ASSERT_EQ(image.moduleGridSide, 21);
+            for (int x = 0; x < 21; ++x) {
+                for (int y = 0; y < 21; ++y) {
+                    if (turns < 2 || x != 20 || y != 20) {
+                        EXPECT_EQ(image.module(x, y), s.modules[moduleIndex(x, y)])
+                            << "level " << ecLevel << ", " << turns << " turns, module " << x << ","
+                            << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Another maker's symbols, from its own files and from the same picture re-saved.
 class QrencodeSymbolTest : public testing::TestWithParam<int> {};
 
