@@ -62,10 +62,21 @@ BENCHMARK(glyphorCase)->Name("glyphor locate+sample")->Apply(pictureArguments);
 BENCHMARK(peerCase<bench::zbarRead>)->Name("zbar decode")->Apply(pictureArguments);
 BENCHMARK(peerCase<bench::zxingRead>)->Name("zxing decode")->Apply(pictureArguments);
 
-// 4000 x 4000: random pixels, or tiled with small symbols (many finder-like patterns).
+// 4000 x 4000: random pixels, tiled with small symbols (many finder-like patterns), or
+// finder-like stripes (the same 500 hits on every row, grouped into long columns).
 glyphor::Raster stressPicture(int kind) {
     constexpr int kSide = 4000;
     glyphor::Raster raster(kSide, kSide, glyphor::makePixel(255, 255, 255));
+    if (kind == 2) {
+        const char* stripe = "DLDDDLDL";
+        for (int y = 0; y < kSide; ++y) {
+            glyphor::RasterPixel* row = raster.row(y);
+            for (int x = 0; x < kSide; ++x) {
+                row[x] = stripe[x % 8] == 'D' ? 0 : glyphor::makePixel(255, 255, 255);
+            }
+        }
+        return raster;
+    }
     if (kind == 0) {
         std::mt19937 random(1);
         for (int y = 0; y < kSide; ++y) {
@@ -94,9 +105,10 @@ void stressCase(benchmark::State& state) {
 }
 BENCHMARK(stressCase)
     ->Name("glyphor locate, 4000x4000")
-    ->ArgNames({"tiled"})
+    ->ArgNames({"noise0/tiled1/stripes2"})
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -87,6 +87,132 @@ inline void forEachDifference(const std::uint8_t* a, const std::uint8_t* b, int 
     }
 }
 
+// Where the scan lines of one row (or column) lie, so that the grouping can jump over lines
+// that can neither continue nor end a group. It applies only to lists ordered as the scan
+// records them: row lines by row, then column lines by column, each row's (column's) lines
+// ending at least two pixels apart. Then, after a row line on row y, the lines still on row
+// y and on row y + 1 neither end its group (they are within a row of it) nor continue it,
+// except those on row y + 1 that end within a pixel of it; the same for columns.
+class ScanLineIndex {
+  public:
+    explicit ScanLineIndex(const std::vector<Line>& lines) : lines_(lines) {
+        const int count = static_cast<int>(lines.size());
+        removed_.assign(count, 0);
+        int k = 0;
+        while (k < count && lines[k].y1 == lines[k].y2 && lines[k].x1 < lines[k].x2) {
+            ++k;
+        }
+        const int rows = k;
+        while (k < count && lines[k].x1 == lines[k].x2 && lines[k].y1 < lines[k].y2) {
+            ++k;
+        }
+        usable_ = k == count && rows_.build(lines, 0, rows, true) &&
+                  columns_.build(lines, rows, count, false);
+    }
+
+    bool usable() const { return usable_; }
+    void remove(int k) { removed_[k] = 1; }
+
+    // The first line after line k that continues its group when everything between can
+    // be passed over; -1 when there is none in its own or the next row (column).
+    int adjacentAfter(int k) {
+        const Line& last = lines_[k];
+        const bool row = last.isRowLine();
+        Lines& lines = row ? rows_ : columns_;
+        const int next = (row ? last.y1 : last.x1) + 1;
+        if (!lines.has(next)) {
+            return -1;
+        }
+        const int end = row ? last.x2 : last.y2;
+        // Sorted by their end; at most three lie within a pixel of it.
+        int a = lines.begin[next - lines.low];
+        int b = lines.end[next - lines.low];
+        while (a < b) {
+            const int mid = (a + b) / 2;
+            if ((row ? lines_[mid].x2 : lines_[mid].y2) < end - 1) {
+                a = mid + 1;
+            } else {
+                b = mid;
+            }
+        }
+        for (; a < lines.end[next - lines.low]; ++a) {
+            if ((row ? lines_[a].x2 : lines_[a].y2) > end + 1) {
+                break;
+            }
+            if (!removed_[a] && Line::isAdjacent(last, lines_[a])) {
+                return a;
+            }
+        }
+        return -1;
+    }
+
+    // The last line still in the list on line k's own or the next row (column); k or later.
+    int regionTail(int k) {
+        const Line& last = lines_[k];
+        const bool row = last.isRowLine();
+        Lines& lines = row ? rows_ : columns_;
+        const int own = row ? last.y1 : last.x1;
+        if (lines.has(own + 1)) {
+            const int t = lines.tail(own + 1, removed_);
+            if (t >= 0) {
+                return t;
+            }
+        }
+        return lines.tail(own, removed_);
+    }
+
+  private:
+    struct Lines {
+        int low = 0;
+        std::vector<int> begin, end, last;
+
+        bool build(const std::vector<Line>& lines, int from, int to, bool row) {
+            if (from == to) {
+                return true;
+            }
+            const auto key = [&](int k) { return row ? lines[k].y1 : lines[k].x1; };
+            const auto stop = [&](int k) { return row ? lines[k].x2 : lines[k].y2; };
+            low = key(from);
+            const int high = key(to - 1);
+            if (high < low || high - low > (1 << 20)) {
+                return false;
+            }
+            begin.assign(high - low + 1, from);
+            end.assign(high - low + 1, from);
+            for (int k = from; k < to; ++k) {
+                if (k > from &&
+                    (key(k) < key(k - 1) || (key(k) == key(k - 1) && stop(k) < stop(k - 1) + 2))) {
+                    return false;
+                }
+                if (k == from || key(k) != key(k - 1)) {
+                    begin[key(k) - low] = k;
+                }
+                end[key(k) - low] = k + 1;
+            }
+            last.resize(end.size());
+            for (std::size_t c = 0; c < end.size(); ++c) {
+                last[c] = end[c] - 1;
+            }
+            return true;
+        }
+        bool has(int c) const { return c >= low && c - low < static_cast<int>(end.size()); }
+        // Last line of c not yet removed, -1 when none; removals only move it back.
+        int tail(int c, const std::vector<char>& removed) {
+            int& t = last[c - low];
+            while (t >= begin[c - low] && removed[t]) {
+                --t;
+            }
+            return t >= begin[c - low] ? t : -1;
+        }
+    };
+
+    const std::vector<Line>& lines_;
+    std::vector<char> removed_;
+    Lines rows_;
+    Lines columns_;
+    bool usable_ = false;
+};
+
 }  // namespace
 
 void FinderPattern::search(int fractionBitsIn, const BinaryPixels& pixels, int widthIn,
@@ -167,7 +293,9 @@ bool FinderPattern::endsGroup(const Line& last, const Line& next) {
 std::vector<Line> FinderPattern::groupCentralLines(const std::vector<Line>& lines) {
     // The working list is a linked list over the scan lines, so that taking a group out
     // costs its size rather than a search through the list. Node 0 is the head, node k + 1
-    // stands for lines[k] and kEnd closes the list.
+    // stands for lines[k] and kEnd closes the list. Looking ahead from a group's last line,
+    // the index jumps over the lines that the plain walk would pass over one by one, which
+    // in a picture full of finder-like texture is most of a row each time.
     const int count = static_cast<int>(lines.size());
     const int kEnd = count + 1;
     std::vector<int> next(count + 2), prev(count + 2);
@@ -175,10 +303,13 @@ std::vector<Line> FinderPattern::groupCentralLines(const std::vector<Line>& line
         next[k] = k + 1;
         prev[k + 1] = k;
     }
+    ScanLineIndex index(lines);
+    const bool jump = index.usable();
     const auto line = [&](int node) -> const Line& { return lines[node - 1]; };
     const auto unlink = [&](int node) {
         next[prev[node]] = next[node];
         prev[next[node]] = prev[node];
+        index.remove(node - 1);
     };
 
     std::vector<Line> accepted;
@@ -189,9 +320,23 @@ std::vector<Line> FinderPattern::groupCentralLines(const std::vector<Line>& line
         bool take = false;
         for (int j = next[i]; j != kEnd;) {
             const Line& last = line(group.back());
+            const int size = static_cast<int>(group.size());
+            if (jump && j == next[group.back()]) {
+                const int adjacent = index.adjacentAfter(group.back() - 1);
+                if (adjacent >= 0) {
+                    j = adjacent + 1;
+                } else {
+                    const int tail = index.regionTail(group.back() - 1) + 1;
+                    if (next[tail] == kEnd) {
+                        // Only lines to pass over follow, the last of them ends the list.
+                        take = last.length() < 6 * size;
+                        break;
+                    }
+                    j = next[tail];
+                }
+            }
             const Line& candidate = line(j);
             const bool atEnd = next[j] == kEnd;
-            const int size = static_cast<int>(group.size());
             if (Line::isAdjacent(last, candidate)) {
                 group.push_back(j);
                 take = atEnd && candidate.length() < 5 * (size + 1);

@@ -195,6 +195,27 @@ TEST(FinderPatternTest, FastScanAndGroupingAgreeWithThePlainOnes) {
         }
     }
     pictures.push_back(mosaic);
+    // Finder-like stripes: every row holds the same hits, in long vertical groups; and a
+    // plaid of them, with hits along rows and columns.
+    const char* stripe = "DLDDDLDL";
+    Raster stripes(203, 150, makePixel(255, 255, 255));
+    Raster plaid(203, 150, makePixel(255, 255, 255));
+    for (int y = 0; y < 150; ++y) {
+        for (int x = 0; x < 203; ++x) {
+            if (stripe[x % 8] == 'D') {
+                stripes.setPixel(x, y, 0);
+            }
+            if ((stripe[x % 8] == 'D') != (stripe[(y + x / 16) % 8] == 'D')) {
+                plaid.setPixel(x, y, 0);
+            }
+        }
+    }
+    pictures.push_back(stripes);
+    pictures.push_back(plaid);
+    // Slanted edges: neighbouring scan lines that start or end a pixel apart.
+    for (double degrees : {4.0, -7.0, 30.0}) {
+        pictures.push_back(test::rotateByDegrees(test::symbolPicture(symbol(4), 5), degrees));
+    }
     for (std::size_t p = 0; p < pictures.size(); ++p) {
         GlyphorImage image(pictures[p]);
         image.makeBinary();

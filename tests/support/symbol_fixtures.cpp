@@ -1,5 +1,6 @@
 #include "support/symbol_fixtures.h"
 
+#include <cmath>
 #include <memory>
 
 #include "encoder/symbol_encoder.h"
@@ -65,6 +66,29 @@ Raster rotateQuarterTurns(const Raster& picture, int turns) {
                 default:
                     out.setPixel(y, w - 1 - x, p);
                     break;
+            }
+        }
+    }
+    return out;
+}
+
+Raster rotateByDegrees(const Raster& picture, double degrees) {
+    const double a = degrees * M_PI / 180.0;
+    const double c = std::cos(a);
+    const double s = std::sin(a);
+    const int w = picture.width();
+    const int h = picture.height();
+    const int side = static_cast<int>(std::ceil(std::abs(w * c) + std::abs(h * s)));
+    Raster out(side, side, makePixel(255, 255, 255));
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            // Back from the output pixel's centre to the source.
+            const double dx = x + 0.5 - side / 2.0;
+            const double dy = y + 0.5 - side / 2.0;
+            const int sx = static_cast<int>(std::floor(c * dx + s * dy + w / 2.0));
+            const int sy = static_cast<int>(std::floor(-s * dx + c * dy + h / 2.0));
+            if (sx >= 0 && sy >= 0 && sx < w && sy < h) {
+                out.setPixel(x, y, picture.pixel(sx, sy));
             }
         }
     }

@@ -21,6 +21,9 @@ Raster symbolPicture(const MatrixSymbol& symbol, int ppm);
 // Turned clockwise on screen by `turns` quarter turns.
 Raster rotateQuarterTurns(const Raster& picture, int turns);
 
+// Turned clockwise on screen by any angle about its centre, nearest pixel, white corners.
+Raster rotateByDegrees(const Raster& picture, double degrees);
+
 // picture pasted at (x, y) on a white canvas.
 Raster placeOnCanvas(const Raster& picture, int canvasWidth, int canvasHeight, int x, int y);
 
