@@ -371,28 +371,52 @@ void FinderPattern::selectCentralLines() {
 }
 
 void FinderPattern::intersectCentralLines() {
-    centres.clear();
-    const int count = centralLineCount();
-    for (int i = 0; i < count; ++i) {
-        const Line& a = centralLines[i];
-        for (int j = i + 1; j < count; ++j) {
-            const Line& b = centralLines[j];
-            if (!Line::crosses(a, b)) {
-                continue;
-            }
-            // A fourth crossing already decides the outcome.
-            if (centres.size() == 3) {
-                throw DecodeError(kFinderCountMessage);
-            }
-            if (a.isRowLine()) {
-                centres.push_back({a.midpoint().x, b.midpoint().y});
-            } else {
-                centres.push_back({b.midpoint().x, a.midpoint().y});
-            }
+    // Only a row line and a column line can cross. Each row line looks up the column lines
+    // standing strictly inside its span (sorted by column, then by start row) instead of
+    // trying every pair; the crossings found are then put in the order of the pairs (i, j),
+    // i < j, in which the candidates are formed. A fourth crossing decides the outcome.
+    std::vector<int> columns;
+    for (int k = 0; k < centralLineCount(); ++k) {
+        if (centralLines[k].isColumnLine() && !centralLines[k].isRowLine()) {
+            columns.push_back(k);
         }
     }
-    if (centres.size() != 3) {
+    std::sort(columns.begin(), columns.end(), [&](int a, int b) {
+        const Line& la = centralLines[a];
+        const Line& lb = centralLines[b];
+        return la.x1 != lb.x1 ? la.x1 < lb.x1 : la.y1 < lb.y1;
+    });
+    std::vector<std::pair<int, int>> pairs;
+    for (int r = 0; r < centralLineCount(); ++r) {
+        const Line& row = centralLines[r];
+        if (!row.isRowLine()) {
+            continue;
+        }
+        auto c = std::upper_bound(columns.begin(), columns.end(), row.x1,
+                                  [&](int x, int k) { return x < centralLines[k].x1; });
+        for (; c != columns.end() && centralLines[*c].x1 < row.x2; ++c) {
+            if (!Line::crosses(row, centralLines[*c])) {
+                continue;
+            }
+            if (pairs.size() == 3) {
+                throw DecodeError(kFinderCountMessage);
+            }
+            pairs.emplace_back(std::min(r, *c), std::max(r, *c));
+        }
+    }
+    if (pairs.size() != 3) {
         throw DecodeError(kFinderCountMessage);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    centres.clear();
+    for (const auto& [i, j] : pairs) {
+        const Line& a = centralLines[i];
+        const Line& b = centralLines[j];
+        if (a.isRowLine()) {
+            centres.push_back({a.midpoint().x, b.midpoint().y});
+        } else {
+            centres.push_back({b.midpoint().x, a.midpoint().y});
+        }
     }
 }
 

@@ -85,6 +85,33 @@ std::vector<Line> referenceScan(const BinaryPixels& bits, int fractionBits) {
     return lines;
 }
 
+// The crossing step as plainly as it reads: every pair i < j; "fail" unless three.
+std::vector<Point> referenceCrossings(const std::vector<Line>& central) {
+    std::vector<Point> centres;
+    for (std::size_t i = 0; i < central.size(); ++i) {
+        for (std::size_t j = i + 1; j < central.size(); ++j) {
+            const Line& a = central[i];
+            const Line& b = central[j];
+            if (Line::crosses(a, b)) {
+                centres.push_back(a.isRowLine() ? Point{a.midpoint().x, b.midpoint().y}
+                                                : Point{b.midpoint().x, a.midpoint().y});
+            }
+        }
+    }
+    return centres.size() == 3 ? centres : std::vector<Point>{};
+}
+
+std::vector<Point> fastCrossings(const std::vector<Line>& central) {
+    FinderPattern f;
+    f.centralLines = central;
+    try {
+        f.intersectCentralLines();
+    } catch (const DecodeError&) {
+        return {};
+    }
+    return f.centres;
+}
+
 FinderPattern searched(Raster picture) {
     GlyphorImage image(std::move(picture));
     image.makeBinary();
@@ -227,8 +254,9 @@ TEST(FinderPatternTest, FastScanAndGroupingAgreeWithThePlainOnes) {
         f.collectScanLines();
         EXPECT_FALSE(f.scanLines.empty()) << p;
         EXPECT_EQ(f.scanLines, referenceScan(image.binaryPixels, image.fractionBits)) << p;
-        EXPECT_EQ(FinderPattern::groupCentralLines(f.scanLines), referenceGrouping(f.scanLines))
-            << "picture " << p;
+        const std::vector<Line> central = FinderPattern::groupCentralLines(f.scanLines);
+        EXPECT_EQ(central, referenceGrouping(f.scanLines)) << "picture " << p;
+        EXPECT_EQ(fastCrossings(central), referenceCrossings(central)) << "picture " << p;
     }
     // Hand-made lists at the edges: empty, one line, a single short line accepted at the end,
     // groups running to the end of the list.
@@ -241,6 +269,18 @@ TEST(FinderPatternTest, FastScanAndGroupingAgreeWithThePlainOnes) {
     };
     for (const auto& list : lists) {
         EXPECT_EQ(FinderPattern::groupCentralLines(list), referenceGrouping(list)) << list.size();
+    }
+    // Crossings in an order other than the pairs': columns listed before rows, a line of
+    // each kind crossing two of the other, points and oblique lines that cross nothing.
+    const std::vector<std::vector<Line>> centralLists = {
+        {Line(50, 0, 50, 100), Line(0, 50, 100, 50), Line(20, 10, 20, 90), Line(0, 30, 40, 30)},
+        {Line(0, 50, 100, 50), Line(50, 0, 50, 100), Line(70, 0, 70, 100), Line(60, 80, 90, 80),
+         Line(5, 5, 5, 5), Line(0, 0, 100, 100)},
+        {Line(0, 50, 100, 50), Line(50, 0, 50, 100), Line(70, 40, 70, 60), Line(30, 40, 30, 60)},
+    };
+    for (const auto& list : centralLists) {
+        EXPECT_EQ(fastCrossings(list).size(), 3u) << list.size();
+        EXPECT_EQ(fastCrossings(list), referenceCrossings(list)) << list.size();
     }
 }
 
