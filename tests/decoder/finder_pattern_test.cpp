@@ -270,10 +270,11 @@ TEST(FinderPatternTest, FastScanAndGroupingAgreeWithThePlainOnes) {
     for (const auto& list : lists) {
         EXPECT_EQ(FinderPattern::groupCentralLines(list), referenceGrouping(list)) << list.size();
     }
-    // Crossings in an order other than the pairs': columns listed before rows, a line of
+    // Crossings found in an order other than the pairs' (a centre takes x from the row line,
+    // y from the column line): columns listed before rows, a line of
     // each kind crossing two of the other, points and oblique lines that cross nothing.
     const std::vector<std::vector<Line>> centralLists = {
-        {Line(50, 0, 50, 100), Line(0, 50, 100, 50), Line(20, 10, 20, 90), Line(0, 30, 40, 30)},
+        {Line(50, 0, 50, 100), Line(0, 50, 100, 50), Line(20, 20, 20, 60), Line(0, 30, 40, 30)},
         {Line(0, 50, 100, 50), Line(50, 0, 50, 100), Line(70, 0, 70, 100), Line(60, 80, 90, 80),
          Line(5, 5, 5, 5), Line(0, 0, 100, 100)},
         {Line(0, 50, 100, 50), Line(50, 0, 50, 100), Line(70, 40, 70, 60), Line(30, 40, 30, 60)},
