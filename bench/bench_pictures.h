@@ -2,6 +2,7 @@
 // and zxing-cpp exactly as our decoder gets them.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <zbar.h>
 
 #include <ZXing/DecodeHints.h>
@@ -106,6 +107,28 @@ inline std::string zxingRead(const GreyPicture& p) {
         ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
     const auto& bytes = result.bytes();
     return std::string(bytes.begin(), bytes.end());
+}
+
+// Times a reader that returns the text on one of the pictures, after checking once that it
+// gets it.
+template <std::string (*Read)(const GreyPicture&)>
+void readCase(benchmark::State& state) {
+    const GreyPicture& p = picture(static_cast<int>(state.range(0)));
+    if (Read(p) != p.text) {
+        state.SkipWithError("the reader did not get the text");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Read(p));
+    }
+}
+
+inline void pictureArguments(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"picture"});
+    for (int i = 0; i < 4; ++i) {
+        b->Arg(i);
+    }
+    b->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace bench

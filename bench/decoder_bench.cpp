@@ -38,30 +38,10 @@ void dataDecoder(benchmark::State& state) {
 }
 BENCHMARK(dataDecoder)->Name("glyphor data decoder, 40-M matrix")->Unit(benchmark::kMicrosecond);
 
-template <std::string (*Read)(const GreyPicture&)>
-void decodeCase(benchmark::State& state) {
-    const GreyPicture& p = picture(static_cast<int>(state.range(0)));
-    if (Read(p) != p.text) {
-        state.SkipWithError("the reader did not get the text");
-        return;
-    }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(Read(p));
-    }
-}
-
-void pictureArguments(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"picture"});
-    for (int i = 0; i < 4; ++i) {
-        b->Arg(i);
-    }
-    b->Unit(benchmark::kMicrosecond);
-}
-
 // The pictures of bench::picture.
-BENCHMARK(decodeCase<glyphorRead>)->Name("glyphor")->Apply(pictureArguments);
-BENCHMARK(decodeCase<zbarRead>)->Name("zbar")->Apply(pictureArguments);
-BENCHMARK(decodeCase<zxingRead>)->Name("zxing")->Apply(pictureArguments);
+BENCHMARK(bench::readCase<glyphorRead>)->Name("glyphor")->Apply(bench::pictureArguments);
+BENCHMARK(bench::readCase<zbarRead>)->Name("zbar")->Apply(bench::pictureArguments);
+BENCHMARK(bench::readCase<zxingRead>)->Name("zxing")->Apply(bench::pictureArguments);
 
 }  // namespace
 

@@ -38,29 +38,9 @@ void glyphorCase(benchmark::State& state) {
     }
 }
 
-template <std::string (*Read)(const GreyPicture&)>
-void peerCase(benchmark::State& state) {
-    const GreyPicture& p = bench::picture(static_cast<int>(state.range(0)));
-    if (Read(p) != p.text) {
-        state.SkipWithError("the reader did not get the text");
-        return;
-    }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(Read(p));
-    }
-}
-
-void pictureArguments(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"picture"});
-    for (int i = 0; i < 4; ++i) {
-        b->Arg(i);
-    }
-    b->Unit(benchmark::kMicrosecond);
-}
-
-BENCHMARK(glyphorCase)->Name("glyphor locate+sample")->Apply(pictureArguments);
-BENCHMARK(peerCase<bench::zbarRead>)->Name("zbar decode")->Apply(pictureArguments);
-BENCHMARK(peerCase<bench::zxingRead>)->Name("zxing decode")->Apply(pictureArguments);
+BENCHMARK(glyphorCase)->Name("glyphor locate+sample")->Apply(bench::pictureArguments);
+BENCHMARK(bench::readCase<bench::zbarRead>)->Name("zbar decode")->Apply(bench::pictureArguments);
+BENCHMARK(bench::readCase<bench::zxingRead>)->Name("zxing decode")->Apply(bench::pictureArguments);
 
 // 4000 x 4000: random pixels, tiled with small symbols (many finder-like patterns), or
 // finder-like stripes (the same 500 hits on every row, grouped into long columns).
