@@ -1,0 +1,695 @@
+#include "encoder/symbol_encoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "encoder/mask_penalty.h"
+
+namespace glyphor {
+namespace {
+
+constexpr std::array<SegmentMode, 256> makeByteClasses() {
+    std::array<SegmentMode, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        classes[c] = SegmentMode::Byte;
+    }
+    for (int c = 'A'; c <= 'Z'; ++c) {
+        classes[c] = SegmentMode::Alphanumeric;
+    }
+    for (char c : std::string_view(" $%*+-./:")) {
+        classes[static_cast<unsigned char>(c)] = SegmentMode::Alphanumeric;
+    }
+    for (int c = '0'; c <= '9'; ++c) {
+        classes[c] = SegmentMode::Numeric;
+    }
+    return classes;
+}
+constexpr std::array<SegmentMode, 256> kByteClasses = makeByteClasses();
+
+constexpr std::array<std::uint8_t, 256> makeAlphanumericValues() {
+    std::array<std::uint8_t, 256> values{};
+    constexpr std::string_view kSet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
+    for (std::size_t i = 0; i < kSet.size(); ++i) {
+        values[static_cast<unsigned char>(kSet[i])] = static_cast<std::uint8_t>(i);
+    }
+    return values;
+}
+constexpr std::array<std::uint8_t, 256> kAlphanumericValues = makeAlphanumericValues();
+
+constexpr std::array<std::uint32_t, 3> kModeIndicators = {0x1, 0x2, 0x4};
+
+// Whether the mask pattern inverts the module in row i, column j.
+constexpr bool maskCondition(int pattern, int i, int j) {
+    switch (pattern) {
+        case 0:
+            return (i + j) % 2 == 0;
+        case 1:
+            return i % 2 == 0;
+        case 2:
+            return j % 3 == 0;
+        case 3:
+            return (i + j) % 3 == 0;
+        case 4:
+            return ((i / 2) + (j / 3)) % 2 == 0;
+        case 5:
+            return (i * j) % 2 + (i * j) % 3 == 0;
+        case 6:
+            return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
+        default:
+            return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
+    }
+}
+
+// Every condition repeats after 12 rows and 6 columns.
+constexpr int kMaskRowPeriod = 12;
+constexpr int kMaskColumnPeriod = 6;
+
+using MaskPeriodTable =
+    std::array<std::array<std::array<std::uint8_t, kMaskColumnPeriod>, kMaskRowPeriod>, 8>;
+constexpr MaskPeriodTable makeMaskPeriods() {
+    MaskPeriodTable t{};
+    for (int p = 0; p < 8; ++p) {
+        for (int i = 0; i < kMaskRowPeriod; ++i) {
+            for (int j = 0; j < kMaskColumnPeriod; ++j) {
+                t[p][i][j] = maskCondition(p, i, j) ? 1 : 0;
+            }
+        }
+    }
+    return t;
+}
+constexpr MaskPeriodTable kMaskPeriods = makeMaskPeriods();
+
+// The mask of every pattern as packed lines: by column (bits along y) for each column
+// phase, and by row (bits along x) for each row phase.
+struct PackedMasks {
+    std::array<std::array<PackedLine, kMaskColumnPeriod>, 8> columns;
+    std::array<std::array<PackedLine, kMaskRowPeriod>, 8> rows;
+};
+constexpr PackedMasks makePackedMasks() {
+    PackedMasks m{};
+    for (int p = 0; p < 8; ++p) {
+        for (int k = 0; k < kMatrixStride; ++k) {
+            int bit = k + kPackedLineOffset;
+            std::uint64_t mask = std::uint64_t{1} << (bit & 63);
+            for (int j = 0; j < kMaskColumnPeriod; ++j) {
+                if (maskCondition(p, k, j)) {
+                    m.columns[p][j][bit >> 6] |= mask;
+                }
+            }
+            for (int i = 0; i < kMaskRowPeriod; ++i) {
+                if (maskCondition(p, i, k)) {
+                    m.rows[p][i][bit >> 6] |= mask;
+                }
+            }
+        }
+    }
+    return m;
+}
+constexpr PackedMasks kPackedMasks = makePackedMasks();
+
+constexpr std::array<std::uint8_t, 7> kFinderRows = {0x7F, 0x41, 0x5D, 0x5D, 0x5D, 0x41, 0x7F};
+constexpr std::array<std::uint8_t, 5> kAlignmentRows = {0x1F, 0x11, 0x15, 0x11, 0x1F};
+
+constexpr int kFormatBits = 15;
+
+struct ModulePosition {
+    int x;
+    int y;
+};
+
+// Where bit k of the format information goes: copy 0 around the top-left finder, copy 1
+// split between the other two.
+ModulePosition formatPosition(int side, int k, int copy) {
+    if (copy == 0) {
+        if (k <= 5) {
+            return {8, k};
+        }
+        if (k <= 7) {
+            return {8, k + 1};
+        }
+        if (k == 8) {
+            return {7, 8};
+        }
+        return {14 - k, 8};
+    }
+    if (k <= 7) {
+        return {side - 1 - k, 8};
+    }
+    return {8, side - 15 + k};
+}
+
+std::uint32_t formatCode(int ecLevel, int pattern) {
+    std::uint32_t f = (formatLevelIndicator[ecLevel] << 3) | static_cast<std::uint32_t>(pattern);
+    std::uint32_t v = f << 10;
+    for (int b = 14; b >= 10; --b) {
+        if (v & (1u << b)) {
+            v ^= kFormatGenerator << (b - 10);
+        }
+    }
+    return ((f << 10) | v) ^ formatMask;
+}
+
+void setPackedBit(PackedLine& line, int k) {
+    int bit = k + kPackedLineOffset;
+    line[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+}
+
+void clearPackedBit(PackedLine& line, int k) {
+    int bit = k + kPackedLineOffset;
+    line[bit >> 6] &= ~(std::uint64_t{1} << (bit & 63));
+}
+
+}  // namespace
+
+int segmentBitCost(SegmentMode mode, int length, int group) {
+    const int w = countIndicatorWidths[static_cast<int>(mode)][group];
+    switch (mode) {
+        case SegmentMode::Numeric: {
+            int rest = length % 3;
+            return 4 + w + 10 * (length / 3) + (rest == 1 ? 4 : rest == 2 ? 7 : 0);
+        }
+        case SegmentMode::Alphanumeric:
+            return 4 + w + 11 * (length / 2) + 6 * (length % 2);
+        default:
+            return 4 + w + 8 * length;
+    }
+}
+
+void rsRemainder(int dataLength, int ecLength, std::uint8_t* buffer) {
+    const std::uint8_t* g = generatorExponents[ecLength];
+    // Long division with the remainder kept in place of the consumed data codewords: the
+    // same result as shifting the whole buffer once per data codeword.
+    std::array<std::uint8_t, kMaxBlockEcCodewords + 1> rem{};
+    for (int i = 0; i < dataLength; ++i) {
+        std::uint8_t c = buffer[i] ^ rem[0];
+        std::memmove(rem.data(), rem.data() + 1, static_cast<std::size_t>(ecLength - 1));
+        rem[ecLength - 1] = 0;
+        if (c != 0) {
+            int t = gfLog[c];
+            for (int k = 0; k < ecLength; ++k) {
+                int e = t + g[k];
+                rem[k] ^= gfExp[e >= 255 ? e - 255 : e];
+            }
+        }
+    }
+    std::memcpy(buffer, rem.data(), static_cast<std::size_t>(ecLength));
+    std::memset(buffer + ecLength, 0, static_cast<std::size_t>(dataLength));
+}
+
+bool SymbolEncoder::encode(int ecLevel, int version, bool autoExtend, int maskPattern,
+                           const char* text) {
+    return encode(ecLevel, version, autoExtend, maskPattern,
+                  text == nullptr ? std::string_view() : std::string_view(text));
+}
+
+bool SymbolEncoder::encode(int ecLevel, int version, bool autoExtend, int maskPattern,
+                           std::string_view text) {
+    if (ecLevel < 0 || ecLevel > 3 || version < 0 || version > kMaxVersion || maskPattern < -1 ||
+        maskPattern > 7) {
+        return false;
+    }
+    this->ecLevel = ecLevel;
+    this->maskPattern = maskPattern;
+    if (text.empty() || text.size() > static_cast<std::size_t>(kMaxTextLength)) {
+        return false;
+    }
+    const int n = static_cast<int>(text.size());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const int found = chooseVersion(version, bytes, n);
+    if (found == 0) {
+        return false;
+    }
+    int used = found;
+    if (version != 0 && found <= version) {
+        used = version;
+    } else if (version != 0 && !autoExtend) {
+        return false;
+    }
+    this->version = used;
+    completeBitStream(encoderVersionTable[used].dataCodewords[ecLevel]);
+    makeErrorCorrection();
+    side = 17 + 4 * used;
+    placeModules();
+    return true;
+}
+
+int SymbolEncoder::chooseVersion(int requestedVersion, const std::uint8_t* text, int length) {
+    static constexpr std::array<int, 4> kGroupFirst = {1, 10, 27, 41};
+    for (int g = versionGroup(requestedVersion); g <= 2; ++g) {
+        if (!buildBitStream(text, length, g)) {
+            continue;
+        }
+        const int needed = (dataBitCount + 7) / 8;
+        for (int v = kGroupFirst[g]; v < kGroupFirst[g + 1]; ++v) {
+            if (encoderVersionTable[v].dataCodewords[ecLevel] >= needed) {
+                return v;
+            }
+        }
+    }
+    return 0;
+}
+
+void SymbolEncoder::joinSegment(int from, int into) {
+    segmentLengths[into] += segmentLengths[from];
+    const auto tail = static_cast<std::size_t>(segmentCount - from - 1);
+    std::memmove(&segmentModes[from], &segmentModes[from + 1], tail * sizeof(SegmentMode));
+    std::memmove(&segmentLengths[from], &segmentLengths[from + 1], tail * sizeof(std::int32_t));
+    --segmentCount;
+}
+
+bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, int group) {
+    if (length <= 0 || length > kMaxTextLength) {
+        dataBitCount = -1;
+        return false;
+    }
+    // Classification: a new segment wherever the class changes.
+    std::fill_n(segmentLengths.begin(), length, 0);
+    int n = 0;
+    SegmentMode current = kByteClasses[text[0]];
+    segmentModes[0] = current;
+    for (int k = 0; k < length; ++k) {
+        SegmentMode mode = kByteClasses[text[k]];
+        if (mode != current) {
+            ++n;
+            segmentModes[n] = mode;
+            current = mode;
+        }
+        ++segmentLengths[n];
+    }
+    segmentCount = n + 1;
+
+    auto& M = segmentModes;
+    auto& L = segmentLengths;
+    auto cost = [group](SegmentMode mode, int len) { return segmentBitCost(mode, len, group); };
+    constexpr SegmentMode kNum = SegmentMode::Numeric;
+    constexpr SegmentMode kAlnum = SegmentMode::Alphanumeric;
+    constexpr SegmentMode kByte = SegmentMode::Byte;
+
+    // Pass 1: neighbouring numeric and alphanumeric segments.
+    for (int i = 0; i < segmentCount - 1;) {
+        const bool pair =
+            (M[i] == kNum && M[i + 1] == kAlnum) || (M[i] == kAlnum && M[i + 1] == kNum);
+        if (!pair) {
+            ++i;
+            continue;
+        }
+        const int a = cost(kAlnum, L[i] + L[i + 1]);
+        const int b = cost(M[i + 1], L[i + 1]);
+        const int c = cost(M[i], L[i]);
+        if (c + b <= a) {
+            ++i;
+            continue;
+        }
+        int left = 0;
+        if (i >= 1 && M[i - 1] == kByte) {
+            int x = cost(kByte, L[i - 1] + L[i]) + b;
+            if (x <= cost(kByte, L[i - 1]) + a) {
+                left = x;
+            }
+        }
+        int right = 0;
+        if (i <= segmentCount - 3 && M[i + 2] == kByte) {
+            int y = cost(kByte, L[i + 1] + L[i + 2]) + c;
+            if (y <= cost(kByte, L[i + 2]) + a) {
+                right = y;
+            }
+        }
+        if (left != 0 && (right == 0 || left < right)) {
+            joinSegment(i, i - 1);
+        } else if (right != 0) {
+            M[i + 1] = kByte;
+            joinSegment(i + 2, i + 1);
+        } else {
+            if (i <= segmentCount - 3 && M[i + 2] == kAlnum) {
+                joinSegment(i + 2, i + 1);
+            }
+            M[i] = kAlnum;
+            joinSegment(i + 1, i);
+            if (i >= 1 && M[i - 1] == kAlnum) {
+                joinSegment(i, i - 1);
+            }
+        }
+    }
+
+    // Pass 2: folding into 8-bit segments.
+    const int byteHeader = 4 + countIndicatorWidths[kCountRowByte][group];
+    for (int i = 0; i < segmentCount - 1;) {
+        const int s = cost(M[i], L[i]) + cost(M[i + 1], L[i + 1]);
+        int t = cost(kByte, L[i] + L[i + 1]);
+        if (i >= 1 && M[i - 1] == kByte) {
+            t -= byteHeader;
+        }
+        if (i <= segmentCount - 3 && M[i + 2] == kByte) {
+            t -= byteHeader;
+        }
+        if (s <= t) {
+            ++i;
+            continue;
+        }
+        if (i >= 1 && M[i - 1] == kByte) {
+            joinSegment(i, i - 1);
+            --i;
+        }
+        if (i <= segmentCount - 3 && M[i + 2] == kByte) {
+            joinSegment(i + 2, i + 1);
+        }
+        M[i] = kByte;
+        joinSegment(i + 1, i);
+        if (i >= 1) {
+            --i;
+        }
+    }
+
+    // Emission.
+    dataBitCount = 0;
+    dataCodewordBuf.fill(0);
+    const std::uint8_t* p = text;
+    for (int k = 0; k < segmentCount && dataBitCount != -1; ++k) {
+        const SegmentMode mode = M[k];
+        const int len = L[k];
+        const int row = static_cast<int>(mode);
+        dataBitCount = appendBits(4, dataBitCount, kModeIndicators[row]);
+        dataBitCount = appendBits(countIndicatorWidths[row][group], dataBitCount,
+                                  static_cast<std::uint32_t>(len));
+        const std::uint8_t* end = p + len;
+        switch (mode) {
+            case SegmentMode::Numeric:
+                for (; end - p >= 3 && dataBitCount != -1; p += 3) {
+                    dataBitCount = appendBits(
+                        10, dataBitCount, (p[0] - '0') * 100u + (p[1] - '0') * 10u + (p[2] - '0'));
+                }
+                if (end - p == 2) {
+                    dataBitCount = appendBits(7, dataBitCount, (p[0] - '0') * 10u + (p[1] - '0'));
+                } else if (end - p == 1) {
+                    dataBitCount = appendBits(4, dataBitCount, p[0] - '0');
+                }
+                break;
+            case SegmentMode::Alphanumeric:
+                for (; end - p >= 2 && dataBitCount != -1; p += 2) {
+                    dataBitCount =
+                        appendBits(11, dataBitCount,
+                                   45u * kAlphanumericValues[p[0]] + kAlphanumericValues[p[1]]);
+                }
+                if (end - p == 1) {
+                    dataBitCount = appendBits(6, dataBitCount, kAlphanumericValues[p[0]]);
+                }
+                break;
+            default:
+                for (; p < end && dataBitCount != -1; ++p) {
+                    dataBitCount = appendBits(8, dataBitCount, *p);
+                }
+                break;
+        }
+        p = end;
+    }
+    return dataBitCount != -1;
+}
+
+int SymbolEncoder::appendBits(int count, int position, std::uint32_t value) {
+    if (position < 0 || count < 0 || count > 16 || position + count > kMaxDataBits) {
+        return -1;
+    }
+    int pos = position;
+    int left = count;
+    while (left > 0) {
+        const int room = 8 - (pos & 7);
+        const int take = std::min(room, left);
+        const std::uint32_t bits = (value >> (left - take)) & ((1u << take) - 1u);
+        dataCodewordBuf[pos >> 3] |= static_cast<std::uint8_t>(bits << (room - take));
+        pos += take;
+        left -= take;
+    }
+    return pos;
+}
+
+void SymbolEncoder::completeBitStream(int dataCodewords) {
+    const int r = 8 * dataCodewords - dataBitCount;
+    if (r > 4) {
+        dataBitCount = appendBits(4, dataBitCount, 0);
+    } else if (r > 0) {
+        dataBitCount = appendBits(r, dataBitCount, 0);
+    }
+    std::uint8_t pad = 0xEC;
+    for (int k = (dataBitCount + 7) / 8; k < dataCodewords; ++k) {
+        dataCodewordBuf[k] = pad;
+        pad = pad == 0xEC ? 0x11 : 0xEC;
+    }
+}
+
+void SymbolEncoder::makeErrorCorrection() {
+    const VersionRecord& record = encoderVersionTable[version];
+    const RsBlockInfo& first = record.blocks1[ecLevel];
+    const int n1 = first.blockCount;
+    const int n2 = record.blocks2[ecLevel].blockCount;
+    const int d1 = first.dataPerBlock;
+    const int e = first.totalPerBlock - d1;
+    const int blocks = n1 + n2;
+    const int dataTotal = n1 * d1 + n2 * (d1 + 1);
+    totalCodewordCount = record.totalCodewords;
+    std::fill_n(finalCodewords.begin(), totalCodewordCount, 0);
+
+    int start = 0;
+    for (int b = 0; b < blocks; ++b) {
+        const int length = b < n1 ? d1 : d1 + 1;
+        const std::uint8_t* block = &dataCodewordBuf[start];
+        for (int k = 0; k < d1; ++k) {
+            finalCodewords[k * blocks + b] = block[k];
+        }
+        if (b >= n1) {
+            finalCodewords[d1 * blocks + (b - n1)] = block[d1];
+        }
+        rsWork.fill(0);
+        std::memcpy(rsWork.data(), block, static_cast<std::size_t>(length));
+        rsRemainder(length, e, rsWork.data());
+        for (int k = 0; k < e; ++k) {
+            finalCodewords[dataTotal + k * blocks + b] = rsWork[k];
+        }
+        start += length;
+    }
+}
+
+void SymbolEncoder::placeModules() {
+    modules.fill(0);
+    placeFunctionPatterns();
+    placeCodewords();
+    if (maskPattern == -1) {
+        std::array<int, 8> scores{};
+        scoreMasks(scores);
+        maskPattern = 0;
+        for (int p = 1; p < 8; ++p) {
+            if (scores[p] < scores[maskPattern]) {
+                maskPattern = p;
+            }
+        }
+    }
+    applyMask(maskPattern);
+    placeFormatInformation(maskPattern);
+    for (int x = 0; x < side; ++x) {
+        std::uint8_t* column = &modules[moduleIndex(x, 0)];
+        for (int y = 0; y < side; ++y) {
+            column[y] = (column[y] & DarkTest) != 0 ? 1 : 0;
+        }
+    }
+}
+
+void SymbolEncoder::placeFunctionPatterns() {
+    placeFinderPattern(0, 0);
+    placeFinderPattern(side - 7, 0);
+    placeFinderPattern(0, side - 7);
+
+    auto light = [this](int x, int y) { modules[moduleIndex(x, y)] = FunctionModule; };
+    for (int k = 0; k < 8; ++k) {
+        light(7, k);
+        light(k, 7);
+        light(side - 8, k);
+        light(side - 1 - k, 7);
+        light(7, side - 1 - k);
+        light(k, side - 8);
+    }
+    for (int k = 0; k <= 8; ++k) {
+        light(8, k);
+        light(k, 8);
+    }
+    for (int k = 0; k < 8; ++k) {
+        light(8, side - 1 - k);
+        light(side - 1 - k, 8);
+    }
+
+    placeVersionInformation();
+
+    const VersionRecord& record = encoderVersionTable[version];
+    const int count = record.alignmentCount;
+    for (int j = 0; j < count; ++j) {
+        const int pj = record.alignmentPositions[j];
+        placeAlignmentPattern(pj, 6);
+        placeAlignmentPattern(6, pj);
+        for (int k = 0; k < count; ++k) {
+            placeAlignmentPattern(pj, record.alignmentPositions[k]);
+        }
+    }
+
+    for (int i = 8; i <= side - 9; ++i) {
+        const std::uint8_t value = (i % 2 == 0) ? (FunctionModule | FunctionDark) : FunctionModule;
+        modules[moduleIndex(i, 6)] = value;
+        modules[moduleIndex(6, i)] = value;
+    }
+}
+
+void SymbolEncoder::placeFinderPattern(int x0, int y0) {
+    for (int r = 0; r < 7; ++r) {
+        for (int c = 0; c < 7; ++c) {
+            const bool dark = (kFinderRows[r] >> (6 - c)) & 1;
+            modules[moduleIndex(x0 + c, y0 + r)] =
+                dark ? (FunctionModule | FunctionDark) : FunctionModule;
+        }
+    }
+}
+
+void SymbolEncoder::placeAlignmentPattern(int cx, int cy) {
+    if (modules[moduleIndex(cx, cy)] & FunctionModule) {
+        return;
+    }
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 5; ++c) {
+            const bool dark = (kAlignmentRows[r] >> (4 - c)) & 1;
+            modules[moduleIndex(cx - 2 + c, cy - 2 + r)] =
+                dark ? (FunctionModule | FunctionDark) : FunctionModule;
+        }
+    }
+}
+
+void SymbolEncoder::placeVersionInformation() {
+    if (version < 7) {
+        return;
+    }
+    std::uint32_t v = static_cast<std::uint32_t>(version) << 12;
+    for (int s = 0; s <= 5; ++s) {
+        if (v & (1u << (17 - s))) {
+            v ^= kVersionGenerator << (5 - s);
+        }
+    }
+    const std::uint32_t code = (static_cast<std::uint32_t>(version) << 12) | v;
+    for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const bool dark = (code >> (3 * i + j)) & 1;
+            const std::uint8_t value = dark ? (FunctionModule | FunctionDark) : FunctionModule;
+            modules[moduleIndex(i, side - 11 + j)] = value;
+            modules[moduleIndex(side - 11 + j, i)] = value;
+        }
+    }
+}
+
+void SymbolEncoder::placeCodewords() {
+    const int totalBits = totalCodewordCount * 8;
+    int bit = 0;
+    bool upward = true;
+    for (int right = side - 1; right >= 1; right -= 2) {
+        if (right == 6) {
+            right = 5;
+        }
+        for (int step = 0; step < side; ++step) {
+            const int y = upward ? side - 1 - step : step;
+            for (int x = right; x >= right - 1; --x) {
+                std::uint8_t& module = modules[moduleIndex(x, y)];
+                if ((module & FunctionModule) || bit >= totalBits) {
+                    continue;
+                }
+                if ((finalCodewords[bit >> 3] >> (7 - (bit & 7))) & 1) {
+                    module = DataBit;
+                }
+                ++bit;
+            }
+        }
+        upward = !upward;
+    }
+}
+
+void SymbolEncoder::applyMask(int pattern) {
+    const auto& period = kMaskPeriods[pattern];
+    for (int x = 0; x < side; ++x) {
+        std::uint8_t* column = &modules[moduleIndex(x, 0)];
+        const int j = x % kMaskColumnPeriod;
+        for (int y = 0; y < side; ++y) {
+            const std::uint8_t m = column[y];
+            if (m & FunctionModule) {
+                continue;
+            }
+            const std::uint8_t masked = ((m & DataBit) >> 1) ^ period[y % kMaskRowPeriod][j];
+            column[y] = static_cast<std::uint8_t>((m & ~MaskedBit) | masked);
+        }
+    }
+}
+
+void SymbolEncoder::placeFormatInformation(int pattern) {
+    const std::uint32_t code = formatCode(ecLevel, pattern);
+    for (int k = 0; k < kFormatBits; ++k) {
+        const std::uint8_t value =
+            ((code >> k) & 1) ? (FunctionModule | FunctionDark) : FunctionModule;
+        for (int copy = 0; copy < 2; ++copy) {
+            const ModulePosition at = formatPosition(side, k, copy);
+            modules[moduleIndex(at.x, at.y)] = value;
+        }
+    }
+    modules[moduleIndex(8, side - 8)] = FunctionModule | FunctionDark;
+}
+
+int SymbolEncoder::penaltyScore() const {
+    PackedSymbol packed;
+    packSymbol(modules, side, DarkTest, packed);
+    return maskPenalty(packed);
+}
+
+void SymbolEncoder::scoreMasks(std::array<int, 8>& scores) const {
+    // The unmasked symbol with light format bits, and where its data modules are; each
+    // candidate is the base with the pattern XORed into the data modules and its own format
+    // bits set, the state applyMask and placeFormatInformation would leave.
+    PackedSymbol base;
+    PackedSymbol data;
+    packSymbol(modules, side, FunctionDark | DataBit, base);
+    packSymbol(modules, side, FunctionModule, data);
+    PackedLine inside{};
+    for (int k = 0; k < side; ++k) {
+        setPackedBit(inside, k);
+    }
+    for (int i = 0; i < side; ++i) {
+        for (int w = 0; w < kPackedLineWords; ++w) {
+            data.columns[i][w] = ~data.columns[i][w] & inside[w];
+            data.rows[i][w] = ~data.rows[i][w] & inside[w];
+        }
+    }
+    for (int k = 0; k < kFormatBits; ++k) {
+        for (int copy = 0; copy < 2; ++copy) {
+            const ModulePosition at = formatPosition(side, k, copy);
+            clearPackedBit(base.columns[at.x], at.y);
+            clearPackedBit(base.rows[at.y], at.x);
+        }
+    }
+    setPackedBit(base.columns[8], side - 8);
+    setPackedBit(base.rows[side - 8], 8);
+
+    PackedSymbol candidate;
+    candidate.side = side;
+    for (int p = 0; p < 8; ++p) {
+        for (int i = 0; i < side; ++i) {
+            const PackedLine& columnMask = kPackedMasks.columns[p][i % kMaskColumnPeriod];
+            const PackedLine& rowMask = kPackedMasks.rows[p][i % kMaskRowPeriod];
+            for (int w = 0; w < kPackedLineWords; ++w) {
+                candidate.columns[i][w] = base.columns[i][w] ^ (data.columns[i][w] & columnMask[w]);
+                candidate.rows[i][w] = base.rows[i][w] ^ (data.rows[i][w] & rowMask[w]);
+            }
+        }
+        const std::uint32_t code = formatCode(ecLevel, p);
+        for (int k = 0; k < kFormatBits; ++k) {
+            if ((code >> k) & 1) {
+                for (int copy = 0; copy < 2; ++copy) {
+                    const ModulePosition at = formatPosition(side, k, copy);
+                    setPackedBit(candidate.columns[at.x], at.y);
+                    setPackedBit(candidate.rows[at.y], at.x);
+                }
+            }
+        }
+        scores[p] = maskPenalty(candidate);
+    }
+}
+
+}  // namespace glyphor

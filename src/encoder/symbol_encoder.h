@@ -1,0 +1,96 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "encoder/module_matrix.h"
+#include "encoder/symbol_tables.h"
+
+namespace glyphor {
+
+enum class SegmentMode : std::uint8_t { Numeric = 0, Alphanumeric = 1, Byte = 2 };
+
+// Bits of the segment cost: mode indicator, count indicator and data of one segment of
+// `length` bytes in version group `group`.
+int segmentBitCost(SegmentMode mode, int length, int group);
+
+// Reed-Solomon remainder in place: the buffer holds dataLength data codewords followed by
+// ecLength zeros; afterwards its first ecLength bytes are the error-correction codewords,
+// highest degree first. ecLength must have an entry in generatorExponents.
+void rsRemainder(int dataLength, int ecLength, std::uint8_t* buffer);
+
+// Makes one symbol from bytes and settings. All storage is inside the object, sized for
+// version 40, so encoding allocates nothing; the object is meant for one encode call.
+class SymbolEncoder {
+  public:
+    // Module values while the symbol is built; the finished matrix holds 1 (dark) and 0.
+    static constexpr std::uint8_t FunctionModule = 0x20;
+    static constexpr std::uint8_t FunctionDark = 0x10;
+    static constexpr std::uint8_t DataBit = 0x02;
+    static constexpr std::uint8_t MaskedBit = 0x01;
+    static constexpr std::uint8_t DarkTest = FunctionDark | MaskedBit;
+
+    // The most bytes any symbol holds (digits at 40-L). A longer text fits no version
+    // whatever its segments, so it is refused before analysis; a text this long has at most
+    // this many segments, which sizes the segment arrays.
+    static constexpr int kMaxTextLength = 7089;
+    static constexpr int kMaxDataBits = kMaxDataCodewords * 8;
+
+    // ecLevel 0..3 (L, M, Q, H), version 0 (automatic) or 1..40, maskPattern -1 (automatic)
+    // or 0..7. On true, version, maskPattern, side and modules hold the finished symbol;
+    // on false (empty or too long text, settings out of range) they mean nothing.
+    // This form stops at the first NUL; a null pointer is an empty text.
+    bool encode(int ecLevel, int version, bool autoExtend, int maskPattern, const char* text);
+    // Every byte is encoded, NUL included.
+    bool encode(int ecLevel, int version, bool autoExtend, int maskPattern, std::string_view text);
+
+    // The steps of encode, in calling order, open so that each can be checked on its own.
+
+    // First version of the requested version's group or above whose capacity holds the text
+    // at ecLevel; 0 when none does. Leaves the bit stream of that version's group built.
+    int chooseVersion(int requestedVersion, const std::uint8_t* text, int length);
+    // Mode analysis and data bit stream for one version group; false on overflow.
+    bool buildBitStream(const std::uint8_t* text, int length, int group);
+    // Writes the low `count` bits of value at bit `position`; returns the next position,
+    // or -1 (writing nothing) when position is -1 or the bits would pass kMaxDataBits.
+    int appendBits(int count, int position, std::uint32_t value);
+    // Terminator and pad codewords up to dataCodewords.
+    void completeBitStream(int dataCodewords);
+    void makeErrorCorrection();
+    // Function patterns, codewords, masking (automatic or the requested pattern), format
+    // information and the final 0/1 form.
+    void placeModules();
+    void placeFunctionPatterns();
+    void placeFinderPattern(int x0, int y0);
+    void placeAlignmentPattern(int cx, int cy);
+    void placeVersionInformation();
+    void placeCodewords();
+    void applyMask(int pattern);
+    void placeFormatInformation(int pattern);
+    // Penalty of the symbol as it stands, function patterns and format information included.
+    int penaltyScore() const;
+    // What applyMask(p), placeFormatInformation(p) and penaltyScore() would give for each
+    // pattern p, computed on packed copies; modules (as placeCodewords left them) is not
+    // touched.
+    void scoreMasks(std::array<int, 8>& scores) const;
+
+    std::int32_t ecLevel = 0;
+    std::int32_t version = 0;
+    std::int32_t maskPattern = -1;
+    std::int32_t side = 0;
+    ModuleMatrix modules;
+    std::int32_t dataBitCount = 0;  // -1 after an overflow
+    std::array<std::uint8_t, kMaxDataCodewords> dataCodewordBuf;
+    std::int32_t segmentCount = 0;
+    std::array<SegmentMode, kMaxTextLength> segmentModes;
+    std::array<std::int32_t, kMaxTextLength> segmentLengths;
+    std::int32_t totalCodewordCount = 0;
+    std::array<std::uint8_t, kMaxTotalCodewords> finalCodewords;
+    std::array<std::uint8_t, kMaxBlockCodewords> rsWork;
+
+  private:
+    void joinSegment(int from, int into);
+};
+
+}  // namespace glyphor
