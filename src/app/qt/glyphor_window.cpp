@@ -81,6 +81,15 @@ GlyphorWindow::GlyphorWindow(QWidget* parent)
     const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     baseUnitX_ = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
     baseUnitY_ = metrics.height();
+    // Group boxes as dialog templates draw them: the frame runs through the middle of the
+    // title, so that the template's rectangles put every control where it belongs.
+    setStyleSheet(
+        QStringLiteral(
+            "QGroupBox { border: 1px solid palette(mid); border-radius: 3px; margin-top: %1px; }"
+            "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+            " left: %2px; padding: 0px 2px; }")
+            .arg(baseUnitY_ / 2)
+            .arg(baseUnitX_));
     buildControls();
     setFixedSize(dialogUnitsX(CGlyphorDlg::kWidth), dialogUnitsY(CGlyphorDlg::kHeight));
     setAcceptDrops(true);
