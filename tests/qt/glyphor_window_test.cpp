@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/about_dlg.h"
 #include "app/glyphor_dlg.h"
 #include "app/qt/dialog_widgets.h"
 #include "app/qt/glyphor_window.h"
@@ -241,6 +242,11 @@ TEST_F(WindowTest, ScreenshotForReview) {
     typeText("Glyphor 二维码");
     const QImage shot = window().grab().toImage();
     EXPECT_TRUE(shot.save(QStringLiteral(GLYPHOR_BINARY_DIR "/glyphor_window.png")));
+    CAboutDlg about;
+    const std::unique_ptr<QDialog> box = host.BuildAboutBox(about);
+    EXPECT_EQ(box->windowTitle(), "Glyphor v1.0");
+    EXPECT_TRUE(
+        box->grab().toImage().save(QStringLiteral(GLYPHOR_BINARY_DIR "/glyphor_about.png")));
 }
 
 }  // namespace
