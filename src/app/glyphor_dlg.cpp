@@ -53,8 +53,6 @@ std::string formatSize(int width, int height) {
     return buffer;
 }
 
-constexpr unsigned kFileDialogFlags = kOfnOverwritePrompt | kOfnHideReadOnly | kOfnPathMustExist;
-
 }  // namespace
 
 CGlyphorDlg::CGlyphorDlg(DialogHost& host) : host_(host) {}
@@ -251,15 +249,22 @@ void CGlyphorDlg::ShowInformation(const std::string& text) {
     host_.MessageBox(text, texts().information, kMbOk);
 }
 
-void CGlyphorDlg::OnSaveImage() {
+// Both file dialogs start at the last saved file, not at the last loaded one.
+FileDialogRequest CGlyphorDlg::FileRequest(bool open, const std::string& filter,
+                                           const std::string& title) const {
     FileDialogRequest request;
-    request.open = false;
+    request.open = open;
     request.defaultExt = "bmp";
     request.initialName = m_strSavePath;
-    request.flags = kFileDialogFlags;
-    request.filter = texts().saveFilter;
-    request.title = texts().saveTitle;
-    const FileDialogResult result = host_.RunFileDialog(request);
+    request.flags = kOfnOverwritePrompt | kOfnHideReadOnly | kOfnPathMustExist;
+    request.filter = filter;
+    request.title = title;
+    return request;
+}
+
+void CGlyphorDlg::OnSaveImage() {
+    const FileDialogResult result =
+        host_.RunFileDialog(FileRequest(false, texts().saveFilter, texts().saveTitle));
     const std::string path = result.accepted ? result.path : std::string();
     m_bMonochrome = result.filterIndex == 2 ? 1 : 0;
     if (path.empty()) {
@@ -295,14 +300,8 @@ int CGlyphorDlg::CopyToClipboard() {
 }
 
 void CGlyphorDlg::OnLoadImage() {
-    FileDialogRequest request;
-    request.open = true;
-    request.defaultExt = "bmp";
-    request.initialName = m_strSavePath;
-    request.flags = kFileDialogFlags;
-    request.filter = texts().loadFilter;
-    request.title = texts().loadTitle;
-    const FileDialogResult result = host_.RunFileDialog(request);
+    const FileDialogResult result =
+        host_.RunFileDialog(FileRequest(true, texts().loadFilter, texts().loadTitle));
     if (!result.accepted || result.path.empty()) {
         return;
     }

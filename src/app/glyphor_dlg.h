@@ -85,6 +85,8 @@ class CGlyphorDlg {
   private:
     void ChooseColor(ColorRef& color, int swatchId);
     void ShowInformation(const std::string& text);
+    FileDialogRequest FileRequest(bool open, const std::string& filter,
+                                  const std::string& title) const;
 
     DialogHost& host_;
 };
