@@ -214,7 +214,9 @@ void QtDialogHost::SetControlText(int id, const std::string& text) {
     const QSignalBlocker block(control);
     const QString s = fromAnsi(text);
     if (auto* edit = qobject_cast<QPlainTextEdit*>(control)) {
-        edit->setPlainText(s);
+        if (edit->toPlainText() != s) {  // keeps the caret where it is when nothing changes
+            edit->setPlainText(s);
+        }
     } else if (auto* label = qobject_cast<QLabel*>(control)) {
         label->setText(s);
     } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
