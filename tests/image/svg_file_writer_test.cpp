@@ -3,8 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <regex>
-
+#include "support/module_grid.h"
 #include "support/process.h"
 
 namespace glyphor {
@@ -20,27 +19,6 @@ ModuleMatrix patternMatrix(int n) {
     return m;
 }
 
-// Fills a grid from the path's row runs "Mx yhNv1h-Nz", failing on anything else.
-std::vector<std::vector<int>> paintPath(const std::string& d, int total) {
-    std::vector<std::vector<int>> grid(total, std::vector<int>(total, 0));
-    const std::regex run(R"(M(\d+) (\d+)h(\d+)v1h-(\d+)z ?)");
-    std::size_t consumed = 0;
-    for (auto it = std::sregex_iterator(d.begin(), d.end(), run); it != std::sregex_iterator();
-         ++it) {
-        const std::smatch& m = *it;
-        EXPECT_EQ(static_cast<std::size_t>(m.position()), consumed) << "stray text in path";
-        consumed += m.length();
-        const int x = std::stoi(m[1]), y = std::stoi(m[2]), w = std::stoi(m[3]);
-        EXPECT_EQ(m[3], m[4]);
-        for (int i = 0; i < w; ++i) {
-            EXPECT_EQ(grid[y][x + i], 0) << "overlap at " << x + i << "," << y;
-            grid[y][x + i] = 1;
-        }
-    }
-    EXPECT_EQ(consumed, d.size());
-    return grid;
-}
-
 TEST(SvgFileWriterTest, OnePathDrawsExactlyTheDarkModules) {
     for (int n : {21, 177}) {
         const ModuleMatrix m = patternMatrix(n);
@@ -52,15 +30,10 @@ TEST(SvgFileWriterTest, OnePathDrawsExactlyTheDarkModules) {
         EXPECT_THAT(svg, testing::HasSubstr("shape-rendering=\"crispEdges\""));
         EXPECT_THAT(svg, testing::HasSubstr("<rect width=\"" + t + "\" height=\"" + t +
                                             "\" fill=\"#DDEEFF\"/>"));
-        // std::regex recurses per character, so the long path is cut out by hand.
-        const std::string open = "<path fill=\"#102030\" d=\"";
-        const std::size_t start = svg.find(open);
-        ASSERT_NE(start, std::string::npos);
-        const std::size_t end = svg.find("\"/>", start + open.size());
-        ASSERT_NE(end, std::string::npos);
+        EXPECT_THAT(svg, testing::HasSubstr("<path fill=\"#102030\" d=\""));
         EXPECT_EQ(std::count(svg.begin(), svg.end(), '<'), 5) << "xml, svg, rect, path, /svg";
-        const std::string d = svg.substr(start + open.size(), end - start - open.size());
-        const auto grid = paintPath(d, total);
+        const test::ModuleGrid grid = test::readSvgModules(svg);
+        ASSERT_EQ(grid.size(), static_cast<std::size_t>(total));
         for (int y = 0; y < total; ++y) {
             for (int x = 0; x < total; ++x) {
                 const bool inside = x >= 4 && y >= 4 && x < n + 4 && y < n + 4;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "image/raster.h"
+
+namespace glyphor::cli {
+
+enum class OutputType { Bmp, MonoBmp, Png, Svg, Utf8 };
+
+struct EncodeOptions {
+    int ecLevel = 1;  // L 0, M 1, Q 2, H 3
+    int version = 0;  // 0: automatic
+    bool autoExtend = true;
+    int maskPattern = -1;  // -1: automatic
+    int moduleSize = 4;
+    bool ansiCharset = false;
+    ColorRef foreground = 0x000000;
+    ColorRef background = 0xFFFFFF;
+    std::string outputPath;  // empty: standard output
+    OutputType type = OutputType::Utf8;
+    std::optional<std::string> text;  // absent: read standard input
+    bool help = false;
+};
+
+struct ParsedEncodeOptions {
+    EncodeOptions options;
+    std::string error;  // empty when the command line was accepted
+};
+
+// Strict parsing of `encode [options] [TEXT]`; argv[0] is the command's own name. Values may
+// follow their option as the next argument or, for long options, after '='. "--" ends the
+// options.
+ParsedEncodeOptions parseEncodeOptions(int argc, char** argv);
+
+// The --help text, with every option and examples.
+const char* encodeUsage();
+
+}  // namespace glyphor::cli
