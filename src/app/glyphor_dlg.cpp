@@ -6,9 +6,12 @@
 
 #include "app/about_dlg.h"
 #include "app/dialog_host.h"
+#include "decoder/decode_error.h"
+#include "decoder/symbol_reader.h"
 #include "encoder/symbol_encoder.h"
 #include "image/bitmap_file_writer.h"
 #include "image/clipboard_dib.h"
+#include "image/picture_error.h"
 #include "image/symbol_image.h"
 #include "text/ansi_literal.h"
 #include "text/business_card.h"
@@ -316,9 +319,47 @@ void CGlyphorDlg::LoadFile(const std::string& path) {
 }
 
 int CGlyphorDlg::LoadAndDecode() {
-    // Reading symbols back is not wired in yet: every file counts as unreadable.
     UpdateData(true);
-    return 0;
+    // The whole decode runs before anything of the dialog changes, so that a picture without
+    // a readable symbol leaves the form, the lists, the labels and the image as they were.
+    SymbolReading reading;
+    try {
+        reading = readSymbolFile(m_strLoadPath);
+    } catch (const PictureError&) {
+        return 0;
+    } catch (const DecodeError& e) {
+        host_.MessageBox(Utf8ToAnsi(e.what()), texts().caption, kMbOk);
+        return -1;
+    }
+
+    const int version = reading.version;
+    m_nVersionIndex = version;
+    m_nDecodedSide = 4 * version + 17;
+    m_decodedMatrix = reading.modules;
+
+    m_symbolBitmap = buildLoadedImage(reading.picture);
+    m_nImageSide = m_symbolBitmap.width();
+    m_bHasImage = 1;
+
+    host_.SetControlText(kIdVersionLabel, formatNumber("(%d)", version));
+    host_.SetControlText(kIdMaskLabel, formatNumber("(%d)", reading.maskPattern));
+    host_.SetControlText(kIdSizeLabel,
+                         formatSize(reading.picture.width(), reading.picture.height()));
+    m_nEcLevel = reading.ecLevel;
+
+    std::string text = reading.text;
+    if (m_nCharset == 1) {
+        text = Utf8ToAnsi(text);
+    }
+    m_strText = text;
+    MecardToCard(m_strText, m_nInputType);
+    m_bLoadedImage = 1;
+
+    UpdateData(false);
+    host_.EnableControl(kIdSave, true);
+    host_.EnableControl(kIdCopy, true);
+    OnPaint();
+    return 1;
 }
 
 }  // namespace glyphor

@@ -70,6 +70,13 @@ class WindowTest : public ::testing::Test {
                   c == '\n' ? QString() : QString(c));
         }
     }
+    void dropOnto(const QMimeData& mime) {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&window(), &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window(), &drop);
+    }
     // The user picks an item of a list: the list changes and tells its handler.
     void choose(int id, int index) {
         combo(id)->setCurrentIndex(index);
@@ -236,6 +243,44 @@ TEST_F(WindowTest, SaveAndCopyGoThroughTheHostsDialogsAndClipboard) {
             ASSERT_EQ(pasted.pixel(x, y) & 0xFFFFFF, output.pixel(x, y)) << x << "," << y;
         }
     }
+}
+
+TEST_F(WindowTest, SavedSymbolComesBackThroughTheFileDialogAndByDrop) {
+    typeText(QString::fromUtf8("二维码 Glyphor"));
+    test::TempDir dir;
+    const std::string path = dir.file("round.bmp");
+    host.fileDialogRunner = [&path](const FileDialogRequest&) {
+        return FileDialogResult{true, path, 1};
+    };
+    button(kIdSave)->click();
+    choose(kIdEcLevel, 3);
+    typeText("x");
+    const int paints = host.paints;
+
+    button(kIdLoad)->click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("二维码 Glyphor"));
+    EXPECT_EQ(combo(kIdEcLevel)->currentText(), "M(15%)");
+    EXPECT_EQ(combo(kIdVersion)->currentText(), "2");  // 17 bytes of UTF-8 need 2-M
+    EXPECT_EQ(label(kIdVersionLabel), "(2)");
+    EXPECT_EQ(label(kIdSizeLabel), "132 x 132");
+    EXPECT_EQ(host.paints, paints + 1);  // the picture, and no regeneration after it
+    EXPECT_EQ(dlg.m_bLoadedImage, 1);
+
+    typeText("y");
+    EXPECT_EQ(dlg.m_bLoadedImage, 0);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    dropOnto(mime);
+    EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("二维码 Glyphor"));
+    EXPECT_EQ(dlg.m_bLoadedImage, 1);
+
+    const std::string junk = dir.file("junk.bmp");
+    test::writeFileBytes(junk, "not a picture");
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(junk))});
+    dropOnto(mime);
+    EXPECT_EQ(messages, std::vector<std::string>{"提示信息：: 载入图像失败！"});
+    EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("二维码 Glyphor"));
 }
 
 TEST_F(WindowTest, ScreenshotForReview) {
