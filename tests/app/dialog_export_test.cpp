@@ -11,6 +11,7 @@
 #include "image/bitmap_file_writer.h"
 #include "image/clipboard_dib.h"
 #include "image/symbol_image.h"
+#include "support/peer_decoders.h"
 #include "support/process.h"
 #include "text/ansi_literal.h"
 
@@ -144,6 +145,35 @@ TEST_F(ExportTest, FailedCopySaysSo) {
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "复制图像失败！");
     EXPECT_EQ(host.messages[0].caption, "提示信息：");
+}
+
+TEST_F(ExportTest, PeerReaderReadsTheSavedFiles) {
+    struct PeerCase {
+        const char* what;
+        int inputType;
+        int charset;
+        const char* typed;   // UTF-8
+        std::string stored;  // the bytes the symbol must hold
+        int moduleSizeIndex;
+        int filterIndex;
+    };
+    const PeerCase cases[] = {
+        {"UTF-8 text in colour", 0, 1, "二维码 Glyphor\r\n2", "二维码 Glyphor\r\n2", 3, 1},
+        {"ANSI text in monochrome", 0, 0, "中文", ansi("中文"), 1, 2},
+        {"business card", 1, 1, "->姓名：张三\r\n->电话：123", "MECARD:N:张三;TEL:123;", 2, 1},
+    };
+    for (const PeerCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.choose(kIdInputType, c.inputType);
+        host.choose(kIdCharset, c.charset);
+        host.choose(kIdModuleSize, c.moduleSizeIndex);
+        host.type(c.typed);
+        const std::string path = dir.file(std::string(c.what) + ".bmp");
+        host.fileReplies.push_back({true, path, c.filterIndex});
+        dlg.OnSaveImage();
+        // zbarimg only: ZXingReader's image loader refuses the 32-bit colour layout.
+        EXPECT_EQ(test::readWithZbarimg(path), c.stored);
+    }
 }
 
 }  // namespace
