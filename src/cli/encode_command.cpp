@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -89,8 +87,9 @@ int runEncode(int argc, char** argv) {
     }
     if (o.ansiCharset) {
         const std::string converted = Utf8ToAnsi(bytes);
-        // A round trip that differs means characters became '?' (or a byte-order mark went).
-        if (AnsiToUtf8(converted) != bytes && bytes.rfind("\xEF\xBB\xBF", 0) != 0) {
+        // A round trip that differs means characters became '?'; a byte-order mark goes anyway.
+        const bool marked = bytes.rfind("\xEF\xBB\xBF", 0) == 0;
+        if (AnsiToUtf8(converted) != std::string_view(bytes).substr(marked ? 3 : 0)) {
             complain("warning: characters without a code page 936 form were replaced by '?'");
         }
         bytes = converted;
@@ -108,36 +107,36 @@ int runEncode(int argc, char** argv) {
     // Built exactly as the dialog builds what it saves.
     const Raster symbolImage =
         buildSymbolImage(encoder->modules, encoder->side, o.foreground, o.background);
-    const bool toFile = !o.outputPath.empty();
+    const auto outputImage = [&] {
+        return makeOutputImage(symbolImage,
+                               outputSide(symbolImage.width(), o.moduleSize - 1, false));
+    };
     std::vector<std::uint8_t> data;
+    std::string text;
     switch (o.type) {
         case OutputType::Bmp:
-        case OutputType::MonoBmp: {
-            const Raster output = makeOutputImage(
-                symbolImage, outputSide(symbolImage.width(), o.moduleSize - 1, false));
-            data = encodeBitmapFile(output, o.type == OutputType::MonoBmp);
+        case OutputType::MonoBmp:
+            data = encodeBitmapFile(outputImage(), o.type == OutputType::MonoBmp);
             break;
-        }
         case OutputType::Png:
-            data = encodePngFile(makeOutputImage(
-                symbolImage, outputSide(symbolImage.width(), o.moduleSize - 1, false)));
+            data = encodePngFile(outputImage());
             break;
-        case OutputType::Svg: {
-            const std::string svg = buildSymbolSvg(encoder->modules, encoder->side, o.moduleSize,
-                                                   o.foreground, o.background);
-            data.assign(svg.begin(), svg.end());
+        case OutputType::Svg:
+            text = buildSymbolSvg(encoder->modules, encoder->side, o.moduleSize, o.foreground,
+                                  o.background);
             break;
-        }
-        case OutputType::Utf8: {
-            const std::string text = renderSymbolForTerminal(encoder->modules, encoder->side);
-            data.assign(text.begin(), text.end());
+        case OutputType::Utf8:
+            text = renderSymbolForTerminal(encoder->modules, encoder->side);
             break;
-        }
+    }
+    if (!text.empty()) {
+        data.assign(text.begin(), text.end());
     }
     if (data.empty()) {
         complain("cannot build the output image");
         return 1;
     }
+    const bool toFile = !o.outputPath.empty();
     const bool written = toFile ? replaceFileContents(o.outputPath, data.data(), data.size())
                                 : writeStandardOutput(data.data(), data.size());
     if (!written) {

@@ -49,17 +49,28 @@ std::optional<ColorRef> parseColour(std::string_view text) {
     return ((rgb >> 16) & 0xFFu) | (rgb & 0xFF00u) | ((rgb & 0xFFu) << 16);
 }
 
-std::optional<OutputType> parseType(std::string_view text) {
-    if (text == "bmp")
-        return OutputType::Bmp;
-    if (text == "mono-bmp")
-        return OutputType::MonoBmp;
-    if (text == "png")
-        return OutputType::Png;
-    if (text == "svg")
-        return OutputType::Svg;
-    if (text == "utf8")
-        return OutputType::Utf8;
+struct NamedType {
+    std::string_view name;
+    OutputType type;
+};
+
+constexpr NamedType kTypeNames[] = {{"bmp", OutputType::Bmp},
+                                    {"mono-bmp", OutputType::MonoBmp},
+                                    {"png", OutputType::Png},
+                                    {"svg", OutputType::Svg},
+                                    {"utf8", OutputType::Utf8}};
+constexpr NamedType kExtensions[] = {{"bmp", OutputType::Bmp},
+                                     {"png", OutputType::Png},
+                                     {"svg", OutputType::Svg},
+                                     {"txt", OutputType::Utf8}};
+
+template <std::size_t N>
+std::optional<OutputType> lookUpType(const NamedType (&table)[N], std::string_view name) {
+    for (const NamedType& t : table) {
+        if (t.name == name) {
+            return t.type;
+        }
+    }
     return std::nullopt;
 }
 
@@ -75,24 +86,16 @@ std::optional<OutputType> typeFromFileName(const std::string& path) {
             c = static_cast<char>(c - 'A' + 'a');
         }
     }
-    if (extension == "bmp")
-        return OutputType::Bmp;
-    if (extension == "png")
-        return OutputType::Png;
-    if (extension == "svg")
-        return OutputType::Svg;
-    if (extension == "txt")
-        return OutputType::Utf8;
-    return std::nullopt;
+    return lookUpType(kExtensions, extension);
 }
 
-struct OptionSpec {
+struct OptionEntry {
     const char* shortName;  // may be null
     const char* longName;
     bool takesValue;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"-l", "--level", true}, {"-v", "--version", true},     {nullptr, "--no-auto-extend", false},
     {"-m", "--mask", true},  {"-s", "--module-size", true}, {nullptr, "--charset", true},
     {nullptr, "--fg", true}, {nullptr, "--bg", true},       {"-o", "--output", true},
@@ -163,7 +166,7 @@ std::string apply(EncodeOptions& o, std::string_view name, std::string_view valu
         return {};
     }
     if (name == "--type") {
-        const std::optional<OutputType> t = parseType(value);
+        const std::optional<OutputType> t = lookUpType(kTypeNames, value);
         if (!t) {
             return "type must be bmp, mono-bmp, png, svg or utf8";
         }
@@ -201,28 +204,28 @@ ParsedEncodeOptions parseEncodeOptions(int argc, char** argv) {
         }
         const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string_view::npos;
         const std::string_view name = arg.substr(0, equals);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& s : kOptions) {
+        const OptionEntry* option = nullptr;
+        for (const OptionEntry& s : kOptions) {
             if ((s.shortName && name == s.shortName) || name == s.longName) {
-                spec = &s;
+                option = &s;
             }
         }
-        if (!spec) {
+        if (!option) {
             return fail("unknown option '" + std::string(arg) + "'");
         }
         std::string_view value;
         if (equals != std::string_view::npos) {
-            if (!spec->takesValue) {
-                return fail("option " + std::string(spec->longName) + " takes no value");
+            if (!option->takesValue) {
+                return fail("option " + std::string(option->longName) + " takes no value");
             }
             value = arg.substr(equals + 1);
-        } else if (spec->takesValue) {
+        } else if (option->takesValue) {
             if (i + 1 >= argc) {
                 return fail("option " + std::string(arg) + " needs a value");
             }
             value = argv[++i];
         }
-        if (std::string error = apply(o, spec->longName, value, typeGiven); !error.empty()) {
+        if (std::string error = apply(o, option->longName, value, typeGiven); !error.empty()) {
             return fail(error + " (got '" + std::string(value) + "')");
         }
     }
@@ -262,7 +265,8 @@ const char* encodeUsage() {
            "  -t, --type TYPE           bmp (32-bit colour bitmap), mono-bmp (1-bit bitmap),\n"
            "                            png, svg or utf8 (block characters for a terminal);\n"
            "                            default from FILE's extension (.bmp, .png, .svg, .txt),\n"
-           "                            utf8 without -o\n"
+           "                            utf8 without -o; utf8 is drawn white on black with\n"
+           "                            colour escapes, so it scans in light and dark terminals\n"
            "  -h, --help                show this text\n"
            "\n"
            "Long options also take their value after '=' (--level=H); '--' ends the options.\n"

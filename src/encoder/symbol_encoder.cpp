@@ -176,10 +176,14 @@ int segmentBitCost(SegmentMode mode, int length, int group) {
 }
 
 void rsRemainder(int dataLength, int ecLength, std::uint8_t* buffer) {
+    if (dataLength < 0 || ecLength <= 0 || ecLength >= kGeneratorCount ||
+        generatorExponents[ecLength] == nullptr) {
+        return;
+    }
     const std::uint8_t* g = generatorExponents[ecLength];
     // Long division with the remainder kept in place of the consumed data codewords: the
     // same result as shifting the whole buffer once per data codeword.
-    std::array<std::uint8_t, kMaxBlockEcCodewords + 1> rem{};
+    std::array<std::uint8_t, kGeneratorCount> rem{};
     for (int i = 0; i < dataLength; ++i) {
         std::uint8_t c = buffer[i] ^ rem[0];
         std::memmove(rem.data(), rem.data() + 1, static_cast<std::size_t>(ecLength - 1));

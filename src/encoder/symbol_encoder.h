@@ -17,7 +17,7 @@ int segmentBitCost(SegmentMode mode, int length, int group);
 
 // Reed-Solomon remainder in place: the buffer holds dataLength data codewords followed by
 // ecLength zeros; afterwards its first ecLength bytes are the error-correction codewords,
-// highest degree first. ecLength must have an entry in generatorExponents.
+// highest degree first. Does nothing when ecLength has no entry in generatorExponents.
 void rsRemainder(int dataLength, int ecLength, std::uint8_t* buffer);
 
 // Makes one symbol from bytes and settings. All storage is inside the object, sized for

@@ -210,8 +210,7 @@ Header readHeader(const std::uint8_t* data, std::size_t size) {
     return out;
 }
 
-void readUncompressed(const Header& header, const std::uint8_t* pixels, std::size_t available,
-                      Raster& out) {
+Raster readUncompressed(const Header& header, const std::uint8_t* pixels, std::size_t available) {
     const long long width = header.width;
     const long long height = header.height;
     const long long bits = width * header.bitCount;
@@ -221,6 +220,8 @@ void readUncompressed(const Header& header, const std::uint8_t* pixels, std::siz
         fail("pixel data is truncated (" + std::to_string(available) + " of " +
              std::to_string(needed) + " bytes)");
     }
+    // Only now: a short file claiming a huge picture costs no allocation.
+    Raster out(static_cast<int>(width), static_cast<int>(height));
     const Channel red(header.masks[0]), green(header.masks[1]), blue(header.masks[2]);
     const bool plain32 = header.masks == std::array<std::uint32_t, 3>{0xFF0000, 0xFF00, 0xFF};
     const auto& palette = header.palette;
@@ -266,11 +267,12 @@ void readUncompressed(const Header& header, const std::uint8_t* pixels, std::siz
                 break;
         }
     }
+    return out;
 }
 
 // Runs past the right edge are clipped, and the stream ends once it has left the top row;
 // x only grows within a row and rows only advance, so every pixel is written at most once.
-void readRunLength(const Header& header, const std::uint8_t* data, std::size_t size, Raster& out) {
+Raster readRunLength(const Header& header, const std::uint8_t* data, std::size_t size) {
     const bool rle4 = header.compression == kRle4;
     const long long width = header.width;
     const long long height = header.height;
@@ -318,6 +320,7 @@ void readRunLength(const Header& header, const std::uint8_t* data, std::size_t s
             pos += std::min(size - pos, bytes + (bytes & 1));
         }
     }
+    Raster out(static_cast<int>(width), static_cast<int>(height));
     for (long long row = 0; row < height; ++row) {
         const std::uint8_t* src = index.data() + row * width;
         RasterPixel* dst = out.row(static_cast<int>(height - 1 - row));
@@ -325,24 +328,22 @@ void readRunLength(const Header& header, const std::uint8_t* data, std::size_t s
             dst[i] = header.palette[src[i]];
         }
     }
+    return out;
 }
 
 }  // namespace
 
 Raster readBmp(const std::uint8_t* data, std::size_t size) {
     const Header header = readHeader(data, size);
-    Raster out(static_cast<int>(header.width), static_cast<int>(header.height));
     const std::uint8_t* pixels = data + header.pixelOffset;
     std::size_t available = size - header.pixelOffset;
     if (header.compression == kRle8 || header.compression == kRle4) {
         if (header.imageSize != 0 && header.imageSize < available) {
             available = header.imageSize;
         }
-        readRunLength(header, pixels, available, out);
-    } else {
-        readUncompressed(header, pixels, available, out);
+        return readRunLength(header, pixels, available);
     }
-    return out;
+    return readUncompressed(header, pixels, available);
 }
 
 }  // namespace glyphor

@@ -54,7 +54,13 @@ bool replaceFileContents(const std::string& path, const std::uint8_t* data, std:
     if (fd < 0) {
         return false;
     }
-    bool ok = writeAll(fd, data, size);
+    // A file that is replaced keeps its permissions.
+    struct stat existing {};
+    bool ok = true;
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+    }
+    ok = ok && writeAll(fd, data, size);
     // Flush before the rename, or a crash could leave an empty file under the target's name.
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;

@@ -18,8 +18,9 @@
 namespace glyphor {
 namespace {
 
-// A progressive file can hold any number of scans, each a full pass over the picture.
-constexpr int kMaxScans = 500;
+// A progressive file can hold any number of scans, each a full pass over the picture; real
+// ones have about ten.
+constexpr int kMaxScans = 100;
 constexpr long kMaxDecoderMemory = 1024L * 1024 * 1024;
 
 // libjpeg reports errors through error_exit, which must not return: it longjmps back into the

@@ -149,6 +149,8 @@ TEST(EncodeCommandTest, TypeComesFromTheFileName) {
         ASSERT_EQ(encode({"-o", dir.file(c.name), "hello"}).exitCode, 0) << c.name;
         EXPECT_EQ(test::readFileBytes(dir.file(c.name)).rfind(c.magic, 0), 0u) << c.name;
     }
+    // Without -o the terminal drawing goes to standard output.
+    EXPECT_EQ(encode({"hello"}).out.rfind("\x1b[97;40m", 0), 0u);
     // The colour bitmap, not the monochrome one, for .bmp.
     EXPECT_EQ(test::readFileBytes(dir.file("a.bmp"))[28], 32);
     // An old file is replaced as a whole.
@@ -171,6 +173,7 @@ TEST(EncodeCommandTest, InputBytesReachTheSymbolUnchangedOrConverted) {
         {{}, "\xE4\xB8\xAD\xE6\x96\x87", "\xE4\xB8\xAD\xE6\x96\x87", ""},
         {{"--charset", "ansi"}, "\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4", ""},
         {{"--charset", "ansi"}, "\xEF\xBB\xBF\xE4\xB8\xAD", "\xD6\xD0", ""},
+        {{"--charset", "ansi"}, "\xEF\xBB\xBF\xF0\x9F\x98\x80", "?", "replaced by '?'"},
         {{"--charset", "ansi"}, "a\xF0\x9F\x98\x80", "a?", "replaced by '?'"},
         {{"--charset", "utf8"}, "\xFF\xFE", "\xFF\xFE", ""},
     };

@@ -157,8 +157,10 @@ TEST(BitmapFileWriterTest, WritesTheEncodedBytesAndReplacesAnOldFile) {
     test::TempDir dir;
     const std::string path = dir.file("symbol.bmp");
     test::writeFileBytes(path, "old contents");
+    std::filesystem::permissions(path, std::filesystem::perms(0640));
     const Raster output = versionOneOutput(4);
     ASSERT_TRUE(writeBitmapFile(path, output, false));
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
     const std::vector<std::uint8_t> expected = encodeBitmapFile(output, false);
     EXPECT_EQ(test::readFileBytes(path), std::string(expected.begin(), expected.end()));
     EXPECT_EQ(entriesIn(dir.path()), 1u);  // no temporary file left

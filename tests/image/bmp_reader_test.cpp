@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -110,18 +111,11 @@ TEST_P(BmpVariantTest, ReadsToTheSamePixelsAsItsTwentyFourBitTwin) {
     EXPECT_EQ(readPictureBytes(encodeBmp(picture, v.layout)), twin);
 }
 
-// No prefix of a file is read as a different picture: it is refused, or (when only padding
-// or the closing marks are missing) read whole.
 TEST_P(BmpVariantTest, EveryPrefixIsRefusedOrReadWhole) {
     const Variant& v = GetParam();
     const Raster picture = v.colours == 2 ? twoColourPicture() : colourPicture(v.colours);
     const std::string file = encodeBmp(picture, v.layout);
-    for (std::size_t n = 0; n < file.size(); ++n) {
-        try {
-            EXPECT_EQ(readPictureBytes(file.substr(0, n)), picture) << "prefix " << n;
-        } catch (const PictureError&) {
-        }
-    }
+    test::expectEveryPrefixRefusedOrWhole(file, picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, BmpVariantTest, testing::ValuesIn(kVariants),
@@ -176,13 +170,7 @@ TEST(BmpReaderTest, MalformedFilesAreRefusedNamingTheFault) {
         {"RLE without end", rle8.substr(0, rle8.size() - 20), "compressed pixel data ends"},
     };
     for (const Case& c : cases) {
-        try {
-            readPictureBytes(c.file);
-            ADD_FAILURE() << c.what << ": read";
-        } catch (const PictureError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
-                << c.what << ": " << e.what();
-        }
+        EXPECT_THAT(test::pictureErrorOf(c.file), testing::HasSubstr(c.message)) << c.what;
     }
 }
 
@@ -250,6 +238,15 @@ TEST(BmpReaderTest, BitFieldChannelsAreScaledToFullRange) {
         f = withField(f, f.size() - 4, c.value, 4);
         EXPECT_EQ(readPictureBytes(f).pixel(0, 0), c.expected) << std::hex << c.value;
     }
+}
+
+TEST(BmpReaderTest, SideLimitIsInclusive) {
+    Raster widest(16384, 2, makePixel(255, 255, 255));
+    widest.setPixel(16383, 1, makePixel(0, 0, 0));
+    EXPECT_EQ(readPictureBytes(encodeBmp(widest, {.bitCount = 1})), widest);
+    const Raster high(1, 16385);
+    EXPECT_THAT(test::pictureErrorOf(encodeBmp(high, {.bitCount = 1})),
+                testing::HasSubstr("1 x 16385 pixels is wider or higher than 16384 pixels"));
 }
 
 }  // namespace

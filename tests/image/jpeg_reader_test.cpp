@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,12 +63,7 @@ TEST_P(JpegReaderTest, EveryPrefixIsRefusedOrReadWhole) {
     const std::string file =
         encodeJpeg(blockPicture(c.layout.colours == JpegLayout::kGrey), c.layout);
     const Raster whole = readPictureBytes(file);
-    for (std::size_t n = 0; n < file.size(); n += 3) {
-        try {
-            EXPECT_EQ(readPictureBytes(file.substr(0, n)), whole) << "prefix " << n;
-        } catch (const PictureError&) {
-        }
-    }
+    test::expectEveryPrefixRefusedOrWhole(file, whole, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, JpegReaderTest, testing::ValuesIn(kCases),
@@ -103,13 +99,7 @@ TEST(JpegReaderMalformedTest, IsRefusedNamingTheFault) {
          "JPEG file: Unsupported marker"},
     };
     for (const Case& c : cases) {
-        try {
-            readPictureBytes(c.file);
-            ADD_FAILURE() << c.what << ": read";
-        } catch (const PictureError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
-                << c.what << ": " << e.what();
-        }
+        EXPECT_THAT(test::pictureErrorOf(c.file), testing::HasSubstr(c.message)) << c.what;
     }
 }
 

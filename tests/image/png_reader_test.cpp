@@ -1,5 +1,6 @@
 #include <png.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -135,12 +136,7 @@ TEST_P(PngReaderTest, ReadsAsEightBitColourOnWhite) {
 TEST_P(PngReaderTest, EveryPrefixIsRefusedOrReadWhole) {
     const Made m = make(GetParam());
     const std::string file = encodePng(m.file);
-    for (std::size_t n = 0; n < file.size(); ++n) {
-        try {
-            EXPECT_EQ(readPictureBytes(file.substr(0, n)), m.expected) << "prefix " << n;
-        } catch (const PictureError&) {
-        }
-    }
+    test::expectEveryPrefixRefusedOrWhole(file, m.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(ColourTypes, PngReaderTest, testing::ValuesIn(kCases),
@@ -198,13 +194,7 @@ TEST(PngReaderMalformedTest, IsRefusedNamingTheFault) {
         {"rows missing", withHeader(good, 9, 600), "PNG file: Not enough image data"},
     };
     for (const Case& c : cases) {
-        try {
-            readPictureBytes(c.file);
-            ADD_FAILURE() << c.what << ": read";
-        } catch (const PictureError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
-                << c.what << ": " << e.what();
-        }
+        EXPECT_THAT(test::pictureErrorOf(c.file), testing::HasSubstr(c.message)) << c.what;
     }
 }
 

@@ -20,8 +20,14 @@ inline std::optional<std::string> readWithZbarimg(const std::string& path) {
     return r.out;
 }
 
-inline std::optional<std::string> readWithZxingReader(const std::string& path) {
-    const ProcessResult r = runProcess({ZXINGREADER, "-bytes", "-format", "QRCode", path});
+// pure: the picture is the symbol alone, so the reader skips its detector.
+inline std::optional<std::string> readWithZxingReader(const std::string& path, bool pure = false) {
+    std::vector<std::string> args = {ZXINGREADER, "-bytes", "-format", "QRCode"};
+    if (pure) {
+        args.push_back("-ispure");
+    }
+    args.push_back(path);
+    const ProcessResult r = runProcess(args);
     if (r.exitCode != 0 || r.out.empty()) {
         return std::nullopt;
     }

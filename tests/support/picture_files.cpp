@@ -9,6 +9,9 @@
 
 #include <jpeglib.h>
 
+#include <gtest/gtest.h>
+
+#include "image/picture_error.h"
 #include "image/picture_reader.h"
 
 namespace glyphor {
@@ -397,6 +400,25 @@ std::string encodeJpeg(const Raster& picture, const JpegLayout& layout) {
 Raster readPictureBytes(const std::string& bytes) {
     std::vector<std::uint8_t> exact(bytes.begin(), bytes.end());
     return readPicture(exact.data(), exact.size());
+}
+
+std::string pictureErrorOf(const std::string& bytes) {
+    try {
+        readPictureBytes(bytes);
+    } catch (const PictureError& e) {
+        return e.what();
+    }
+    return "(read)";
+}
+
+void expectEveryPrefixRefusedOrWhole(const std::string& file, const Raster& whole,
+                                     std::size_t step) {
+    for (std::size_t n = 0; n < file.size(); n += step) {
+        try {
+            EXPECT_EQ(readPictureBytes(file.substr(0, n)), whole) << "prefix " << n;
+        } catch (const PictureError&) {
+        }
+    }
 }
 
 int maxChannelDifference(const Raster& a, const Raster& b) {

@@ -59,6 +59,14 @@ std::string encodeJpeg(const Raster& picture, const JpegLayout& layout = {});
 // A copy in a buffer of exactly the file's size, so that a read past its end is caught.
 Raster readPictureBytes(const std::string& bytes);
 
+// What readPicture says about the bytes: the PictureError's text, or "(read)".
+std::string pictureErrorOf(const std::string& bytes);
+
+// No prefix of a file (every step-th one) is read as a different picture: it is refused, or
+// read as whole (when only padding or closing marks are missing).
+void expectEveryPrefixRefusedOrWhole(const std::string& file, const Raster& whole,
+                                     std::size_t step = 1);
+
 // Largest difference of any channel between two pictures of the same size.
 int maxChannelDifference(const Raster& a, const Raster& b);
 
