@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -281,6 +284,81 @@ TEST_F(WindowTest, SavedSymbolComesBackThroughTheFileDialogAndByDrop) {
     dropOnto(mime);
     EXPECT_EQ(messages, std::vector<std::string>{"提示信息：: 载入图像失败！"});
     EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("二维码 Glyphor"));
+}
+
+// Answers the next modal dialog of type T once it is up.
+template <typename T>
+void whenShown(std::function<void(T&)> answer) {
+    QTimer::singleShot(0, [answer] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        answer(*dialog);
+    });
+}
+
+TEST(QtDialogHostFilters, BecomeQtNameFiltersThatMatchTheSameFiles) {
+    EXPECT_EQ(nameFiltersFromFilter(QString::fromUtf8(
+                  "位图格式(*.bmp)|*.bmp|单色位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*||")),
+              QStringList({QString::fromUtf8("位图格式(*.bmp) (*.bmp)"),
+                           QString::fromUtf8("单色位图格式(*.bmp) (*.bmp)"),
+                           QString::fromUtf8("所有文件格式 (*.*) (*)")}));
+    EXPECT_EQ(nameFiltersFromFilter("Pictures|*.bmp;*.png||"),
+              QStringList({"Pictures (*.bmp *.png)"}));
+    EXPECT_TRUE(nameFiltersFromFilter("").isEmpty());
+}
+
+TEST_F(WindowTest, RealSaveDialogAddsTheExtensionAndReportsTheFilter) {
+    test::TempDir dir;
+    FileDialogRequest request;
+    request.open = false;
+    request.defaultExt = "bmp";
+    request.flags = kOfnOverwritePrompt | kOfnHideReadOnly | kOfnPathMustExist;
+    request.filter = Utf8ToAnsi("位图格式(*.bmp)|*.bmp|单色位图格式(*.bmp)|*.bmp||");
+    request.title = Utf8ToAnsi("保存二维码图片");
+    request.initialName = dir.file("first.bmp");
+    QString title;
+    whenShown<QFileDialog>([&](QFileDialog& d) {
+        title = d.windowTitle();
+        EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(d.nameFilters().size(), 2);
+        d.selectNameFilter(d.nameFilters()[1]);
+        d.selectFile(QString::fromStdString(dir.file("symbol")));
+        static_cast<QDialog&>(d).accept();  // as its save button does
+    });
+    FileDialogResult result = host.RunFileDialog(request);
+    EXPECT_EQ(title, QString::fromUtf8("保存二维码图片"));
+    EXPECT_TRUE(result.accepted);
+    EXPECT_EQ(result.path, dir.file("symbol.bmp"));
+    EXPECT_EQ(result.filterIndex, 2);
+
+    whenShown<QFileDialog>([](QFileDialog& d) { d.reject(); });
+    result = host.RunFileDialog(request);
+    EXPECT_FALSE(result.accepted);
+    EXPECT_EQ(result.path, "");
+    EXPECT_EQ(result.filterIndex, 1);
+}
+
+TEST_F(WindowTest, RealColourDialogAndMessageBox) {
+    whenShown<QColorDialog>([](QColorDialog& d) {
+        EXPECT_EQ(d.currentColor(), QColor(0x10, 0x20, 0x30));
+        d.setCurrentColor(QColor(0xAA, 0xBB, 0xCC));
+        d.accept();
+    });
+    const ColorChoice chosen = host.RunColorDialog(0x302010);
+    EXPECT_TRUE(chosen.accepted);
+    EXPECT_EQ(chosen.color, 0xCCBBAAu);
+    whenShown<QColorDialog>([](QColorDialog& d) { d.reject(); });
+    EXPECT_FALSE(host.RunColorDialog(0).accepted);
+
+    host.messageBoxRunner = nullptr;
+    whenShown<QMessageBox>([](QMessageBox& box) {
+        EXPECT_EQ(box.windowTitle(), QString::fromUtf8("提示信息："));
+        EXPECT_EQ(box.text(), QString::fromUtf8("保存图像失败！"));
+        EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(host.MessageBox(Utf8ToAnsi("保存图像失败！"), Utf8ToAnsi("提示信息："), kMbOk),
+              kIdOk);
 }
 
 TEST_F(WindowTest, ScreenshotForReview) {

@@ -302,7 +302,14 @@ FileDialogResult QtDialogHost::RunFileDialog(const FileDialogRequest& request) {
     }
     FileDialogResult result;
     result.accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    result.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    // With the patterns hidden the dialog names the filter by its description alone.
+    const QString selected = dialog.selectedNameFilter();
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+        if (filters[i] == selected || filters[i].startsWith(selected + QStringLiteral(" ("))) {
+            result.filterIndex = static_cast<int>(i) + 1;
+            break;
+        }
+    }
     if (result.accepted) {
         result.path = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
     }
