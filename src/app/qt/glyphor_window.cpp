@@ -25,7 +25,7 @@ namespace {
 
 enum class Kind { Edit, List, Button, Group, Check, Preview, Label, CentredLabel, Swatch };
 
-struct ControlSpec {
+struct TemplateItem {
     int id;
     Kind kind;
     const char* text;         // UTF-8
@@ -33,7 +33,7 @@ struct ControlSpec {
 };
 
 // The dialog template, in its order, which is also the tab order.
-constexpr ControlSpec kTemplate[] = {
+constexpr TemplateItem kTemplate[] = {
     {kIdText, Kind::Edit, "", 31, 153, 315, 63},
     {kIdEcLevel, Kind::List, "", 194, 20, 53, 54},
     {kIdVersion, Kind::List, "", 195, 57, 42, 180},
@@ -105,12 +105,12 @@ int GlyphorWindow::dialogUnitsY(int units) const {
 
 void GlyphorWindow::buildControls() {
     QList<QWidget*> groups;
-    for (const ControlSpec& spec : kTemplate) {
-        const QString text = QString::fromUtf8(spec.text);
-        QRect rect(dialogUnitsX(spec.x), dialogUnitsY(spec.y), dialogUnitsX(spec.width),
-                   dialogUnitsY(spec.height));
+    for (const TemplateItem& item : kTemplate) {
+        const QString text = QString::fromUtf8(item.text);
+        QRect rect(dialogUnitsX(item.x), dialogUnitsY(item.y), dialogUnitsX(item.width),
+                   dialogUnitsY(item.height));
         QWidget* widget = nullptr;
-        switch (spec.kind) {
+        switch (item.kind) {
             case Kind::Edit: {
                 auto* edit = new QPlainTextEdit(this);
                 edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -120,7 +120,7 @@ void GlyphorWindow::buildControls() {
             }
             case Kind::List: {
                 auto* list = new QComboBox(this);
-                list->setMaxVisibleItems(std::max(1, spec.height / kListItemUnits - 1));
+                list->setMaxVisibleItems(std::max(1, item.height / kListItemUnits - 1));
                 rect.setHeight(std::min(list->sizeHint().height(), dialogUnitsY(14)));
                 widget = list;
                 break;
@@ -146,7 +146,7 @@ void GlyphorWindow::buildControls() {
                 auto* label = new QLabel(text, this);
                 label->setAlignment(
                     Qt::AlignTop |
-                    (spec.kind == Kind::CentredLabel ? Qt::AlignHCenter : Qt::AlignLeft));
+                    (item.kind == Kind::CentredLabel ? Qt::AlignHCenter : Qt::AlignLeft));
                 widget = label;
                 break;
             }
@@ -155,9 +155,9 @@ void GlyphorWindow::buildControls() {
                 break;
         }
         widget->setGeometry(rect);
-        if (spec.id != -1) {
-            controls_.insert(spec.id, widget);
-            widget->setObjectName(QStringLiteral("control%1").arg(spec.id));
+        if (item.id != -1) {
+            controls_.insert(item.id, widget);
+            widget->setObjectName(QStringLiteral("control%1").arg(item.id));
         }
         widget->installEventFilter(this);
         for (QWidget* child : widget->findChildren<QWidget*>()) {
