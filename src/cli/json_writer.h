@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace glyphor::cli {
+
+// A JSON string literal, quotes included. Quotes, backslashes and control characters are
+// escaped; invalid UTF-8 becomes U+FFFD, so the result is always valid JSON.
+std::string jsonString(std::string_view text);
+
+}  // namespace glyphor::cli

@@ -1,0 +1,336 @@
+#include "decoder/content_decoder.h"
+
+#include <bit>
+
+#include "decoder/decode_error.h"
+#include "decoder/decoder_tables.h"
+#include "decoder/rs_decode.h"
+
+namespace glyphor {
+namespace {
+
+// Module (x, y) of bit k of each copy of the format information.
+constexpr int kFirstCopy[15][2] = {{8, 0}, {8, 1}, {8, 2}, {8, 3}, {8, 4}, {8, 5}, {8, 7}, {8, 8},
+                                   {7, 8}, {5, 8}, {4, 8}, {3, 8}, {2, 8}, {1, 8}, {0, 8}};
+
+constexpr char kAlphanumeric[46] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
+
+constexpr int kModeNumeric = 1;
+constexpr int kModeAlphanumeric = 2;
+constexpr int kModeByte = 4;
+constexpr int kModeHanzi = 13;
+constexpr int kHanziSubsetGb2312 = 1;
+
+// The level indicator of the format information, 01 L, 00 M, 11 Q, 10 H, as an EcLevel.
+constexpr int kLevelFromIndicator[4] = {1, 0, 3, 2};
+static_assert(formatLevelIndicator[kLevelFromIndicator[0]] == 0 &&
+              formatLevelIndicator[kLevelFromIndicator[1]] == 1 &&
+              formatLevelIndicator[kLevelFromIndicator[2]] == 2 &&
+              formatLevelIndicator[kLevelFromIndicator[3]] == 3);
+
+}  // namespace
+
+BlockLayout blockLayout(int version, int ecLevel) {
+    const VersionRecord& record = decoderVersionTable[version];
+    BlockLayout layout;
+    layout.totalCount = record.totalCodewords;
+    layout.dataCount = record.dataCodewords[ecLevel];
+    layout.blockCount = record.blocks1[ecLevel].blockCount + record.blocks2[ecLevel].blockCount;
+    layout.ecPerBlock = (layout.totalCount - layout.dataCount) / layout.blockCount;
+    layout.shortLength = layout.totalCount / layout.blockCount;
+    layout.longCount = layout.totalCount % layout.blockCount;
+    layout.shortCount = layout.blockCount - layout.longCount;
+    return layout;
+}
+
+bool maskCondition(int pattern, int i, int j) {
+    static constexpr bool (*conditions[8])(int, int) = {maskHolds<0>, maskHolds<1>, maskHolds<2>,
+                                                        maskHolds<3>, maskHolds<4>, maskHolds<5>,
+                                                        maskHolds<6>, maskHolds<7>};
+    return conditions[pattern & 7](i, j);
+}
+
+namespace {
+
+template <int P>
+void invertMasked(ModuleMatrix& modules, int side) {
+    for (int x = 0; x < side; ++x) {
+        std::uint8_t* column = modules.data() + moduleIndex(x, 0);
+        for (int y = 0; y < side; ++y) {
+            column[y] ^= maskHolds<P>(y, x) ? 1 : 0;
+        }
+    }
+}
+
+}  // namespace
+
+void ContentDecoder::decode(int version_, const ModuleMatrix& matrix, int side_) {
+    readCodewords(version_, matrix, side_);
+    correctErrors();
+    decodeContent();
+}
+
+void ContentDecoder::readCodewords(int version_, const ModuleMatrix& matrix, int side_) {
+    takeOver(version_, matrix, side_);
+    int f = readFormatInformation();
+    ecLevel = kLevelFromIndicator[f >> 3];
+    maskPattern = f & 7;
+    unmaskModules();
+    markFunctionPatterns();
+    extractCodewords();
+}
+
+void ContentDecoder::takeOver(int version_, const ModuleMatrix& matrix, int side_) {
+    // Every later step indexes the version table, so nothing else may come through.
+    if (version_ < 1 || version_ > 40 || side_ != 17 + 4 * version_) {
+        throw DecodeError("无效的版本号");
+    }
+    version = version_;
+    side = side_;
+    modules.fill(0);
+    for (int x = 0; x < side; ++x) {
+        for (int y = 0; y < side; ++y) {
+            modules[moduleIndex(x, y)] = matrix[moduleIndex(x, y)] != 0 ? 1 : 0;
+        }
+    }
+}
+
+int ContentDecoder::matchFormat(const int (&cells)[15][2]) const {
+    int read = 0;
+    for (int k = 0; k < 15; ++k) {
+        read |= modules[moduleIndex(cells[k][0], cells[k][1])] << k;
+    }
+    read ^= static_cast<int>(formatMask);
+    for (int f = 0; f < 32; ++f) {
+        if (std::popcount(static_cast<unsigned>(read) ^ formatInfoCodes[f]) <= 3) {
+            return f;
+        }
+    }
+    return -1;
+}
+
+int ContentDecoder::readFormatInformation() {
+    int f = matchFormat(kFirstCopy);
+    if (f >= 0) {
+        return f;
+    }
+    int n = side;
+    int second[15][2];
+    for (int k = 0; k < 8; ++k) {
+        second[k][0] = n - 1 - k;
+        second[k][1] = 8;
+    }
+    for (int k = 8; k < 15; ++k) {
+        second[k][0] = 8;
+        second[k][1] = n - 15 + k;
+    }
+    f = matchFormat(second);
+    if (f < 0) {
+        throw DecodeError("格式信息纠错失败");
+    }
+    return f;
+}
+
+void ContentDecoder::unmaskModules() {
+    // One loop per pattern, so that the condition is not chosen again for every module.
+    static constexpr void (*invert[8])(ModuleMatrix&, int) = {
+        invertMasked<0>, invertMasked<1>, invertMasked<2>, invertMasked<3>,
+        invertMasked<4>, invertMasked<5>, invertMasked<6>, invertMasked<7>};
+    invert[maskPattern & 7](modules, side);
+}
+
+void ContentDecoder::markSquare(int x0, int y0, int x1, int y1) {
+    for (int x = x0; x <= x1; ++x) {
+        for (int y = y0; y <= y1; ++y) {
+            modules[moduleIndex(x, y)] = FunctionMark;
+        }
+    }
+}
+
+void ContentDecoder::markFunctionPatterns() {
+    int n = side;
+    markSquare(0, 0, 7, 7);
+    markSquare(n - 8, 0, n - 1, 7);
+    markSquare(0, n - 8, 7, n - 1);
+    markSquare(0, 6, n - 1, 6);
+    markSquare(6, 0, 6, n - 1);
+    if (version >= 2) {
+        const VersionRecord& record = decoderVersionTable[version];
+        int a = record.alignmentCount;
+        const auto& p = record.alignmentPositions;
+        for (int i = 0; i < a - 1; ++i) {
+            markSquare(4, p[i] - 2, 8, p[i] + 2);
+            markSquare(p[i] - 2, 4, p[i] + 2, 8);
+        }
+        for (int i = 0; i < a; ++i) {
+            for (int j = 0; j < a; ++j) {
+                markSquare(p[i] - 2, p[j] - 2, p[i] + 2, p[j] + 2);
+            }
+        }
+    }
+    markSquare(0, 8, 8, 8);
+    markSquare(8, 0, 8, 8);
+    markSquare(n - 8, 8, n - 1, 8);
+    markSquare(8, n - 8, 8, n - 1);
+    if (version >= 7) {
+        markSquare(n - 11, 0, n - 9, 5);
+        markSquare(0, n - 11, 5, n - 9);
+    }
+}
+
+void ContentDecoder::extractCodewords() {
+    totalCount = decoderVersionTable[version].totalCodewords;
+    std::fill(rawCodewords.begin(), rawCodewords.begin() + totalCount, 0);
+    const int bitCount = 8 * totalCount;
+    int bit = 0;
+    int x = side - 1;
+    int y = side - 1;
+    bool upward = true;
+    // Two-column strips from the right, right module before left in every row.
+    while (x >= 0 && bit < bitCount) {
+        for (int column = 0; column < 2 && bit < bitCount; ++column) {
+            std::uint8_t value = modules[moduleIndex(x - column, y)];
+            if (value != FunctionMark) {
+                rawCodewords[bit >> 3] |= static_cast<std::uint8_t>(value << (7 - (bit & 7)));
+                ++bit;
+            }
+        }
+        y += upward ? -1 : 1;
+        if (y < 0 || y >= side) {
+            y = upward ? 0 : side - 1;
+            upward = !upward;
+            x -= 2;
+            if (x == 6) {
+                x = 5;
+            }
+        }
+    }
+}
+
+std::vector<std::vector<std::uint8_t>> ContentDecoder::splitBlocks() const {
+    BlockLayout layout = blockLayout(version, ecLevel);
+    const int g = layout.blockCount;
+    const int c = layout.shortLength - layout.ecPerBlock;
+    std::vector<std::vector<std::uint8_t>> blocks(g);
+    for (int b = 0; b < g; ++b) {
+        int length = layout.length(b);
+        blocks[b].resize(length);
+        for (int k = 0; k < length; ++k) {
+            // Past the data part the short blocks have no codeword in the long blocks' column.
+            int index = k * g + b;
+            if (k >= c && layout.longCount != 0) {
+                index += b < layout.shortCount ? layout.longCount : -layout.shortCount;
+            }
+            blocks[b][k] = rawCodewords[index];
+        }
+    }
+    return blocks;
+}
+
+void ContentDecoder::correctErrors() {
+    BlockLayout layout = blockLayout(version, ecLevel);
+    dataCount = layout.dataCount;
+    ecCount = layout.totalCount - layout.dataCount;
+    int written = 0;
+    for (std::vector<std::uint8_t>& block : splitBlocks()) {
+        // Every error-correction codeword is a syndrome: up to half of them can be wrong.
+        RsDecode rs(layout.ecPerBlock);
+        if (rs.decode(block.data(), static_cast<int>(block.size())) < 0) {
+            throw DecodeError("数据纠错失败");
+        }
+        int data = static_cast<int>(block.size()) - layout.ecPerBlock;
+        std::copy(block.begin(), block.begin() + data, correctedData.begin() + written);
+        written += data;
+    }
+}
+
+std::uint16_t ContentDecoder::readBits(int k) {
+    if (bitPosition == -1 || bitPosition + k > 8 * dataCount) {
+        bitPosition = -1;
+        return 0xFFFF;
+    }
+    unsigned value = 0;
+    for (int i = 0; i < k; ++i, ++bitPosition) {
+        value = (value << 1) | ((correctedData[bitPosition >> 3] >> (7 - (bitPosition & 7))) & 1);
+    }
+    return static_cast<std::uint16_t>(value);
+}
+
+void ContentDecoder::decodeContent() {
+    group = versionGroup(version);
+    bitPosition = 0;
+    text.clear();
+    auto append = [this](unsigned byte) { text.push_back(static_cast<char>(byte & 0xFF)); };
+    for (int segment = 0; segment < dataCount; ++segment) {
+        if (bitPosition == -1) {
+            break;
+        }
+        int mode = readBits(4);
+        if (bitPosition == -1 || mode == 0) {
+            break;
+        }
+        if (mode != kModeNumeric && mode != kModeAlphanumeric && mode != kModeByte &&
+            mode != kModeHanzi) {
+            throw DecodeError("不支持的字符集");
+        }
+        int count = 0;
+        switch (mode) {
+            case kModeNumeric:
+                count = readBits(countIndicatorWidths[kCountRowNumeric][group]);
+                for (; count >= 3; count -= 3) {
+                    unsigned v = readBits(10);
+                    append('0' + v / 100);
+                    append('0' + (v % 100) / 10);
+                    append('0' + v % 10);
+                }
+                if (count == 2) {
+                    unsigned v = readBits(7);
+                    append('0' + v / 10);
+                    append('0' + v % 10);
+                } else if (count == 1) {
+                    append('0' + readBits(4));
+                }
+                break;
+            case kModeAlphanumeric:
+                count = readBits(countIndicatorWidths[kCountRowAlphanumeric][group]);
+                for (; count >= 2; count -= 2) {
+                    unsigned v = readBits(11);
+                    append(kAlphanumeric[v / 45 < 44 ? v / 45 : 44]);
+                    append(kAlphanumeric[v % 45]);
+                }
+                if (count == 1) {
+                    unsigned v = readBits(6);
+                    append(kAlphanumeric[v < 44 ? v : 44]);
+                }
+                break;
+            case kModeByte:
+                count = readBits(countIndicatorWidths[kCountRowByte][group]);
+                for (int i = 0; i < count; ++i) {
+                    append(readBits(8));
+                }
+                break;
+            case kModeHanzi: {
+                // Writers of this mode put a subset indicator before the count; only
+                // GB 2312 is known here.
+                int subset = readBits(4);
+                if (bitPosition == -1) {
+                    return;
+                }
+                if (subset != kHanziSubsetGb2312) {
+                    throw DecodeError("不支持的字符集");
+                }
+                count = readBits(countIndicatorWidths[kCountRowDoubleByte][group]);
+                for (int i = 0; i < count; ++i) {
+                    unsigned v = readBits(13);
+                    unsigned row = v / 96;
+                    // GB 2312 rows 0xAB to 0xAF are empty and not coded.
+                    append(row < 10 ? 0xA1 + row : 0xA6 + row);
+                    append(v % 96 + 0xA1);
+                }
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace glyphor

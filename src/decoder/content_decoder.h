@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "encoder/module_matrix.h"
+
+namespace glyphor {
+
+// How the codewords of one version and level fall into Reed-Solomon blocks: the first
+// shortCount blocks have shortLength codewords, the others one more; every block ends with
+// ecPerBlock error-correction codewords.
+struct BlockLayout {
+    int totalCount = 0;
+    int dataCount = 0;
+    int blockCount = 0;
+    int ecPerBlock = 0;
+    int shortLength = 0;
+    int longCount = 0;
+    int shortCount = 0;
+
+    int length(int block) const { return block < shortCount ? shortLength : shortLength + 1; }
+    int dataLength(int block) const { return length(block) - ecPerBlock; }
+};
+
+// Version 1 to 40 and level 0 to 3 only.
+BlockLayout blockLayout(int version, int ecLevel);
+
+// True when the module at row i, column j is inverted by mask pattern P.
+template <int P>
+constexpr bool maskHolds(int i, int j) {
+    if constexpr (P == 0) {
+        return (i + j) % 2 == 0;
+    } else if constexpr (P == 1) {
+        return i % 2 == 0;
+    } else if constexpr (P == 2) {
+        return j % 3 == 0;
+    } else if constexpr (P == 3) {
+        return (i + j) % 3 == 0;
+    } else if constexpr (P == 4) {
+        return ((i / 2) + (j / 3)) % 2 == 0;
+    } else if constexpr (P == 5) {
+        return (i * j) % 2 + (i * j) % 3 == 0;
+    } else if constexpr (P == 6) {
+        return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
+    } else {
+        return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
+    }
+}
+
+// The same for a pattern 0 to 7 known only at run time.
+bool maskCondition(int pattern, int i, int j);
+
+// Reads a sampled module matrix: format information, unmasking, codeword extraction,
+// error correction and the data segments. Every failure throws DecodeError with the
+// stage's message; text, ecLevel and maskPattern are valid only after decode returned.
+class ContentDecoder {
+  public:
+    virtual ~ContentDecoder() = default;
+
+    // matrix holds side = 17 + 4 * version columns and rows, non-zero for dark.
+    void decode(int version, const ModuleMatrix& matrix, int side);
+
+    // Steps 1 to 5 of decode: take-over to codeword extraction, leaving rawCodewords.
+    void readCodewords(int version, const ModuleMatrix& matrix, int side);
+
+    // The steps of decode, in its order; public so that each can be checked alone.
+    void takeOver(int version, const ModuleMatrix& matrix, int side);
+    int readFormatInformation();
+    void unmaskModules();
+    void markFunctionPatterns();
+    void extractCodewords();
+    std::vector<std::vector<std::uint8_t>> splitBlocks() const;
+    void correctErrors();
+    void decodeContent();
+    std::uint16_t readBits(int k);
+
+    static constexpr std::uint8_t FunctionMark = 0x6F;
+
+    int side = 0;
+    int ecLevel = 0;
+    int version = 0;
+    int maskPattern = 0;
+    int group = 0;
+    std::string text;
+    ModuleMatrix modules{};
+    int totalCount = 0;
+    int dataCount = 0;
+    int ecCount = 0;
+    std::array<std::uint8_t, 3706> rawCodewords{};
+    std::array<std::uint8_t, 2956> correctedData{};
+    int bitPosition = 0;
+
+  private:
+    int matchFormat(const int (&cells)[15][2]) const;
+    void markSquare(int x0, int y0, int x1, int y1);
+};
+
+}  // namespace glyphor

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "decoder/alignment_pattern.h"
+#include "decoder/binary_pixels.h"
+#include "decoder/finder_pattern.h"
+#include "decoder/geometry.h"
+#include "decoder/sampling_grid.h"
+#include "encoder/module_matrix.h"
+#include "image/raster.h"
+
+namespace glyphor {
+
+// One picture to read a symbol from, and everything one decode of it finds.
+class GlyphorImage {
+  public:
+    explicit GlyphorImage(Raster picture);
+
+    // Binarise, find the finder and alignment patterns, build the grid, sample. Throws
+    // DecodeError with the failing stage's message.
+    void decode();
+
+    void makeBinary();
+    void buildSamplingGrid(const FinderPattern& finder, const AlignmentPattern& alignment);
+    void sampleModules();
+    int edgePitch(Point a, Point b, int steps) const;
+
+    const Raster& picture() const { return picture_; }
+    // The sampled modules in the encoder's layout (column x, row y).
+    ModuleMatrix moduleMatrix() const;
+    std::uint8_t module(int u, int v) const { return moduleGrid[u * moduleGridSide + v]; }
+
+    BinaryPixels binaryPixels;
+    // moduleGridSide columns of moduleGridSide modules, [u][v]; 1 dark.
+    std::vector<std::uint8_t> moduleGrid;
+    int fractionBits = 21;
+    int width = 0;
+    int height = 0;
+    int moduleGridSide = 0;
+    std::unique_ptr<FinderPattern> finderPattern;
+    std::unique_ptr<AlignmentPattern> alignmentPattern;
+    SamplingGrid samplingGrid;
+
+  private:
+    Raster picture_;
+};
+
+}  // namespace glyphor

@@ -1,0 +1,175 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "image/bitmap_file_writer.h"
+#include "image/png_file_writer.h"
+#include "support/process.h"
+#include "support/symbol_files.h"
+
+namespace glyphor {
+namespace {
+
+using testing::HasSubstr;
+
+test::ProcessResult decode(std::vector<std::string> args) {
+    args.insert(args.begin(), {GLYPHOR_CLI, "decode"});
+    return test::runProcess(args);
+}
+
+// Writes our symbol of the bytes as a bitmap (or PNG) file in dir.
+std::string symbolFile(const test::TempDir& dir, const std::string& name, const std::string& bytes,
+                       int ecLevel = 1) {
+    const test::MadeSymbol made = test::makeSymbolImage(bytes, ecLevel, 0, -1, 4);
+    EXPECT_TRUE(made.ok);
+    const std::string path = dir.file(name);
+    const bool png = name.ends_with(".png");
+    EXPECT_TRUE(png ? writePngFile(path, made.image) : writeBitmapFile(path, made.image, false));
+    return path;
+}
+
+TEST(DecodeCommand, TextAsTheDialogShowsIt) {
+    test::TempDir dir;
+    const std::string gbk = "\xD6\xD0\xCE\xC4";  // 中文 in code page 936
+    const std::string utf8 = "\xE4\xB8\xAD\xE6\x96\x87";
+    const std::string bad = "\xEF\xBF\xBD";
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::vector<std::string> options;
+        std::string out;
+    } cases[] = {
+        {"UTF-8 by default", "UTF-8 " + utf8, {}, "UTF-8 " + utf8 + "\n"},
+        {"ANSI converted", "ANSI " + gbk, {"--charset", "ansi"}, "ANSI " + utf8 + "\n"},
+        {"ANSI after =", gbk, {"--charset=ansi"}, utf8 + "\n"},
+        {"ANSI bytes read as UTF-8", gbk, {"--charset", "utf8"}, bad + bad + bad + bad + "\n"},
+        {"byte-order mark dropped", "\xEF\xBB\xBFtext", {}, "text\n"},
+        {"raw bytes unchanged",
+         std::string("a\0\xFF\n", 4),
+         {"--raw"},
+         std::string("a\0\xFF\n", 4)},
+        {"raw ignores the charset", gbk, {"--raw", "--charset", "ansi"}, gbk},
+        {"PNG file", "png picture", {}, "png picture\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.options;
+        args.push_back(
+            symbolFile(dir, std::string(c.name) == "PNG file" ? "s.png" : "s.bmp", c.stored));
+        const test::ProcessResult r = decode(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(DecodeCommand, JsonObjectsPerFile) {
+    test::TempDir dir;
+    const std::string quoted = symbolFile(dir, "quoted.bmp", "say \"hi\"\\\x01\t\n\x7F\xC3\x28", 3);
+    const std::string card = symbolFile(dir, "card.bmp", "MECARD:N:\xD5\xC5;;");
+    const std::string junk = dir.file("junk.bmp");
+    test::writeFileBytes(junk, "not a picture");
+    const test::ProcessResult r = decode({"--json", "--charset", "ansi", card, junk});
+    EXPECT_EQ(r.exitCode, 1);
+    const std::vector<std::string> lines = [&] {
+        std::vector<std::string> v;
+        std::size_t start = 0, end;
+        while ((end = r.out.find('\n', start)) != std::string::npos) {
+            v.push_back(r.out.substr(start, end - start));
+            start = end + 1;
+        }
+        return v;
+    }();
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines[0], "{\"file\":\"" + card +
+                            "\",\"text\":\"MECARD:N:\xE5\xBC\xA0;;\",\"level\":\"M\",\"version\":1,"
+                            "\"mask\":" +
+                            lines[0].substr(lines[0].size() - 2, 1) + "}");
+    EXPECT_THAT(lines[1], testing::StartsWith("{\"file\":\"" + junk + "\",\"error\":\""));
+    EXPECT_THAT(r.err, testing::StartsWith(junk + ": "));
+
+    const test::ProcessResult q = decode({"--json", quoted});
+    EXPECT_EQ(q.exitCode, 0);
+    EXPECT_THAT(q.out, HasSubstr("\"text\":\"say \\\"hi\\\"\\\\\\u0001\\t\\n\\u007f\xEF\xBF\xBD(\","
+                                 "\"level\":\"H\""));
+}
+
+TEST(DecodeCommand, EveryFileIsTriedAndFailuresAreNamed) {
+    test::TempDir dir;
+    const std::string one = symbolFile(dir, "one.bmp", "first");
+    const std::string two = symbolFile(dir, "two.png", "second");
+    const std::string blank = dir.file("blank.png");
+    ASSERT_TRUE(writePngFile(blank, Raster(64, 64, makePixel(255, 255, 255))));
+    const std::string missing = dir.file("missing.bmp");
+    const test::ProcessResult r = decode({one, blank, missing, two});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "first\nsecond\n");
+    EXPECT_THAT(r.err, HasSubstr(blank + ": Invalid number of Finder Pattern detected\n"));
+    EXPECT_THAT(r.err, HasSubstr(missing + ": "));
+
+    const test::ProcessResult all = decode({one, two});
+    EXPECT_EQ(all.exitCode, 0);
+    EXPECT_EQ(all.out, "first\nsecond\n");
+}
+
+TEST(DecodeCommand, ModulesOfTheSampledMatrix) {
+    test::TempDir dir;
+    const std::string path = symbolFile(dir, "m.bmp", "modules");
+    const test::ProcessResult r = decode({"--modules", path});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // Version 1: 21 rows of 21, starting with the finder pattern's top row.
+    ASSERT_EQ(r.out.size(), 21u * 22u);
+    EXPECT_EQ(r.out.substr(0, 8), "#######.");
+    EXPECT_EQ(r.out.substr(22, 8), "#.....#.");
+}
+
+TEST(DecodeCommand, BadCommandLines) {
+    const std::vector<std::string> cases[] = {
+        {},
+        {"--charset"},
+        {"--charset", "latin1", "x.bmp"},
+        {"--bogus", "x.bmp"},
+        {"--raw", "--json", "x.bmp"},
+        {"--json", "--modules", "x.bmp"},
+    };
+    for (const auto& args : cases) {
+        const test::ProcessResult r = decode(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_THAT(r.err, HasSubstr("usage: glyphor-cli decode"));
+        EXPECT_EQ(r.out, "");
+    }
+    const test::ProcessResult help = decode({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, HasSubstr("--charset utf8|ansi"));
+}
+
+TEST(DecodeCommand, QrencodeSymbolsByteExact) {
+    test::TempDir dir;
+    std::string bytes;
+    for (int i = 1; i < 256; ++i) {
+        bytes += static_cast<char>(i);
+    }
+    const struct {
+        std::vector<std::string> options;
+        std::string text;
+    } cases[] = {
+        {{"-l", "H"}, "31415926535897932384626433832795"},
+        {{"-l", "Q", "-v", "8"}, "ALPHANUMERIC $%*+-./: 0123"},
+        {{"-8", "-l", "M"}, bytes},
+        {{"-s", "6", "-l", "L"}, "mixed: 12345678901234 UPPER lower"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file("q.png");
+        std::vector<std::string> args = {QRENCODE, "-o", path};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ASSERT_EQ(test::runProcess(args, c.text).exitCode, 0);
+        const test::ProcessResult r = decode({"--raw", path});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, c.text);
+    }
+}
+
+}  // namespace
+}  // namespace glyphor

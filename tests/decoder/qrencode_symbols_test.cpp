@@ -1,0 +1,114 @@
+// Symbols made by the qrencode tool, read as module matrices (no picture involved).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "decoder/content_decoder.h"
+#include "decoder/decode_error.h"
+#include "decoder/decoder_tables.h"
+#include "support/qrencode.h"
+
+namespace glyphor {
+namespace {
+
+using test::MatrixSymbol;
+using test::qrencodeMatrix;
+
+const char* const kLevelNames[4] = {"L", "M", "Q", "H"};
+
+std::string decodeMatrix(const MatrixSymbol& symbol, ContentDecoder& decoder) {
+    decoder.decode(symbol.version(), symbol.modules, symbol.side);
+    return decoder.text;
+}
+
+// A text that makes qrencode switch between numeric, alphanumeric and 8-bit segments.
+std::string mixedText(int length) {
+    static const std::string pattern =
+        "31415926535897932384 HELLO WORLD $%*+-./: 0123456789012 glyphor@example.org, "
+        "\xE4\xBD\xA0\xE5\xA5\xBD ";
+    std::string text;
+    while (static_cast<int>(text.size()) < length) {
+        text += pattern;
+    }
+    text.resize(length);
+    return text;
+}
+
+class QrencodeEveryVersion : public testing::TestWithParam<int> {};
+
+TEST_P(QrencodeEveryVersion, DecodesByteExact) {
+    const int level = GetParam();
+    for (int version = 1; version <= 40; ++version) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        // Half the data capacity as 8-bit bytes always fits the asked version.
+        std::string text = mixedText(decoderVersionTable[version].dataCodewords[level] / 2);
+        MatrixSymbol symbol =
+            qrencodeMatrix({"-l", kLevelNames[level], "-v", std::to_string(version)}, text);
+        ASSERT_EQ(symbol.version(), version);
+        ContentDecoder decoder;
+        EXPECT_EQ(decodeMatrix(symbol, decoder), text);
+        EXPECT_EQ(decoder.ecLevel, level);
+        EXPECT_EQ(decoder.version, version);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, QrencodeEveryVersion, testing::Range(0, 4),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(kLevelNames[info.param]);
+                         });
+
+struct ModeCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::string text;
+};
+
+TEST(QrencodeModes, SingleModeSymbolsAcrossCountWidths) {
+    std::string digits, upper, bytes;
+    for (int i = 0; i < 3000; ++i) {
+        digits += static_cast<char>('0' + (i * 7) % 10);
+    }
+    upper = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789 $%*+-./:";
+    for (int i = 0; i < 256; ++i) {
+        bytes += static_cast<char>(i);
+    }
+    const ModeCase cases[] = {
+        {"one digit", {"-v", "1"}, "7"},
+        {"two digits", {"-v", "1"}, "42"},
+        {"digits v9", {"-v", "9"}, digits.substr(0, 400)},
+        {"digits v10", {"-v", "10"}, digits.substr(0, 401)},
+        {"digits v27", {"-v", "27", "-l", "H"}, digits.substr(0, 1000)},
+        {"digits v40", {"-v", "40"}, digits.substr(0, 2999)},
+        {"alphanumeric v1", {"-v", "1"}, "HELLO WORLD"},
+        {"alphanumeric odd v9", {"-v", "9"}, upper},
+        {"alphanumeric v26", {"-v", "26", "-l", "Q"}, upper + upper + upper + upper + "X"},
+        {"alphanumeric v40", {"-v", "40", "-l", "M"}, upper + upper},
+        {"all bytes v9", {"-8", "-v", "9", "-l", "L"}, bytes},
+        {"all bytes v10", {"-8", "-v", "10"}, bytes},
+        {"all bytes v27", {"-8", "-v", "27", "-l", "H"}, bytes + bytes},
+        {"lower case", {"-v", "3"}, "lower case text, 8-bit"},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MatrixSymbol symbol = qrencodeMatrix(c.options, c.text);
+        ASSERT_NE(symbol.side, 0);
+        ContentDecoder decoder;
+        EXPECT_EQ(decodeMatrix(symbol, decoder), c.text);
+    }
+}
+
+TEST(QrencodeModes, KanjiModeIsUnsupported) {
+    // Shift_JIS "漢字" written in the Kanji mode.
+    MatrixSymbol symbol = qrencodeMatrix({"-k"}, "\x8A\xBF\x8E\x9A");
+    ASSERT_NE(symbol.side, 0);
+    ContentDecoder decoder;
+    try {
+        decodeMatrix(symbol, decoder);
+        FAIL() << "decoded: " << decoder.text;
+    } catch (const DecodeError& e) {
+        EXPECT_STREQ(e.what(), "不支持的字符集");
+    }
+}
+
+}  // namespace
+}  // namespace glyphor

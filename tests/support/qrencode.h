@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "encoder/module_matrix.h"
+
+namespace glyphor::test {
+
+struct MatrixSymbol {
+    ModuleMatrix modules{};
+    int side = 0;
+    int version() const { return (side - 17) / 4; }
+};
+
+// Runs the qrencode tool at the given path with the options (-t ASCII -m 0 are added) on the
+// bytes as standard input and reads its symbol back; side 0 when it made none.
+MatrixSymbol qrencodeMatrixWith(const std::string& tool, const std::vector<std::string>& options,
+                                const std::string& bytes);
+
+#ifdef QRENCODE
+inline MatrixSymbol qrencodeMatrix(const std::vector<std::string>& options,
+                                   const std::string& bytes) {
+    return qrencodeMatrixWith(QRENCODE, options, bytes);
+}
+#endif
+
+}  // namespace glyphor::test
