@@ -1,6 +1,11 @@
-// Arbitrary module matrices and versions into the data decoder. Input: one byte of version
-// (any value, so that versions outside 1 to 40 are tried too), then the modules as bits,
-// column after column, most significant bit first; missing modules are light.
+// Arbitrary module matrices and versions into the data decoder. Input: one byte choosing what
+// is fed, then
+// - even: one byte of version (any value, so that versions outside 1 to 40 are tried too) and
+//   the modules as bits, column after column, most significant bit first; missing modules
+//   are light;
+// - odd: one byte of version (taken into 1 to 40) and the corrected data codewords, so that
+//   the segment parser sees data that no error correction would let through.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,23 +14,33 @@
 #include "decoder/decode_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 1) {
+    if (size < 2) {
         return 0;
     }
-    const int version = static_cast<std::int8_t>(data[0]);
-    const int side = 17 + 4 * version;
-    glyphor::ModuleMatrix matrix{};
-    const std::size_t bits = (size - 1) * 8;
-    for (int x = 0; x < side && x < glyphor::kMatrixStride; ++x) {
-        for (int y = 0; y < side && y < glyphor::kMatrixStride; ++y) {
-            const std::size_t bit = static_cast<std::size_t>(x) * side + y;
-            if (bit < bits) {
-                matrix[glyphor::moduleIndex(x, y)] = (data[1 + bit / 8] >> (7 - bit % 8)) & 1;
+    auto decoder = std::make_unique<glyphor::ContentDecoder>();
+    const std::uint8_t* rest = data + 2;
+    const std::size_t restSize = size - 2;
+    try {
+        if (data[0] & 1) {
+            decoder->version = 1 + data[1] % 40;
+            decoder->dataCount =
+                static_cast<int>(std::min(restSize, decoder->correctedData.size()));
+            std::copy(rest, rest + decoder->dataCount, decoder->correctedData.begin());
+            decoder->decodeContent();
+            return 0;
+        }
+        const int version = static_cast<std::int8_t>(data[1]);
+        const int side = 17 + 4 * version;
+        glyphor::ModuleMatrix matrix{};
+        const std::size_t bits = restSize * 8;
+        for (int x = 0; x < side && x < glyphor::kMatrixStride; ++x) {
+            for (int y = 0; y < side && y < glyphor::kMatrixStride; ++y) {
+                const std::size_t bit = static_cast<std::size_t>(x) * side + y;
+                if (bit < bits) {
+                    matrix[glyphor::moduleIndex(x, y)] = (rest[bit / 8] >> (7 - bit % 8)) & 1;
+                }
             }
         }
-    }
-    auto decoder = std::make_unique<glyphor::ContentDecoder>();
-    try {
         decoder->decode(version, matrix, side);
     } catch (const glyphor::DecodeError&) {
     }

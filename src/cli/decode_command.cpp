@@ -33,13 +33,14 @@ std::string shownText(const std::string& stored, bool ansiCharset) {
     return text;
 }
 
-// The sampled matrix, one line per module row, '#' dark and '.' light. Only the picture
-// pipeline runs, so a symbol whose data cannot be read still shows its modules.
+// The version found, then the sampled matrix, one line per module row, '#' dark and '.'
+// light. Only the picture pipeline runs, so a symbol whose data cannot be read still shows
+// its modules.
 std::string moduleRows(const std::string& file) {
     GlyphorImage image(readPictureFile(file));
     image.decode();
     const ModuleMatrix modules = image.moduleMatrix();
-    std::string rows;
+    std::string rows = "version " + std::to_string(image.finderPattern->version) + "\n";
     for (int y = 0; y < image.moduleGridSide; ++y) {
         for (int x = 0; x < image.moduleGridSide; ++x) {
             rows += modules[moduleIndex(x, y)] ? '#' : '.';

@@ -1,10 +1,13 @@
 #include "decoder/content_decoder.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "decoder/decode_error.h"
+#include "decoder/decode_messages.h"
 #include "decoder/decoder_tables.h"
 #include "decoder/rs_decode.h"
+#include "encoder/mask_pattern.h"
 
 namespace glyphor {
 namespace {
@@ -28,6 +31,17 @@ static_assert(formatLevelIndicator[kLevelFromIndicator[0]] == 0 &&
               formatLevelIndicator[kLevelFromIndicator[2]] == 2 &&
               formatLevelIndicator[kLevelFromIndicator[3]] == 3);
 
+// Inverts every module (x, y) where pattern P holds at row y, column x.
+template <int P>
+void invertMasked(ModuleMatrix& modules, int side) {
+    for (int x = 0; x < side; ++x) {
+        std::uint8_t* column = modules.data() + moduleIndex(x, 0);
+        for (int y = 0; y < side; ++y) {
+            column[y] ^= maskCondition(P, y, x) ? 1 : 0;
+        }
+    }
+}
+
 }  // namespace
 
 BlockLayout blockLayout(int version, int ecLevel) {
@@ -42,27 +56,6 @@ BlockLayout blockLayout(int version, int ecLevel) {
     layout.shortCount = layout.blockCount - layout.longCount;
     return layout;
 }
-
-bool maskCondition(int pattern, int i, int j) {
-    static constexpr bool (*conditions[8])(int, int) = {maskHolds<0>, maskHolds<1>, maskHolds<2>,
-                                                        maskHolds<3>, maskHolds<4>, maskHolds<5>,
-                                                        maskHolds<6>, maskHolds<7>};
-    return conditions[pattern & 7](i, j);
-}
-
-namespace {
-
-template <int P>
-void invertMasked(ModuleMatrix& modules, int side) {
-    for (int x = 0; x < side; ++x) {
-        std::uint8_t* column = modules.data() + moduleIndex(x, 0);
-        for (int y = 0; y < side; ++y) {
-            column[y] ^= maskHolds<P>(y, x) ? 1 : 0;
-        }
-    }
-}
-
-}  // namespace
 
 void ContentDecoder::decode(int version_, const ModuleMatrix& matrix, int side_) {
     readCodewords(version_, matrix, side_);
@@ -83,7 +76,7 @@ void ContentDecoder::readCodewords(int version_, const ModuleMatrix& matrix, int
 void ContentDecoder::takeOver(int version_, const ModuleMatrix& matrix, int side_) {
     // Every later step indexes the version table, so nothing else may come through.
     if (version_ < 1 || version_ > 40 || side_ != 17 + 4 * version_) {
-        throw DecodeError("无效的版本号");
+        throw DecodeError(kDecoderVersionMessage);
     }
     version = version_;
     side = side_;
@@ -126,7 +119,7 @@ int ContentDecoder::readFormatInformation() {
     }
     f = matchFormat(second);
     if (f < 0) {
-        throw DecodeError("格式信息纠错失败");
+        throw DecodeError(kFormatInfoMessage);
     }
     return f;
 }
@@ -236,7 +229,7 @@ void ContentDecoder::correctErrors() {
         // Every error-correction codeword is a syndrome: up to half of them can be wrong.
         RsDecode rs(layout.ecPerBlock);
         if (rs.decode(block.data(), static_cast<int>(block.size())) < 0) {
-            throw DecodeError("数据纠错失败");
+            throw DecodeError(kDataCorrectionMessage);
         }
         int data = static_cast<int>(block.size()) - layout.ecPerBlock;
         std::copy(block.begin(), block.begin() + data, correctedData.begin() + written);
@@ -271,7 +264,7 @@ void ContentDecoder::decodeContent() {
         }
         if (mode != kModeNumeric && mode != kModeAlphanumeric && mode != kModeByte &&
             mode != kModeHanzi) {
-            throw DecodeError("不支持的字符集");
+            throw DecodeError(kUnsupportedModeMessage);
         }
         int count = 0;
         switch (mode) {
@@ -317,7 +310,7 @@ void ContentDecoder::decodeContent() {
                     return;
                 }
                 if (subset != kHanziSubsetGb2312) {
-                    throw DecodeError("不支持的字符集");
+                    throw DecodeError(kUnsupportedModeMessage);
                 }
                 count = readBits(countIndicatorWidths[kCountRowDoubleByte][group]);
                 for (int i = 0; i < count; ++i) {

@@ -28,31 +28,6 @@ struct BlockLayout {
 // Version 1 to 40 and level 0 to 3 only.
 BlockLayout blockLayout(int version, int ecLevel);
 
-// True when the module at row i, column j is inverted by mask pattern P.
-template <int P>
-constexpr bool maskHolds(int i, int j) {
-    if constexpr (P == 0) {
-        return (i + j) % 2 == 0;
-    } else if constexpr (P == 1) {
-        return i % 2 == 0;
-    } else if constexpr (P == 2) {
-        return j % 3 == 0;
-    } else if constexpr (P == 3) {
-        return (i + j) % 3 == 0;
-    } else if constexpr (P == 4) {
-        return ((i / 2) + (j / 3)) % 2 == 0;
-    } else if constexpr (P == 5) {
-        return (i * j) % 2 + (i * j) % 3 == 0;
-    } else if constexpr (P == 6) {
-        return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-    } else {
-        return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
-    }
-}
-
-// The same for a pattern 0 to 7 known only at run time.
-bool maskCondition(int pattern, int i, int j);
-
 // Reads a sampled module matrix: format information, unmasking, codeword extraction,
 // error correction and the data segments. Every failure throws DecodeError with the
 // stage's message; text, ecLevel and maskPattern are valid only after decode returned.

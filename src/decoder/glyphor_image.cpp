@@ -5,15 +5,18 @@
 
 #include "decoder/decode_error.h"
 #include "decoder/decode_messages.h"
+#include "image/picture_reader.h"
 
 namespace glyphor {
 
 namespace {
 
 // Beyond this the direction search's start values no longer bound the centres.
-constexpr int kMaxPictureSide = 25000;
+constexpr int kMaxSearchSide = 25000;
 
 }  // namespace
+
+GlyphorImage::GlyphorImage(const std::string& fileName) : GlyphorImage(readPictureFile(fileName)) {}
 
 GlyphorImage::GlyphorImage(Raster picture)
     : width(picture.width()), height(picture.height()), picture_(std::move(picture)) {}
@@ -22,7 +25,7 @@ void GlyphorImage::decode() {
     if (width <= 0 || height <= 0) {
         throw DecodeError(kEmptyPictureMessage);
     }
-    if (width >= kMaxPictureSide || height >= kMaxPictureSide) {
+    if (width >= kMaxSearchSide || height >= kMaxSearchSide) {
         throw DecodeError(kPictureTooLargeMessage);
     }
     makeBinary();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decoder/alignment_pattern.h"
@@ -18,6 +19,8 @@ namespace glyphor {
 // One picture to read a symbol from, and everything one decode of it finds.
 class GlyphorImage {
   public:
+    // Reads the picture file; throws PictureError when it is not one.
+    explicit GlyphorImage(const std::string& fileName);
     explicit GlyphorImage(Raster picture);
 
     // Binarise, find the finder and alignment patterns, build the grid, sample. Throws
@@ -30,6 +33,8 @@ class GlyphorImage {
     int edgePitch(Point a, Point b, int steps) const;
 
     const Raster& picture() const { return picture_; }
+    // Hands the picture over once decoding is done with it; the image is left without one.
+    Raster takePicture() { return std::move(picture_); }
     // The sampled modules in the encoder's layout (column x, row y).
     ModuleMatrix moduleMatrix() const;
     std::uint8_t module(int u, int v) const { return moduleGrid[u * moduleGridSide + v]; }

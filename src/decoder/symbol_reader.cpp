@@ -21,7 +21,7 @@ SymbolReading readSymbol(Raster picture) {
     reading.text = std::move(decoder->text);
     reading.ecLevel = decoder->ecLevel;
     reading.maskPattern = decoder->maskPattern;
-    reading.picture = image->picture();
+    reading.picture = image->takePicture();
     return reading;
 }
 

@@ -7,7 +7,8 @@
 #include "image/bitmap_file_writer.h"
 #include "image/png_file_writer.h"
 #include "support/process.h"
-#include "support/symbol_files.h"
+#include "support/symbol_fixtures.h"
+#include "support/test_symbols.h"
 
 namespace glyphor {
 namespace {
@@ -119,10 +120,43 @@ TEST(DecodeCommand, ModulesOfTheSampledMatrix) {
     const std::string path = symbolFile(dir, "m.bmp", "modules");
     const test::ProcessResult r = decode({"--modules", path});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    // Version 1: 21 rows of 21, starting with the finder pattern's top row.
-    ASSERT_EQ(r.out.size(), 21u * 22u);
-    EXPECT_EQ(r.out.substr(0, 8), "#######.");
-    EXPECT_EQ(r.out.substr(22, 8), "#.....#.");
+    // Version 1: the version, then 21 rows of 21 starting with the finder pattern's top row.
+    ASSERT_EQ(r.out.size(), 10u + 21u * 22u);
+    EXPECT_EQ(r.out.substr(0, 10), "version 1\n");
+    EXPECT_EQ(r.out.substr(10, 8), "#######.");
+    EXPECT_EQ(r.out.substr(32, 8), "#.....#.");
+}
+
+TEST(DecodeCommand, ModulesExactlyAsEncodedWithTheStageMessageOnFailure) {
+    test::TempDir dir;
+    // A turned version-8 symbol with its modules drawn as rows of '#' and '.'.
+    const test::MatrixSymbol symbol = test::encodeFullSymbol(8, 2, 5);
+    ASSERT_EQ(symbol.side, 49);
+    std::string rows = "version 8\n";
+    for (int y = 0; y < symbol.side; ++y) {
+        for (int x = 0; x < symbol.side; ++x) {
+            rows += symbol.modules[moduleIndex(x, y)] ? '#' : '.';
+        }
+        rows += '\n';
+    }
+    const std::string turned = dir.file("turned.png");
+    ASSERT_TRUE(writePngFile(turned, test::rotateQuarterTurns(test::symbolPicture(symbol, 3), 1)));
+    const test::ProcessResult r = decode({"--modules", turned});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, rows);
+
+    const std::string blank = dir.file("blank.png");
+    ASSERT_TRUE(writePngFile(blank, Raster(64, 64, makePixel(255, 255, 255))));
+    const test::ProcessResult failed = decode({"--modules", blank});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_EQ(failed.err, blank + ": Invalid number of Finder Pattern detected\n");
+
+    const std::string notPicture = dir.file("text.bmp");
+    test::writeFileBytes(notPicture, "not a picture");
+    const test::ProcessResult unreadable = decode({"--modules", notPicture});
+    EXPECT_EQ(unreadable.exitCode, 1);
+    EXPECT_THAT(unreadable.err, HasSubstr(notPicture + ": "));
 }
 
 TEST(DecodeCommand, BadCommandLines) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <functional>
 #include <numeric>
 #include <random>
 #include <string>
@@ -12,67 +11,47 @@
 #include "decoder/decoder_tables.h"
 #include "support/bit_writer.h"
 #include "support/qrencode.h"
+#include "support/test_symbols.h"
 
 namespace glyphor {
 namespace {
 
 using test::BitWriter;
+using test::kLevelNames;
 using test::MatrixSymbol;
 using test::qrencodeMatrix;
-
-const char* const kLevelNames[4] = {"L", "M", "Q", "H"};
-
-std::string decodeError(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const DecodeError& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using test::thrownMessage;
 
 // ---- Version table ----
 
-TEST(DecoderVersionTable, BlockLayoutsAddUp) {
+TEST(DecoderVersionTable, EncoderRecordsWithAnAlignmentPointForVersion1) {
     for (int v = 1; v <= 40; ++v) {
-        const VersionRecord& r = decoderVersionTable[v];
+        SCOPED_TRACE(v);
+        const VersionRecord &r = decoderVersionTable[v], &e = encoderVersionTable[v];
         EXPECT_EQ(r.version, v);
-        EXPECT_EQ(r.alignmentCount, v == 1 ? 1 : v / 7 + 1);
+        EXPECT_EQ(r.totalCodewords, e.totalCodewords);
+        EXPECT_EQ(r.dataCodewords, e.dataCodewords);
+        if (v > 1) {
+            EXPECT_EQ(r.alignmentCount, e.alignmentCount);
+            EXPECT_EQ(r.alignmentPositions, e.alignmentPositions);
+        }
+        // The block split computed from the totals reproduces the table's two groups.
         for (int level = 0; level < 4; ++level) {
-            const RsBlockInfo &b1 = r.blocks1[level], &b2 = r.blocks2[level];
-            EXPECT_EQ(b1.blockCount * b1.totalPerBlock + b2.blockCount * b2.totalPerBlock,
-                      r.totalCodewords);
-            EXPECT_EQ(b1.blockCount * b1.dataPerBlock + b2.blockCount * b2.dataPerBlock,
-                      r.dataCodewords[level]);
-            if (b2.blockCount != 0) {
-                EXPECT_EQ(b2.totalPerBlock, b1.totalPerBlock + 1);
-                EXPECT_EQ(b2.dataPerBlock, b1.dataPerBlock + 1);
+            const BlockLayout layout = blockLayout(v, level);
+            EXPECT_EQ(layout.shortCount, r.blocks1[level].blockCount);
+            EXPECT_EQ(layout.longCount, r.blocks2[level].blockCount);
+            EXPECT_EQ(layout.length(0), r.blocks1[level].totalPerBlock);
+            EXPECT_EQ(layout.dataLength(0), r.blocks1[level].dataPerBlock);
+            if (layout.longCount > 0) {
+                EXPECT_EQ(layout.dataLength(layout.blockCount - 1), r.blocks2[level].dataPerBlock);
             }
-            BlockLayout layout = blockLayout(v, level);
-            EXPECT_EQ(layout.shortCount, b1.blockCount);
-            EXPECT_EQ(layout.longCount, b2.blockCount);
-            EXPECT_EQ(layout.dataLength(0), b1.dataPerBlock);
             EXPECT_LE(layout.length(layout.blockCount - 1), kMaxBlockCodewords);
             EXPECT_LE(layout.blockCount, kMaxBlockCount);
         }
     }
-    const VersionRecord &v1 = decoderVersionTable[1], &v5 = decoderVersionTable[5],
-                        &v7 = decoderVersionTable[7], &v40 = decoderVersionTable[40];
-    EXPECT_EQ(v1.totalCodewords, 26);
-    EXPECT_EQ(v1.dataCodewords, (std::array<std::int32_t, 4>{19, 16, 13, 9}));
-    EXPECT_EQ(v1.alignmentCount, 1);
-    EXPECT_EQ(v1.alignmentPositions[0], 14);
+    EXPECT_EQ(decoderVersionTable[1].alignmentCount, 1);
+    EXPECT_EQ(decoderVersionTable[1].alignmentPositions[0], 14);
     EXPECT_EQ(encoderVersionTable[1].alignmentCount, 0);
-    EXPECT_EQ(v5.blocks1[2].blockCount, 2);
-    EXPECT_EQ(v5.blocks1[2].totalPerBlock, 33);
-    EXPECT_EQ(v5.blocks2[2].dataPerBlock, 16);
-    EXPECT_EQ(v7.alignmentPositions[0], 22);
-    EXPECT_EQ(v7.alignmentPositions[1], 38);
-    EXPECT_EQ(v40.totalCodewords, 3706);
-    EXPECT_EQ(v40.dataCodewords, (std::array<std::int32_t, 4>{2956, 2334, 1666, 1276}));
-    EXPECT_EQ(v40.blocks1[0].blockCount, 19);
-    EXPECT_EQ(v40.blocks2[0].totalPerBlock, 149);
-    EXPECT_EQ(v40.alignmentPositions[5], 170);
 }
 
 // ---- Format information ----
@@ -157,7 +136,7 @@ TEST(FormatInformation, FirstMatchOverBothCopies) {
         writeCopy(m, n, true, c.second);
         ContentDecoder decoder;
         if (c.level < 0) {
-            EXPECT_EQ(decodeError([&] { decoder.decode(3, m, n); }), "格式信息纠错失败");
+            EXPECT_EQ(thrownMessage([&] { decoder.decode(3, m, n); }), "格式信息纠错失败");
             continue;
         }
         decoder.takeOver(3, m, n);
@@ -190,7 +169,7 @@ TEST(ContentDecoder, RefusesVersionsOutsideTheTable) {
     const std::pair<int, int> cases[] = {{0, 17}, {-1, 13}, {41, 181}, {1, 25}, {2, 21}};
     for (auto [version, side] : cases) {
         ContentDecoder decoder;
-        EXPECT_EQ(decodeError([&] { decoder.decode(version, empty, side); }), "无效的版本号");
+        EXPECT_EQ(thrownMessage([&] { decoder.decode(version, empty, side); }), "无效的版本号");
     }
 }
 
@@ -324,7 +303,7 @@ TEST_P(Correction, HalfTheParityPerBlockAndNoMore) {
             }
         }
         if (extra) {
-            EXPECT_EQ(decodeError([&] { decoder.correctErrors(); }), "数据纠错失败");
+            EXPECT_EQ(thrownMessage([&] { decoder.correctErrors(); }), "数据纠错失败");
         } else {
             decoder.correctErrors();
             decoder.decodeContent();
@@ -382,7 +361,7 @@ std::string decodeFields(const ContentCase& c) {
     decoder.version = c.version;
     decoder.dataCount = c.dataCount ? c.dataCount : static_cast<int>(bits.bytes().size());
     std::copy(bits.bytes().begin(), bits.bytes().end(), decoder.correctedData.begin());
-    std::string error = decodeError([&] { decoder.decodeContent(); });
+    std::string error = thrownMessage([&] { decoder.decodeContent(); });
     return error == "no error" ? decoder.text : error;
 }
 

@@ -7,11 +7,10 @@
 #include "decoder/content_decoder.h"
 #include "decoder/decoder_tables.h"
 #include "encoder/symbol_encoder.h"
+#include "support/test_symbols.h"
 
 namespace glyphor {
 namespace {
-
-const char* const kLevelNames[4] = {"L", "M", "Q", "H"};
 
 std::string mixedText(int length, int seed) {
     static const std::string pattern =
@@ -25,22 +24,6 @@ std::string mixedText(int length, int seed) {
     }
     text.resize(length);
     return text;
-}
-
-// The longest run of digits that fits the version and level, so the data ends within three
-// bits of the capacity: with no terminator, or a shortened one.
-std::string longestDigits(int version, int level) {
-    const int capacity = 8 * decoderVersionTable[version].dataCodewords[level];
-    const int header = 4 + countIndicatorWidths[kCountRowNumeric][versionGroup(version)];
-    int n = 0;
-    while (header + 10 * ((n + 1) / 3) + (const int[]){0, 4, 7}[(n + 1) % 3] <= capacity) {
-        ++n;
-    }
-    std::string digits;
-    for (int i = 0; i < n; ++i) {
-        digits += static_cast<char>('0' + (i * 3 + version) % 10);
-    }
-    return digits;
 }
 
 class EncoderRoundTrip : public testing::TestWithParam<int> {};
@@ -76,7 +59,7 @@ TEST_P(EncoderRoundTrip, EveryVersionAndMask) {
             EXPECT_EQ(decoder->maskPattern, mask);
         }
         SCOPED_TRACE("longest digits, version " + std::to_string(version));
-        const std::string digits = longestDigits(version, level);
+        const std::string digits = test::fillingDigits(version, level);
         encoder = std::make_unique<SymbolEncoder>();
         ASSERT_TRUE(encoder->encode(level, version, false, -1, std::string_view(digits)));
         ASSERT_EQ(encoder->version, version);
@@ -89,7 +72,7 @@ TEST_P(EncoderRoundTrip, EveryVersionAndMask) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, EncoderRoundTrip, testing::Range(0, 4),
                          [](const testing::TestParamInfo<int>& info) {
-                             return std::string(kLevelNames[info.param]);
+                             return std::string(test::kLevelNames[info.param]);
                          });
 
 TEST(EncoderRoundTrip, TwentyFiveLettersFillVersion1L) {

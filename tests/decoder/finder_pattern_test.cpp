@@ -73,8 +73,8 @@ std::string searchMessage(Raster picture) {
     return "no error";
 }
 
-test::SymbolMatrix symbol(int version, char level = 'M') {
-    test::SymbolMatrix m = test::qrencodeFullSymbol(QRENCODE, version, level, version);
+test::MatrixSymbol symbol(int version, char level = 'M') {
+    test::MatrixSymbol m = test::qrencodeFullSymbol(QRENCODE, version, level, version);
     EXPECT_EQ(m.side, 17 + 4 * version);
     return m;
 }
@@ -106,9 +106,9 @@ TEST(FinderPatternTest, RatioTestWithHalfAModuleTolerance) {
 }
 
 TEST(FinderPatternTest, UprightSymbolGivesSixCentralLinesAndThreeCentres) {
-    const test::SymbolMatrix m = symbol(2);
+    const test::MatrixSymbol m = symbol(2);
     const int ppm = 4;
-    GlyphorImage image(test::renderSymbol(m, ppm));
+    GlyphorImage image(test::symbolPicture(m, ppm));
     image.makeBinary();
     FinderPattern f;
     f.fractionBits = image.fractionBits;
@@ -140,9 +140,9 @@ TEST(FinderPatternTest, UprightSymbolGivesSixCentralLinesAndThreeCentres) {
 
 TEST(FinderPatternTest, FastGroupingAgreesWithThePlainOne) {
     std::vector<Raster> pictures;
-    pictures.push_back(test::renderSymbol(symbol(1), 4));
-    pictures.push_back(test::renderSymbol(symbol(5), 1));
-    pictures.push_back(test::rotateQuarterTurns(test::renderSymbol(symbol(9), 3), 1));
+    pictures.push_back(test::symbolPicture(symbol(1), 4));
+    pictures.push_back(test::symbolPicture(symbol(5), 1));
+    pictures.push_back(test::rotateQuarterTurns(test::symbolPicture(symbol(9), 3), 1));
     // Noise, and a mosaic of small symbols: many lines, many groups, many removals.
     std::mt19937 random(7);
     Raster noise(300, 300);
@@ -152,11 +152,11 @@ TEST(FinderPatternTest, FastGroupingAgreesWithThePlainOne) {
         }
     }
     pictures.push_back(noise);
-    const Raster tile = test::renderSymbol(symbol(1, 'L'), 2, 1);
+    const Raster tile = test::symbolPicture(symbol(1, 'L'), 2);
     Raster mosaic(400, 400, makePixel(255, 255, 255));
-    for (int y = 0; y + tile.height() <= 400; y += tile.height() - 1) {
-        for (int x = 0; x + tile.width() <= 400; x += tile.width() + 3) {
-            mosaic.copyFrom(tile, x, y, tile.width(), tile.height(), 0, 0);
+    for (int y = 0; y + tile.height() <= 400; y += tile.height() - 13) {
+        for (int x = 0; x + tile.width() <= 400; x += tile.width() - 9) {
+            mosaic.copyFrom(tile, x, y, tile.width() - 12, tile.height() - 12, 6, 6);
         }
     }
     pictures.push_back(mosaic);
@@ -188,13 +188,13 @@ TEST(FinderPatternTest, FastGroupingAgreesWithThePlainOne) {
 }
 
 TEST(FinderPatternTest, QuarterTurnsGiveTheirQuadrants) {
-    const test::SymbolMatrix m = symbol(3);
+    const test::MatrixSymbol m = symbol(3);
     const int one = 1 << 23;
     struct Case {
         int turns, sine, cosine;
     } cases[] = {{0, 0, one}, {1, one, 0}, {2, 0, -one}, {3, -one, 0}};
     for (const Case& c : cases) {
-        const Raster upright = test::renderSymbol(m, 5);
+        const Raster upright = test::symbolPicture(m, 5);
         const FinderPattern f = searched(test::rotateQuarterTurns(upright, c.turns));
         EXPECT_EQ(f.sine, c.sine) << c.turns;
         EXPECT_EQ(f.cosine, c.cosine) << c.turns;
@@ -249,13 +249,13 @@ TEST(FinderPatternTest, VersionEstimateFromTheCentreDistance) {
 
 // Flips n modules of the version block beside the top-right pattern (rows 0-5, columns
 // side - 11 .. side - 9) or, mirrored, beside the bottom-left one.
-void damageVersionBlock(test::SymbolMatrix& m, bool topRight, int n) {
+void damageVersionBlock(test::MatrixSymbol& m, bool topRight, int n) {
     for (int k = 0; k < n; ++k) {
         const int a = m.side - 11 + k % 3;
         const int b = k / 3;
         const int x = topRight ? a : b;
         const int y = topRight ? b : a;
-        m.dark[x * m.side + y] ^= 1;
+        m.modules[moduleIndex(x, y)] ^= 1;
     }
 }
 
@@ -272,12 +272,12 @@ TEST(FinderPatternTest, VersionInformationFromEitherBlock) {
         {40, 18, 9, "版本信息纠错失败"},
     };
     for (const Case& c : cases) {
-        test::SymbolMatrix m = symbol(c.version, 'L');
+        test::MatrixSymbol m = symbol(c.version, 'L');
         damageVersionBlock(m, true, c.damagedTopRight);
         damageVersionBlock(m, false, c.damagedBottomLeft);
         std::string outcome;
         try {
-            outcome = std::to_string(searched(test::renderSymbol(m, 3)).version);
+            outcome = std::to_string(searched(test::symbolPicture(m, 3)).version);
         } catch (const DecodeError& e) {
             outcome = e.what();
         }
@@ -287,8 +287,8 @@ TEST(FinderPatternTest, VersionInformationFromEitherBlock) {
 }
 
 TEST(FinderPatternTest, PicturesWithoutThreeCentresFail) {
-    const test::SymbolMatrix m = symbol(2);
-    const Raster upright = test::renderSymbol(m, 4);
+    const test::MatrixSymbol m = symbol(2);
+    const Raster upright = test::symbolPicture(m, 4);
     std::vector<std::pair<const char*, Raster>> cases;
     cases.emplace_back("blank", Raster(200, 200, makePixel(255, 255, 255)));
     cases.emplace_back("black", Raster(200, 200, 0));

@@ -7,14 +7,14 @@
 #include "decoder/decode_error.h"
 #include "decoder/decoder_tables.h"
 #include "support/qrencode.h"
+#include "support/test_symbols.h"
 
 namespace glyphor {
 namespace {
 
+using test::kLevelNames;
 using test::MatrixSymbol;
 using test::qrencodeMatrix;
-
-const char* const kLevelNames[4] = {"L", "M", "Q", "H"};
 
 std::string decodeMatrix(const MatrixSymbol& symbol, ContentDecoder& decoder) {
     decoder.decode(symbol.version(), symbol.modules, symbol.side);
@@ -102,12 +102,7 @@ TEST(QrencodeModes, KanjiModeIsUnsupported) {
     MatrixSymbol symbol = qrencodeMatrix({"-k"}, "\x8A\xBF\x8E\x9A");
     ASSERT_NE(symbol.side, 0);
     ContentDecoder decoder;
-    try {
-        decodeMatrix(symbol, decoder);
-        FAIL() << "decoded: " << decoder.text;
-    } catch (const DecodeError& e) {
-        EXPECT_STREQ(e.what(), "不支持的字符集");
-    }
+    EXPECT_EQ(test::thrownMessage([&] { decodeMatrix(symbol, decoder); }), "不支持的字符集");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "image/picture_error.h"
 #include "image/png_file_writer.h"
 #include "support/process.h"
-#include "support/symbol_files.h"
+#include "support/test_symbols.h"
 #include "text/charset_conversion.h"
 
 namespace glyphor {
@@ -23,20 +23,6 @@ struct Payload {
     int ecLevel;
     int version;  // 0: automatic
 };
-
-// Digits that fill the version and level to within three bits of the last data bit.
-std::string fillingDigits(int version, int level) {
-    const int capacity = 8 * decoderVersionTable[version].dataCodewords[level];
-    const int header = 4 + countIndicatorWidths[kCountRowNumeric][versionGroup(version)];
-    const int n = (capacity - header) / 10 * 3 + ((capacity - header) % 10 >= 7   ? 2
-                                                  : (capacity - header) % 10 >= 4 ? 1
-                                                                                  : 0);
-    std::string digits;
-    for (int i = 0; i < n; ++i) {
-        digits += static_cast<char>('0' + (7 * i) % 10);
-    }
-    return digits;
-}
 
 // The dialog's ANSI text of a Chinese business card.
 const std::string kGbkCard =
@@ -51,8 +37,8 @@ const Payload kPayloads[] = {
     {"ANSI Chinese", "\xD6\xD0\xCE\xC4\xB2\xE2\xCA\xD4", 1, 0},
     {"MECARD in ANSI", kGbkCard, 1, 0},
     {"MECARD in UTF-8", AnsiToUtf8(kGbkCard), 0, 0},
-    {"digits to the last bit of 1-L", fillingDigits(1, 0), 0, 1},
-    {"digits to the last bit of 7-H", fillingDigits(7, 3), 3, 7},
+    {"digits to the last bit of 1-L", test::fillingDigits(1, 0), 0, 1},
+    {"digits to the last bit of 7-H", test::fillingDigits(7, 3), 3, 7},
     {"25 letters in 1-L", "ABCDEFGHIJKLMNOPQRSTUVWXY", 0, 1},
     {"mixed modes at version 15", std::string(300, 'x') + "0123456789012345" + "ABCDEF", 1, 15},
 };
@@ -100,12 +86,8 @@ TEST(SymbolReader, FailuresCarryTheStageMessage) {
     EXPECT_THROW(readSymbolFile(dir.file("missing.bmp")), PictureError);
 
     Raster blank(120, 120, makePixel(255, 255, 255));
-    try {
-        readSymbol(blank);
-        FAIL() << "a blank picture decoded";
-    } catch (const DecodeError& e) {
-        EXPECT_STREQ(e.what(), "Invalid number of Finder Pattern detected");
-    }
+    EXPECT_EQ(test::thrownMessage([&] { readSymbol(blank); }),
+              "Invalid number of Finder Pattern detected");
 
     // Both copies of the format information scratched out (light): the data decoder says so.
     test::MadeSymbol made = test::makeSymbolImage("format gone", 1, 2, -1, 4);
@@ -124,12 +106,7 @@ TEST(SymbolReader, FailuresCarryTheStageMessage) {
         paintModule(side - 1 - k, 8);
         paintModule(8, side - 1 - k);
     }
-    try {
-        readSymbol(made.image);
-        FAIL() << "decoded without format information";
-    } catch (const DecodeError& e) {
-        EXPECT_STREQ(e.what(), "格式信息纠错失败");
-    }
+    EXPECT_EQ(test::thrownMessage([&] { readSymbol(made.image); }), "格式信息纠错失败");
 }
 
 }  // namespace

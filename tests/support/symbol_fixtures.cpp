@@ -1,61 +1,47 @@
 #include "support/symbol_fixtures.h"
 
-#include <sstream>
+#include <memory>
 
-#include "support/process.h"
+#include "encoder/symbol_encoder.h"
+#include "image/symbol_image.h"
 
 namespace glyphor::test {
 
-SymbolMatrix qrencodeMatrix(const std::string& qrencode, const std::string& text, int version,
-                            char level) {
-    const ProcessResult r = runProcess({qrencode, "-t", "ASCII", "-m", "0", "-8", "-v",
-                                        std::to_string(version), "-l", std::string(1, level)},
-                                       text);
-    SymbolMatrix m;
-    if (r.exitCode != 0) {
-        return m;
-    }
-    std::vector<std::string> lines;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    m.side = static_cast<int>(lines.size());
-    m.dark.assign(static_cast<std::size_t>(m.side) * m.side, 0);
-    for (int y = 0; y < m.side; ++y) {
-        for (int x = 0; x < m.side && 2 * x < static_cast<int>(lines[y].size()); ++x) {
-            m.dark[static_cast<std::size_t>(x) * m.side + y] = lines[y][2 * x] == '#' ? 1 : 0;
+MatrixSymbol encodeFullSymbol(int version, int ecLevel, unsigned seed) {
+    auto encoder = std::make_unique<SymbolEncoder>();
+    const int side = 17 + 4 * version;
+    for (int length = side * side / 8; length > 0; length = length * 9 / 10) {
+        if (encoder->encode(ecLevel, version, false, -1, sampleText(length, seed)) &&
+            encoder->version == version) {
+            MatrixSymbol symbol;
+            symbol.side = encoder->side;
+            symbol.modules = encoder->modules;
+            return symbol;
         }
     }
-    return m;
+    return {};
 }
 
-SymbolMatrix qrencodeFullSymbol(const std::string& qrencode, int version, char level,
+MatrixSymbol qrencodeFullSymbol(const std::string& qrencode, int version, char level,
                                 unsigned seed) {
     // A rough share of the codewords, shrunk until the text fits the version.
     const int side = 17 + 4 * version;
     const double share = level == 'L' ? 0.55 : level == 'M' ? 0.45 : level == 'Q' ? 0.32 : 0.25;
-    int length = static_cast<int>(side * side / 10 * share);
-    for (; length > 0; length = length * 4 / 5) {
-        SymbolMatrix m = qrencodeMatrix(qrencode, sampleText(length, seed), version, level);
+    const std::vector<std::string> options = {"-8", "-v", std::to_string(version), "-l",
+                                              std::string(1, level)};
+    for (int length = static_cast<int>(side * side / 10 * share); length > 0;
+         length = length * 4 / 5) {
+        MatrixSymbol m = qrencodeMatrixWith(qrencode, options, sampleText(length, seed));
         if (m.side == side) {
             return m;
         }
     }
-    return qrencodeMatrix(qrencode, "A", version, level);
+    return qrencodeMatrixWith(qrencode, options, "A");
 }
 
-Raster renderSymbol(const SymbolMatrix& symbol, int ppm, int quiet) {
-    const int side = (symbol.side + 2 * quiet) * ppm;
-    Raster r(side, side, makePixel(255, 255, 255));
-    for (int x = 0; x < symbol.side; ++x) {
-        for (int y = 0; y < symbol.side; ++y) {
-            if (symbol.at(x, y)) {
-                r.fillRect((x + quiet) * ppm, (y + quiet) * ppm, ppm, ppm, 0);
-            }
-        }
-    }
-    return r;
+Raster symbolPicture(const MatrixSymbol& symbol, int ppm) {
+    const Raster image = buildSymbolImage(symbol.modules, symbol.side, 0x000000, 0xFFFFFF);
+    return makeOutputImage(image, image.width() * ppm);
 }
 
 Raster rotateQuarterTurns(const Raster& picture, int turns) {

@@ -1,0 +1,154 @@
+#include "decoder/alignment_pattern.h"
+
+#include <gtest/gtest.h>
+
+#include "decoder/decode_error.h"
+
+namespace glyphor {
+namespace {
+
+constexpr int kOne = 1 << 23;
+
+// The unrotated version-1 example: 10-pixel modules, finder centres at modules 3 and 17.
+FinderPattern exampleFinder(int version) {
+    FinderPattern f;
+    f.version = version;
+    f.fractionBits = 23;
+    f.sine = 0;
+    f.cosine = kOne;
+    f.moduleWidths = {10 * kOne, 10 * kOne, 10 * kOne};
+    f.centres = {{55, 55}, {195, 55}, {55, 195}};
+    return f;
+}
+
+AlignmentPattern alignmentOn(const BinaryPixels& bits, const FinderPattern& f) {
+    AlignmentPattern a;
+    a.fractionBits = 23;
+    a.binaryPixels = &bits;
+    a.width = bits.width();
+    a.height = bits.height();
+    a.finderPattern = &f;
+    return a;
+}
+
+// The example pattern: dark centre module 100..109, light ring 90..119, dark ring 80..129.
+BinaryPixels idealPattern() {
+    BinaryPixels bits(300, 300);
+    for (int y = 80; y < 130; ++y) {
+        for (int x = 80; x < 130; ++x) {
+            const bool lightRing = x >= 90 && x < 120 && y >= 90 && y < 120 &&
+                                   !(x >= 100 && x < 110 && y >= 100 && y < 110);
+            bits.set(x, y, lightRing ? 0 : 1);
+        }
+    }
+    return bits;
+}
+
+TEST(AlignmentPatternTest, LogicalCentresFromTheDecoderTable) {
+    struct Case {
+        int version;
+        std::vector<int> positions;
+    } cases[] = {{1, {6, 14}},
+                 {2, {6, 18}},
+                 {6, {6, 34}},
+                 {7, {6, 22, 38}},
+                 {40, {6, 30, 58, 86, 114, 142, 170}}};
+    const BinaryPixels bits(10, 10);
+    for (const Case& c : cases) {
+        const FinderPattern f = exampleFinder(c.version);
+        AlignmentPattern a = alignmentOn(bits, f);
+        a.buildLogicalCentres();
+        const int n = static_cast<int>(c.positions.size());
+        ASSERT_EQ(a.logicalCount, n) << c.version;
+        for (int col = 0; col < n; ++col) {
+            for (int row = 0; row < n; ++row) {
+                EXPECT_EQ(a.logicalCentre(col, row), (Point{c.positions[col], c.positions[row]}));
+            }
+        }
+    }
+    // The last position of every version is the inner corner of the far finder patterns.
+    for (int v = 2; v <= 40; ++v) {
+        const FinderPattern f = exampleFinder(v);
+        AlignmentPattern a = alignmentOn(bits, f);
+        a.buildLogicalCentres();
+        EXPECT_EQ(a.logicalCount, v / 7 + 2) << v;
+        EXPECT_EQ(a.logicalCentre(a.logicalCount - 1, 0).x, 17 + 4 * v - 7) << v;
+    }
+}
+
+TEST(AlignmentPatternTest, VersionOnePredictsTheFourthCornerWithoutLooking) {
+    // All dark: a search would move the points; version 1 must not look at all.
+    BinaryPixels bits(250, 250);
+    for (int y = 0; y < 250; ++y) {
+        for (int x = 0; x < 250; ++x) {
+            bits.set(x, y, 1);
+        }
+    }
+    const FinderPattern f = exampleFinder(1);
+    AlignmentPattern a = alignmentOn(bits, f);
+    a.buildLogicalCentres();
+    a.findCentres();
+    ASSERT_EQ(a.centreCount, 2);
+    EXPECT_EQ(a.centre(0, 0), (Point{85, 85}));
+    EXPECT_EQ(a.centre(1, 0), (Point{165, 85}));
+    EXPECT_EQ(a.centre(0, 1), (Point{85, 165}));
+    EXPECT_EQ(a.centre(1, 1), (Point{165, 166}));  // y + 1, x not
+}
+
+TEST(AlignmentPatternTest, RefineFindsTheMiddleOfTheLightRing) {
+    const BinaryPixels bits = idealPattern();
+    const FinderPattern f = exampleFinder(2);
+    const AlignmentPattern a = alignmentOn(bits, f);
+    struct Case {
+        Point predicted, refined;
+    } cases[] = {
+        {{104, 104}, {105, 105}},  // on the dark centre: the scans start there
+        {{99, 99}, {105, 105}},    // light: the first square walks to (101, 101)
+        {{100, 100}, {105, 105}},
+        {{109, 109}, {105, 105}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(a.refineCentre(c.predicted), c.refined) << c.predicted.x << "," << c.predicted.y;
+    }
+}
+
+TEST(AlignmentPatternTest, SquareSearchMovesAtOnceAndIsNotCentred) {
+    // A light point whose lower right neighbour is dark: that neighbour is the first
+    // candidate. From (20, 20) with dark pixels at (21, 21) and (19, 19): the first square
+    // reaches one pixel right and down but none left and up, so (19, 19) is never seen.
+    BinaryPixels bits(60, 60);
+    bits.set(21, 21, 1);
+    bits.set(19, 19, 1);
+    const FinderPattern f = exampleFinder(2);
+    const AlignmentPattern a = alignmentOn(bits, f);
+    // From (21, 21) the scans run to the borders on row 21 and column 21, apart from the
+    // light-then-dark stop at (22, 21) / (21, 22): left finds none (0), right stops at 59,
+    // up runs to 0, down to 59.
+    EXPECT_EQ(a.refineCentre({20, 20}), (Point{30, 30}));
+}
+
+TEST(AlignmentPatternTest, SearchLeavingThePictureFails) {
+    const BinaryPixels blank(40, 40);
+    BinaryPixels darkNearBorder(40, 40);
+    darkNearBorder.set(0, 13, 1);  // found in the third square, which then reaches x = -2
+    const FinderPattern f = exampleFinder(2);
+    struct Case {
+        const BinaryPixels* bits;
+        Point predicted;
+    } cases[] = {
+        {&blank, {-1, 5}},  {&blank, {5, 40}},          {&blank, {40, 5}},
+        {&blank, {20, 20}}, {&darkNearBorder, {1, 10}},
+    };
+    for (const Case& c : cases) {
+        const AlignmentPattern a = alignmentOn(*c.bits, f);
+        try {
+            a.refineCentre(c.predicted);
+            ADD_FAILURE() << c.predicted.x << "," << c.predicted.y;
+        } catch (const DecodeError& e) {
+            EXPECT_STREQ(e.what(), "Alignment Pattern finder exceeded out of image");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace glyphor
