@@ -4,7 +4,7 @@
 
 #include "decoder/decoder_tables.h"
 #include "encoder/symbol_encoder.h"
-#include "image/symbol_image.h"
+#include "support/symbol_fixtures.h"
 
 namespace glyphor::test {
 
@@ -15,8 +15,10 @@ MadeSymbol makeSymbolImage(std::string_view bytes, int ecLevel, int version, int
     if (!encoder->encode(ecLevel, version, version == 0, maskPattern, bytes)) {
         return made;
     }
-    const Raster image = buildSymbolImage(encoder->modules, encoder->side, 0x000000, 0xFFFFFF);
-    made.image = makeOutputImage(image, image.width() * moduleSize);
+    MatrixSymbol symbol;
+    symbol.modules = encoder->modules;
+    symbol.side = encoder->side;
+    made.image = symbolPicture(symbol, moduleSize);
     made.ok = true;
     made.version = encoder->version;
     made.maskPattern = encoder->maskPattern;

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/raster.h"
+
+namespace glyphor {
+
+class CGlyphorDlg;
+class CAboutDlg;
+
+// Control ids of the main dialog.
+enum ControlId : int {
+    kIdText = 1000,
+    kIdEcLevel = 1001,
+    kIdVersion = 1002,
+    kIdMask = 1003,
+    kIdModuleSize = 1004,
+    kIdSave = 1005,
+    kIdAutoExtend = 1006,
+    kIdPreview = 1007,
+    kIdVersionLabel = 1008,
+    kIdMaskLabel = 1009,
+    kIdSizeLabel = 1010,
+    kIdCopy = 1011,
+    kIdForeground = 1012,
+    kIdBackground = 1013,
+    kIdLoad = 1014,
+    kIdCharset = 1015,
+    kIdInputType = 1016,
+};
+
+// Message box buttons and results, with the values the controller was written against.
+inline constexpr unsigned kMbOk = 0;
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+
+// File dialog flags.
+inline constexpr unsigned kOfnOverwritePrompt = 0x2;
+inline constexpr unsigned kOfnHideReadOnly = 0x4;
+inline constexpr unsigned kOfnPathMustExist = 0x800;
+
+struct FileDialogRequest {
+    bool open = true;         // open mode, else save mode
+    std::string defaultExt;   // added when the user types a name without one
+    std::string initialName;  // a path in the file system's own encoding
+    unsigned flags = 0;
+    std::string filter;  // "description|pattern|...||"
+    std::string title;
+};
+
+struct FileDialogResult {
+    bool accepted = false;
+    std::string path;     // the file system's own encoding; empty on cancel
+    int filterIndex = 1;  // 1-based, also reported on cancel
+};
+
+struct ColorChoice {
+    bool accepted = false;
+    std::uint32_t color = 0;  // 0x00BBGGRR
+};
+
+struct ClientSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Everything the dialog controller needs from the window system. Texts cross this boundary in
+// code page 936 with CR LF line breaks; the host converts to and from its own. File paths are
+// the exception: they pass untouched in the file system's own encoding, since a path that
+// code page 936 cannot spell would otherwise name another file.
+class DialogHost {
+  public:
+    virtual ~DialogHost() = default;
+
+    // Shows the dialog, calls dlg.OnInitDialog() and returns when the dialog has closed.
+    virtual int DoModal(CGlyphorDlg& dlg) = 0;
+    // Calls about.OnInitDialog() and shows the about box until it is closed.
+    virtual void RunAboutBox(CAboutDlg& about) = 0;
+
+    virtual void ResetList(int id) = 0;
+    virtual void AddListItem(int id, const std::string& text) = 0;
+    virtual void SetListSelection(int id, int index) = 0;
+    virtual int ListSelection(int id) const = 0;
+
+    virtual void SetControlText(int id, const std::string& text) = 0;
+    virtual std::string ControlText(int id) const = 0;
+    virtual void SetCheck(int id, bool checked) = 0;
+    virtual bool IsChecked(int id) const = 0;
+    virtual void EnableControl(int id, bool enable) = 0;
+    virtual void SetCaption(const std::string& text) = 0;
+    // The window menu: on desktops without one it is the dialog's context menu. A chosen
+    // entry comes back as CGlyphorDlg::OnSysCommand(command).
+    virtual void AppendSystemMenuSeparator() = 0;
+    virtual void AppendSystemMenuItem(unsigned command, const std::string& text) = 0;
+    // Repaints a control (the swatches take their colour from CGlyphorDlg::OnCtlColor).
+    virtual void InvalidateControl(int id, bool erase) = 0;
+
+    virtual int MessageBox(const std::string& text, const std::string& caption,
+                           unsigned buttons) = 0;
+    virtual FileDialogResult RunFileDialog(const FileDialogRequest& request) = 0;
+    virtual ColorChoice RunColorDialog(std::uint32_t initial) = 0;
+    // Puts a packed device-independent bitmap on the clipboard; false when it cannot.
+    virtual bool PutClipboardDib(const std::vector<std::uint8_t>& dib) = 0;
+
+    virtual ClientSize PreviewClientSize() const = 0;
+    virtual void ShowPreview(const Raster& surface) = 0;
+};
+
+}  // namespace glyphor

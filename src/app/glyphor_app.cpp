@@ -1,0 +1,18 @@
+#include "app/glyphor_app.h"
+
+#include <memory>
+
+#include "app/dialog_host.h"
+#include "app/glyphor_dlg.h"
+
+namespace glyphor {
+
+bool CGlyphorApp::InitInstance(DialogHost& host) {
+    registryKey_ = "Local AppWizard-Generated Applications";
+    // The dialog holds a whole module matrix by value; it lives for the modal run only.
+    auto dlg = std::make_unique<CGlyphorDlg>(host);
+    host.DoModal(*dlg);
+    return false;
+}
+
+}  // namespace glyphor

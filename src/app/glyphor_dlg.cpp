@@ -1,0 +1,365 @@
+#include "app/glyphor_dlg.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "app/about_dlg.h"
+#include "app/dialog_host.h"
+#include "decoder/decode_error.h"
+#include "decoder/symbol_reader.h"
+#include "encoder/symbol_encoder.h"
+#include "image/bitmap_file_writer.h"
+#include "image/clipboard_dib.h"
+#include "image/picture_error.h"
+#include "image/symbol_image.h"
+#include "text/ansi_literal.h"
+#include "text/business_card.h"
+#include "text/charset_conversion.h"
+
+namespace glyphor {
+
+namespace {
+
+// The dialog's own texts, in code page 936.
+struct DialogTexts {
+    std::string caption = ansi("Glyphor v1.0");
+    std::string aboutMenu = ansi("&About Glyphor...");
+    std::string automatic = ansi("自动");
+    std::string textType = ansi("文本");
+    std::string cardType = ansi("名片");
+    std::string information = ansi("提示信息：");
+    std::string saveFailed = ansi("保存图像失败！");
+    std::string copyFailed = ansi("复制图像失败！");
+    std::string loadFailed = ansi("载入图像失败！");
+    std::string saveTitle = ansi("保存二维码图片");
+    std::string loadTitle = ansi("载入二维码图片");
+    std::string saveFilter =
+        ansi("位图格式(*.bmp)|*.bmp|单色位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*||");
+    std::string loadFilter = ansi("位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*||");
+};
+
+const DialogTexts& texts() {
+    static const DialogTexts t;
+    return t;
+}
+
+std::string formatNumber(const char* format, int value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+std::string formatSize(int width, int height) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%d x %d", width, height);
+    return buffer;
+}
+
+}  // namespace
+
+CGlyphorDlg::CGlyphorDlg(DialogHost& host) : host_(host) {}
+
+void CGlyphorDlg::DoDataExchange(bool saveAndValidate) {
+    auto exchangeIndex = [&](int id, int& member) {
+        if (saveAndValidate) {
+            member = host_.ListSelection(id);
+        } else {
+            host_.SetListSelection(id, member);
+        }
+    };
+    exchangeIndex(kIdModuleSize, m_nModuleSizeIndex);
+    exchangeIndex(kIdEcLevel, m_nEcLevel);
+    exchangeIndex(kIdVersion, m_nVersionIndex);
+    exchangeIndex(kIdMask, m_nMaskIndex);
+    if (saveAndValidate) {
+        m_strText = host_.ControlText(kIdText);
+        m_bAutoExtend = host_.IsChecked(kIdAutoExtend) ? 1 : 0;
+    } else {
+        host_.SetControlText(kIdText, m_strText);
+        host_.SetCheck(kIdAutoExtend, m_bAutoExtend != 0);
+    }
+    exchangeIndex(kIdCharset, m_nCharset);
+    exchangeIndex(kIdInputType, m_nInputType);
+}
+
+void CGlyphorDlg::UpdateData(bool saveAndValidate) {
+    DoDataExchange(saveAndValidate);
+}
+
+bool CGlyphorDlg::PreTranslateMessage(int key, int focusId) {
+    if (key == kVkReturn) {
+        return focusId != kIdText;
+    }
+    return key == kVkEscape;
+}
+
+bool CGlyphorDlg::OnInitDialog() {
+    const DialogTexts& t = texts();
+    if (!t.aboutMenu.empty()) {
+        host_.AppendSystemMenuSeparator();
+        host_.AppendSystemMenuItem(kIdmAboutBox, t.aboutMenu);
+    }
+
+    auto fill = [&](int id, std::initializer_list<std::string> first, int from, int to) {
+        host_.ResetList(id);
+        for (const std::string& item : first) {
+            host_.AddListItem(id, item);
+        }
+        for (int n = from; n <= to; ++n) {
+            host_.AddListItem(id, formatNumber("%d", n));
+        }
+    };
+    fill(kIdEcLevel, {"L(7%)", "M(15%)", "Q(25%)", "H(30%)"}, 1, 0);
+    fill(kIdVersion, {t.automatic}, 1, 40);
+    fill(kIdMask, {t.automatic}, 0, 7);
+    fill(kIdModuleSize, {}, 1, 20);
+    fill(kIdCharset, {"ANSI", "UTF-8"}, 1, 0);
+    fill(kIdInputType, {t.textType, t.cardType}, 1, 0);
+
+    m_rcPreview = host_.PreviewClientSize();
+
+    host_.EnableControl(kIdSave, false);
+    host_.EnableControl(kIdCopy, false);
+    host_.EnableControl(kIdAutoExtend, false);
+    host_.SetCaption(t.caption);
+    UpdateData(false);
+    return true;
+}
+
+bool CGlyphorDlg::OnSysCommand(unsigned command) {
+    if ((command & 0xFFF0) != kIdmAboutBox) {
+        return false;
+    }
+    CAboutDlg about;
+    host_.RunAboutBox(about);
+    return true;
+}
+
+void CGlyphorDlg::OnPaint() {
+    const int width = std::max(m_rcPreview.width, 0);
+    const int height = std::max(m_rcPreview.height, 0);
+    Raster surface(width, height, pixelFromColorRef(m_crBackground));
+    if (m_bHasImage && !m_symbolBitmap.empty()) {
+        const int s = std::min(width, height);
+        surface.stretchFrom(m_symbolBitmap, 0, 0, s, s, 0, 0, m_nImageSide, m_nImageSide);
+    }
+    host_.ShowPreview(surface);
+}
+
+void CGlyphorDlg::OnSettingChanged() {
+    GenerateSymbol();
+}
+
+void CGlyphorDlg::OnVersionChanged() {
+    UpdateData(true);
+    host_.EnableControl(kIdAutoExtend, m_nVersionIndex != 0);
+    GenerateSymbol();
+}
+
+void CGlyphorDlg::OnInputTypeChanged() {
+    const int before = m_nInputType;
+    UpdateData(true);
+    if (m_nInputType == before) {
+        return;
+    }
+    m_strText = m_nInputType == 1 ? cardTemplate() : std::string();
+    UpdateData(false);
+    GenerateSymbol();
+}
+
+void CGlyphorDlg::OnForegroundColor() {
+    ChooseColor(m_crForeground, kIdForeground);
+}
+
+void CGlyphorDlg::OnBackgroundColor() {
+    ChooseColor(m_crBackground, kIdBackground);
+}
+
+void CGlyphorDlg::ChooseColor(ColorRef& color, int swatchId) {
+    const ColorChoice choice = host_.RunColorDialog(color);
+    if (!choice.accepted) {
+        return;
+    }
+    color = choice.color & 0xFFFFFFu;
+    GenerateSymbol();
+    host_.InvalidateControl(swatchId, true);
+}
+
+std::optional<ColorRef> CGlyphorDlg::OnCtlColor(int controlId) const {
+    if (controlId == kIdForeground) {
+        return m_crForeground;
+    }
+    if (controlId == kIdBackground) {
+        return m_crBackground;
+    }
+    return std::nullopt;
+}
+
+void CGlyphorDlg::GenerateSymbol() {
+    UpdateData(true);
+    const int ecLevel = m_nEcLevel;
+    const int version = m_nVersionIndex;
+    const int maskPattern = m_nMaskIndex - 1;
+    const bool autoExtend = m_bAutoExtend != 0;
+
+    std::string bytes = m_strText;
+    const int inputType = m_nInputType;
+    CardToMecard(bytes, m_nInputType);
+    if (m_nInputType != inputType) {
+        UpdateData(false);
+    }
+    if (m_nCharset == 1) {
+        bytes = AnsiToUtf8(bytes);
+    }
+
+    // Holds every buffer by value: too large for the stack, made fresh for each generation.
+    auto encoder = std::make_unique<SymbolEncoder>();
+    if (encoder->encode(ecLevel, version, autoExtend, maskPattern, bytes.c_str())) {
+        m_nImageSide = encoder->side + 8;
+        m_symbolBitmap =
+            buildSymbolImage(encoder->modules, encoder->side, m_crForeground, m_crBackground);
+        m_bHasImage = 1;
+        host_.SetControlText(kIdVersionLabel, encoder->version != version
+                                                  ? formatNumber("(%d)", encoder->version)
+                                                  : std::string());
+        host_.SetControlText(kIdMaskLabel, maskPattern == -1
+                                               ? formatNumber("(%d)", encoder->maskPattern)
+                                               : std::string());
+        const int outputSide = (m_nModuleSizeIndex + 1) * m_nImageSide;
+        host_.SetControlText(kIdSizeLabel, formatSize(outputSide, outputSide));
+        host_.EnableControl(kIdSave, true);
+        host_.EnableControl(kIdCopy, true);
+    } else {
+        m_bHasImage = 0;
+        host_.SetControlText(kIdVersionLabel, std::string());
+        host_.SetControlText(kIdMaskLabel, std::string());
+        host_.SetControlText(kIdSizeLabel, "0 x 0");
+        host_.EnableControl(kIdSave, false);
+        host_.EnableControl(kIdCopy, false);
+    }
+    m_bLoadedImage = 0;
+    OnPaint();
+}
+
+Raster CGlyphorDlg::MakeOutputImage() {
+    UpdateData(true);
+    const int side = outputSide(m_nImageSide, m_nModuleSizeIndex, m_bLoadedImage != 0);
+    return makeOutputImage(m_symbolBitmap, side);
+}
+
+void CGlyphorDlg::ShowInformation(const std::string& text) {
+    host_.MessageBox(text, texts().information, kMbOk);
+}
+
+// Both file dialogs start at the last saved file, not at the last loaded one.
+FileDialogRequest CGlyphorDlg::FileRequest(bool open, const std::string& filter,
+                                           const std::string& title) const {
+    FileDialogRequest request;
+    request.open = open;
+    request.defaultExt = "bmp";
+    request.initialName = m_strSavePath;
+    request.flags = kOfnOverwritePrompt | kOfnHideReadOnly | kOfnPathMustExist;
+    request.filter = filter;
+    request.title = title;
+    return request;
+}
+
+void CGlyphorDlg::OnSaveImage() {
+    const FileDialogResult result =
+        host_.RunFileDialog(FileRequest(false, texts().saveFilter, texts().saveTitle));
+    const std::string path = result.accepted ? result.path : std::string();
+    m_bMonochrome = result.filterIndex == 2 ? 1 : 0;
+    if (path.empty()) {
+        return;
+    }
+    m_strSavePath = path;
+    if (WriteBitmapFile() == 0) {
+        ShowInformation(texts().saveFailed);
+    }
+}
+
+int CGlyphorDlg::WriteBitmapFile() {
+    const Raster output = MakeOutputImage();
+    if (output.empty() || !writeBitmapFile(m_strSavePath, output, m_bMonochrome != 0)) {
+        m_strSavePath.clear();
+        return 0;
+    }
+    return 1;
+}
+
+void CGlyphorDlg::OnCopyImage() {
+    if (CopyToClipboard() == 0) {
+        ShowInformation(texts().copyFailed);
+    }
+}
+
+int CGlyphorDlg::CopyToClipboard() {
+    const Raster output = MakeOutputImage();
+    if (output.empty()) {
+        return 0;
+    }
+    return host_.PutClipboardDib(buildClipboardDib(output)) ? 1 : 0;
+}
+
+void CGlyphorDlg::OnLoadImage() {
+    const FileDialogResult result =
+        host_.RunFileDialog(FileRequest(true, texts().loadFilter, texts().loadTitle));
+    if (!result.accepted || result.path.empty()) {
+        return;
+    }
+    LoadFile(result.path);
+}
+
+void CGlyphorDlg::LoadFile(const std::string& path) {
+    m_strLoadPath = path;
+    if (LoadAndDecode() == 0) {
+        ShowInformation(texts().loadFailed);
+    }
+}
+
+int CGlyphorDlg::LoadAndDecode() {
+    UpdateData(true);
+    // The whole decode runs before anything of the dialog changes, so that a picture without
+    // a readable symbol leaves the form, the lists, the labels and the image as they were.
+    SymbolReading reading;
+    try {
+        reading = readSymbolFile(m_strLoadPath);
+    } catch (const PictureError&) {
+        return 0;
+    } catch (const DecodeError& e) {
+        host_.MessageBox(Utf8ToAnsi(e.what()), texts().caption, kMbOk);
+        return -1;
+    }
+
+    const int version = reading.version;
+    m_nVersionIndex = version;
+    m_nDecodedSide = 4 * version + 17;
+    m_decodedMatrix = reading.modules;
+
+    m_symbolBitmap = buildLoadedImage(reading.picture);
+    m_nImageSide = m_symbolBitmap.width();
+    m_bHasImage = 1;
+
+    host_.SetControlText(kIdVersionLabel, formatNumber("(%d)", version));
+    host_.SetControlText(kIdMaskLabel, formatNumber("(%d)", reading.maskPattern));
+    host_.SetControlText(kIdSizeLabel,
+                         formatSize(reading.picture.width(), reading.picture.height()));
+    m_nEcLevel = reading.ecLevel;
+
+    std::string text = reading.text;
+    if (m_nCharset == 1) {
+        text = Utf8ToAnsi(text);
+    }
+    m_strText = text;
+    MecardToCard(m_strText, m_nInputType);
+    m_bLoadedImage = 1;
+
+    UpdateData(false);
+    host_.EnableControl(kIdSave, true);
+    host_.EnableControl(kIdCopy, true);
+    OnPaint();
+    return 1;
+}
+
+}  // namespace glyphor

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/dialog_host.h"
+#include "encoder/module_matrix.h"
+#include "image/raster.h"
+
+namespace glyphor {
+
+// The main dialog as a controller: its state is the members below, its operations are the
+// handlers, and it reaches the window system only through DialogHost. Texts are held in code
+// page 936 with CR LF line breaks.
+class CGlyphorDlg {
+  public:
+    static constexpr int kTemplateId = 102;
+    static constexpr int kWidth = 378;  // dialog units
+    static constexpr int kHeight = 234;
+    static constexpr unsigned kIdmAboutBox = 16;
+    static constexpr int kVkReturn = 0x0D;
+    static constexpr int kVkEscape = 0x1B;
+
+    explicit CGlyphorDlg(DialogHost& host);
+    virtual ~CGlyphorDlg() = default;
+    CGlyphorDlg(const CGlyphorDlg&) = delete;
+    CGlyphorDlg& operator=(const CGlyphorDlg&) = delete;
+
+    // Moves the values between controls and members: true reads the controls.
+    virtual void DoDataExchange(bool saveAndValidate);
+    // A key pressed while control focusId has the focus; true when it is consumed.
+    virtual bool PreTranslateMessage(int key, int focusId);
+    virtual bool OnInitDialog();
+
+    void UpdateData(bool saveAndValidate = true);
+
+    // Handlers, in the order of the message map.
+    bool OnSysCommand(unsigned command);  // false: default processing
+    void OnPaint();
+    void OnSettingChanged();
+    void OnSaveImage();
+    void OnVersionChanged();
+    void OnCopyImage();
+    void OnForegroundColor();
+    void OnBackgroundColor();
+    void OnLoadImage();
+    // The colour a swatch is painted in; nothing for any other control.
+    std::optional<ColorRef> OnCtlColor(int controlId) const;
+    void OnInputTypeChanged();
+
+    void GenerateSymbol();
+    int WriteBitmapFile();
+    int CopyToClipboard();
+    // 1 when loaded; 0 when the file is not a readable picture; -1 when the picture holds no
+    // readable symbol (the decoder's message has been shown, the dialog is untouched).
+    int LoadAndDecode();
+    // Loads the given file as the load command does once its file dialog has been confirmed;
+    // also what a picture dropped onto the dialog does.
+    void LoadFile(const std::string& path);
+
+    // The symbol image stretched to the output side, as the file and the clipboard get it.
+    Raster MakeOutputImage();
+
+    int m_nModuleSizeIndex = 3;
+    int m_nEcLevel = 1;
+    int m_nVersionIndex = 0;
+    int m_nMaskIndex = 0;
+    int m_nCharset = 1;
+    std::string m_strText;
+    int m_nInputType = 0;
+    int m_bAutoExtend = 1;
+    Raster m_symbolBitmap;
+    ClientSize m_rcPreview;
+    int m_nImageSide = 0;
+    int m_bHasImage = 0;
+    std::string m_strSavePath;
+    ColorRef m_crForeground = 0x000000;
+    ColorRef m_crBackground = 0xFFFFFF;
+    int m_bMonochrome = 0;
+    std::string m_strLoadPath;
+    ModuleMatrix m_decodedMatrix{};
+    int m_nDecodedSide = 0;
+    int m_bLoadedImage = 0;
+
+  private:
+    void ChooseColor(ColorRef& color, int swatchId);
+    void ShowInformation(const std::string& text);
+    FileDialogRequest FileRequest(bool open, const std::string& filter,
+                                  const std::string& title) const;
+
+    DialogHost& host_;
+};
+
+}  // namespace glyphor

@@ -1,0 +1,256 @@
+#include "app/qt/glyphor_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUrl>
+
+#include "app/dialog_host.h"
+#include "app/glyphor_dlg.h"
+#include "app/qt/dialog_widgets.h"
+
+namespace glyphor {
+
+namespace {
+
+enum class Kind { Edit, List, Button, Group, Check, Preview, Label, CentredLabel, Swatch };
+
+struct TemplateItem {
+    int id;
+    Kind kind;
+    const char* text;         // UTF-8
+    int x, y, width, height;  // dialog units
+};
+
+// The dialog template, in its order, which is also the tab order.
+constexpr TemplateItem kTemplate[] = {
+    {kIdText, Kind::Edit, "", 31, 153, 315, 63},
+    {kIdEcLevel, Kind::List, "", 194, 20, 53, 54},
+    {kIdVersion, Kind::List, "", 195, 57, 42, 180},
+    {kIdMask, Kind::List, "", 194, 108, 43, 113},
+    {kIdModuleSize, Kind::List, "", 292, 19, 53, 111},
+    {kIdSave, Kind::Button, "保存图像", 292, 100, 54, 14},
+    {-1, Kind::Group, "纠错等级", 184, 7, 73, 35},
+    {-1, Kind::Group, "版本", 184, 45, 73, 44},
+    {-1, Kind::Group, "掩码", 184, 92, 73, 40},
+    {-1, Kind::Group, "模块大小", 282, 8, 73, 65},
+    {-1, Kind::Group, "文本信息", 21, 135, 335, 89},
+    {-1, Kind::Group, "操作", 282, 74, 73, 59},
+    {kIdAutoExtend, Kind::Check, "自动扩张", 195, 74, 48, 10},
+    {kIdPreview, Kind::Preview, "", 34, 20, 114, 106},
+    {kIdVersionLabel, Kind::Label, "", 240, 60, 15, 8},
+    {kIdMaskLabel, Kind::Label, "", 240, 109, 15, 8},
+    {kIdSizeLabel, Kind::CentredLabel, "0 x 0", 285, 47, 68, 9},
+    {-1, Kind::Label, "实际图像大小", 294, 36, 49, 8},
+    {-1, Kind::Group, "图像预览", 21, 5, 140, 128},
+    {kIdCopy, Kind::Button, "复制图像", 292, 85, 54, 14},
+    {-1, Kind::Label, "前景", 291, 58, 17, 8},
+    {-1, Kind::Label, "背景", 320, 58, 17, 8},
+    {kIdForeground, Kind::Swatch, "", 309, 58, 8, 8},
+    {kIdBackground, Kind::Swatch, "", 338, 58, 8, 8},
+    {kIdLoad, Kind::Button, "载入图像", 292, 115, 54, 14},
+    {kIdCharset, Kind::List, "", 293, 139, 53, 111},
+    {kIdInputType, Kind::List, "", 194, 139, 53, 111},
+};
+
+// A list's template height includes its drop-down part; about 8 units per item.
+constexpr int kListItemUnits = 8;
+
+int mulDiv(int a, int b, int c) {
+    return (a * b + c / 2) / c;
+}
+
+}  // namespace
+
+GlyphorWindow::GlyphorWindow(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      contextMenu_(new QMenu(this)) {
+    const QFontMetrics metrics(font());
+    // Average width as the dialog manager measures it: over the Latin letters.
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    baseUnitX_ = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
+    baseUnitY_ = metrics.height();
+    // Group boxes as dialog templates draw them: the frame runs through the middle of the
+    // title, so that the template's rectangles put every control where it belongs.
+    setStyleSheet(
+        QStringLiteral(
+            "QGroupBox { border: 1px solid palette(mid); border-radius: 3px; margin-top: %1px; }"
+            "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+            " left: %2px; padding: 0px 2px; }")
+            .arg(baseUnitY_ / 2)
+            .arg(baseUnitX_));
+    buildControls();
+    setFixedSize(dialogUnitsX(CGlyphorDlg::kWidth), dialogUnitsY(CGlyphorDlg::kHeight));
+    setAcceptDrops(true);
+    setSizeGripEnabled(false);
+}
+
+int GlyphorWindow::dialogUnitsX(int units) const {
+    return mulDiv(units, baseUnitX_, 4);
+}
+int GlyphorWindow::dialogUnitsY(int units) const {
+    return mulDiv(units, baseUnitY_, 8);
+}
+
+void GlyphorWindow::buildControls() {
+    QList<QWidget*> groups;
+    for (const TemplateItem& item : kTemplate) {
+        const QString text = QString::fromUtf8(item.text);
+        QRect rect(dialogUnitsX(item.x), dialogUnitsY(item.y), dialogUnitsX(item.width),
+                   dialogUnitsY(item.height));
+        QWidget* widget = nullptr;
+        switch (item.kind) {
+            case Kind::Edit: {
+                auto* edit = new QPlainTextEdit(this);
+                edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+                edit->setTabChangesFocus(true);
+                widget = edit;
+                break;
+            }
+            case Kind::List: {
+                auto* list = new QComboBox(this);
+                list->setMaxVisibleItems(std::max(1, item.height / kListItemUnits - 1));
+                rect.setHeight(std::min(list->sizeHint().height(), dialogUnitsY(14)));
+                widget = list;
+                break;
+            }
+            case Kind::Button: {
+                auto* button = new QPushButton(text, this);
+                button->setAutoDefault(false);
+                widget = button;
+                break;
+            }
+            case Kind::Group:
+                widget = new QGroupBox(text, this);
+                groups.append(widget);
+                break;
+            case Kind::Check:
+                widget = new QCheckBox(text, this);
+                break;
+            case Kind::Preview:
+                widget = new PreviewWidget(this);
+                break;
+            case Kind::Label:
+            case Kind::CentredLabel: {
+                auto* label = new QLabel(text, this);
+                label->setAlignment(
+                    Qt::AlignTop |
+                    (item.kind == Kind::CentredLabel ? Qt::AlignHCenter : Qt::AlignLeft));
+                widget = label;
+                break;
+            }
+            case Kind::Swatch:
+                widget = new SwatchLabel(this);
+                break;
+        }
+        widget->setGeometry(rect);
+        if (item.id != -1) {
+            controls_.insert(item.id, widget);
+            widget->setObjectName(QStringLiteral("control%1").arg(item.id));
+        }
+        widget->installEventFilter(this);
+        for (QWidget* child : widget->findChildren<QWidget*>()) {
+            child->installEventFilter(this);
+        }
+    }
+    // Group boxes only frame the controls inside them: keep them from taking their clicks.
+    for (QWidget* group : groups) {
+        group->lower();
+    }
+    textEdit()->setFocus();
+}
+
+QComboBox* GlyphorWindow::combo(int id) const {
+    return qobject_cast<QComboBox*>(control(id));
+}
+
+QPlainTextEdit* GlyphorWindow::textEdit() const {
+    return qobject_cast<QPlainTextEdit*>(control(kIdText));
+}
+
+PreviewWidget* GlyphorWindow::preview() const {
+    return qobject_cast<PreviewWidget*>(control(kIdPreview));
+}
+
+SwatchLabel* GlyphorWindow::swatch(int id) const {
+    return qobject_cast<SwatchLabel*>(control(id));
+}
+
+int GlyphorWindow::controlId(const QWidget* widget) const {
+    for (; widget != nullptr && widget != this; widget = widget->parentWidget()) {
+        for (auto it = controls_.begin(); it != controls_.end(); ++it) {
+            if (it.value() == widget) {
+                return it.key();
+            }
+        }
+    }
+    return -1;
+}
+
+bool GlyphorWindow::filterKey(QKeyEvent* event) {
+    int key = 0;
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            key = CGlyphorDlg::kVkReturn;
+            break;
+        case Qt::Key_Escape:
+            key = CGlyphorDlg::kVkEscape;
+            break;
+        default:
+            return false;
+    }
+    return keyFilter && keyFilter(key, controlId(focusWidget()));
+}
+
+bool GlyphorWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && filterKey(static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void GlyphorWindow::keyPressEvent(QKeyEvent* event) {
+    // Return and Escape never end the dialog; only its close button does.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
+        filterKey(event);
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void GlyphorWindow::contextMenuEvent(QContextMenuEvent* event) {
+    if (!contextMenu_->isEmpty()) {
+        contextMenu_->popup(event->globalPos());
+    }
+}
+
+void GlyphorWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* mime = event->mimeData();
+    if (mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile()) {
+        event->acceptProposedAction();
+    }
+}
+
+void GlyphorWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile() && fileDropped) {
+        event->acceptProposedAction();
+        fileDropped(urls.first().toLocalFile());
+    }
+}
+
+}  // namespace glyphor

@@ -1,0 +1,352 @@
+#include "app/qt/qt_dialog_host.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "app/about_dlg.h"
+#include "app/glyphor_dlg.h"
+#include "app/qt/dialog_widgets.h"
+#include "app/qt/glyphor_icon.h"
+#include "app/qt/glyphor_window.h"
+#include "text/charset_conversion.h"
+
+namespace glyphor {
+
+namespace {
+
+std::uint32_t readLe32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24);
+}
+
+void appendLe32(QByteArray& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+    }
+}
+
+// A packed bitmap becomes a bitmap file by the 14 bytes in front of it.
+QByteArray bitmapFileFromDib(const std::vector<std::uint8_t>& dib) {
+    constexpr std::size_t kInfoHeader = 40;
+    if (dib.size() < kInfoHeader || readLe32(dib, 0) < kInfoHeader) {
+        return {};
+    }
+    const unsigned bitCount = dib[14] | (dib[15] << 8);
+    std::uint32_t colours = readLe32(dib, 32);
+    if (colours == 0 && bitCount <= 8) {
+        colours = 1u << bitCount;
+    }
+    const std::uint64_t offset = 14 + std::uint64_t(readLe32(dib, 0)) + 4ull * colours;
+    if (offset > 14 + dib.size()) {
+        return {};
+    }
+    QByteArray file("BM");
+    appendLe32(file, static_cast<std::uint32_t>(14 + dib.size()));
+    appendLe32(file, 0);
+    appendLe32(file, static_cast<std::uint32_t>(offset));
+    file.append(reinterpret_cast<const char*>(dib.data()), static_cast<qsizetype>(dib.size()));
+    return file;
+}
+
+QColor qColor(std::uint32_t c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+std::uint32_t colorRef(const QColor& c) {
+    return std::uint32_t(c.red()) | (std::uint32_t(c.green()) << 8) |
+           (std::uint32_t(c.blue()) << 16);
+}
+
+}  // namespace
+
+QString fromAnsi(const std::string& text) {
+    QString s = QString::fromStdString(AnsiToUtf8(text));
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s;
+}
+
+std::string toAnsi(const QString& text) {
+    QString s = text;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return Utf8ToAnsi(s.toStdString());
+}
+
+QStringList nameFiltersFromFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) {
+            break;
+        }
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns) {
+            if (p == QStringLiteral("*.*")) {
+                p = QStringLiteral("*");  // every file, as the pattern means there
+            }
+        }
+        filters.append(parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')'));
+    }
+    return filters;
+}
+
+QtDialogHost::QtDialogHost() : window_(std::make_unique<GlyphorWindow>()) {
+    window_->setWindowIcon(glyphorIcon());
+}
+
+QtDialogHost::~QtDialogHost() = default;
+
+void QtDialogHost::Attach(CGlyphorDlg& dlg) {
+    dlg_ = &dlg;
+    GlyphorWindow& w = *window_;
+    QObject::connect(w.textEdit(), &QPlainTextEdit::textChanged, &w,
+                     [&dlg] { dlg.OnSettingChanged(); });
+    struct ListHandler {
+        int id;
+        void (CGlyphorDlg::*handler)();
+    };
+    for (const ListHandler& h : {ListHandler{kIdVersion, &CGlyphorDlg::OnVersionChanged},
+                                 ListHandler{kIdEcLevel, &CGlyphorDlg::OnSettingChanged},
+                                 ListHandler{kIdMask, &CGlyphorDlg::OnSettingChanged},
+                                 ListHandler{kIdModuleSize, &CGlyphorDlg::OnSettingChanged},
+                                 ListHandler{kIdCharset, &CGlyphorDlg::OnSettingChanged},
+                                 ListHandler{kIdInputType, &CGlyphorDlg::OnInputTypeChanged}}) {
+        // Chosen by the user, even the item already shown, as a selection change arrives.
+        QObject::connect(w.combo(h.id), &QComboBox::activated, &w,
+                         [&dlg, handler = h.handler] { (dlg.*handler)(); });
+    }
+    QObject::connect(qobject_cast<QCheckBox*>(w.control(kIdAutoExtend)), &QCheckBox::clicked, &w,
+                     [&dlg] { dlg.OnSettingChanged(); });
+    auto button = [&w](int id) { return qobject_cast<QPushButton*>(w.control(id)); };
+    QObject::connect(button(kIdSave), &QPushButton::clicked, &w, [&dlg] { dlg.OnSaveImage(); });
+    QObject::connect(button(kIdCopy), &QPushButton::clicked, &w, [&dlg] { dlg.OnCopyImage(); });
+    QObject::connect(button(kIdLoad), &QPushButton::clicked, &w, [&dlg] { dlg.OnLoadImage(); });
+    for (int id : {kIdForeground, kIdBackground}) {
+        SwatchLabel* swatch = w.swatch(id);
+        swatch->color = [&dlg, id] { return dlg.OnCtlColor(id); };
+        QObject::connect(swatch, &SwatchLabel::clicked, &w, [&dlg, id] {
+            if (id == kIdForeground) {
+                dlg.OnForegroundColor();
+            } else {
+                dlg.OnBackgroundColor();
+            }
+        });
+    }
+    w.keyFilter = [&dlg](int key, int focusId) { return dlg.PreTranslateMessage(key, focusId); };
+    w.fileDropped = [&dlg](const QString& path) {
+        dlg.LoadFile(QFile::encodeName(path).toStdString());
+    };
+
+    dlg.OnInitDialog();
+    dlg.OnPaint();
+}
+
+int QtDialogHost::DoModal(CGlyphorDlg& dlg) {
+    Attach(dlg);
+    const int result = window_->exec();
+    dlg_ = nullptr;
+    return result;
+}
+
+std::unique_ptr<QDialog> QtDialogHost::BuildAboutBox(CAboutDlg& about) {
+    auto box = std::make_unique<QDialog>(
+        window_.get(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    const GlyphorWindow& w = *window_;
+    auto place = [&w](QWidget* widget, int x, int y, int width, int height) {
+        widget->setGeometry(w.dialogUnitsX(x), w.dialogUnitsY(y), w.dialogUnitsX(width),
+                            w.dialogUnitsY(height));
+    };
+    auto* icon = new QLabel(box.get());
+    icon->setPixmap(window_->windowIcon().pixmap(32, 32));
+    icon->setGeometry(w.dialogUnitsX(11), w.dialogUnitsY(17), 32, 32);
+    auto* text = new QLabel(fromAnsi(about.text), box.get());
+    place(text, 40, 13, 140, 8);
+    auto* ok = new QPushButton(fromAnsi(about.okText), box.get());
+    place(ok, 191, 26, 50, 16);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, box.get(), &QDialog::accept);
+    box->setFixedSize(w.dialogUnitsX(CAboutDlg::kWidth), w.dialogUnitsY(CAboutDlg::kHeight));
+    about.OnInitDialog();
+    box->setWindowTitle(fromAnsi(about.caption));
+    return box;
+}
+
+void QtDialogHost::RunAboutBox(CAboutDlg& about) {
+    BuildAboutBox(about)->exec();
+}
+
+void QtDialogHost::ResetList(int id) {
+    QComboBox* list = window_->combo(id);
+    const QSignalBlocker block(list);
+    list->clear();
+}
+
+void QtDialogHost::AddListItem(int id, const std::string& text) {
+    QComboBox* list = window_->combo(id);
+    const QSignalBlocker block(list);
+    list->addItem(fromAnsi(text));
+}
+
+void QtDialogHost::SetListSelection(int id, int index) {
+    QComboBox* list = window_->combo(id);
+    const QSignalBlocker block(list);
+    list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
+}
+
+int QtDialogHost::ListSelection(int id) const {
+    return window_->combo(id)->currentIndex();
+}
+
+void QtDialogHost::SetControlText(int id, const std::string& text) {
+    QWidget* control = window_->control(id);
+    const QSignalBlocker block(control);
+    const QString s = fromAnsi(text);
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(control)) {
+        if (edit->toPlainText() != s) {  // keeps the caret where it is when nothing changes
+            edit->setPlainText(s);
+        }
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(s);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->setText(s);
+    }
+}
+
+std::string QtDialogHost::ControlText(int id) const {
+    QWidget* control = window_->control(id);
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(control)) {
+        return toAnsi(edit->toPlainText());
+    }
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        return toAnsi(label->text());
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        return toAnsi(button->text());
+    }
+    return {};
+}
+
+void QtDialogHost::SetCheck(int id, bool checked) {
+    auto* box = qobject_cast<QAbstractButton*>(window_->control(id));
+    const QSignalBlocker block(box);
+    box->setChecked(checked);
+}
+
+bool QtDialogHost::IsChecked(int id) const {
+    return qobject_cast<QAbstractButton*>(window_->control(id))->isChecked();
+}
+
+void QtDialogHost::EnableControl(int id, bool enable) {
+    window_->control(id)->setEnabled(enable);
+}
+
+void QtDialogHost::SetCaption(const std::string& text) {
+    window_->setWindowTitle(fromAnsi(text));
+}
+
+void QtDialogHost::AppendSystemMenuSeparator() {
+    window_->contextMenu()->addSeparator();
+}
+
+void QtDialogHost::AppendSystemMenuItem(unsigned command, const std::string& text) {
+    QAction* action = window_->contextMenu()->addAction(fromAnsi(text));
+    QObject::connect(action, &QAction::triggered, window_.get(), [this, command] {
+        if (dlg_ != nullptr) {
+            dlg_->OnSysCommand(command);
+        }
+    });
+}
+
+void QtDialogHost::InvalidateControl(int id, bool) {
+    window_->control(id)->update();
+}
+
+int QtDialogHost::MessageBox(const std::string& text, const std::string& caption,
+                             unsigned buttons) {
+    if (messageBoxRunner) {
+        return messageBoxRunner(text, caption, buttons);
+    }
+    QMessageBox box(QMessageBox::NoIcon, fromAnsi(caption), fromAnsi(text), QMessageBox::Ok,
+                    window_.get());
+    box.exec();
+    return kIdOk;
+}
+
+FileDialogResult QtDialogHost::RunFileDialog(const FileDialogRequest& request) {
+    if (fileDialogRunner) {
+        return fileDialogRunner(request);
+    }
+    QFileDialog dialog(window_.get(), fromAnsi(request.title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, (request.flags & kOfnOverwritePrompt) == 0);
+    const QStringList filters = nameFiltersFromFilter(fromAnsi(request.filter));
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(fromAnsi(request.defaultExt));
+    if (!request.initialName.empty()) {
+        dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(request.initialName)));
+    }
+    FileDialogResult result;
+    result.accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    // With the patterns hidden the dialog names the filter by its description alone.
+    const QString selected = dialog.selectedNameFilter();
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+        if (filters[i] == selected || filters[i].startsWith(selected + QStringLiteral(" ("))) {
+            result.filterIndex = static_cast<int>(i) + 1;
+            break;
+        }
+    }
+    if (result.accepted) {
+        result.path = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+    }
+    return result;
+}
+
+ColorChoice QtDialogHost::RunColorDialog(std::uint32_t initial) {
+    if (colorDialogRunner) {
+        return colorDialogRunner(initial);
+    }
+    const QColor chosen = QColorDialog::getColor(qColor(initial), nullptr);
+    if (!chosen.isValid()) {
+        return {};
+    }
+    return {true, colorRef(chosen)};
+}
+
+bool QtDialogHost::PutClipboardDib(const std::vector<std::uint8_t>& dib) {
+    const QByteArray file = bitmapFileFromDib(dib);
+    QImage image;
+    if (file.isEmpty() || !image.loadFromData(file, "BMP")) {
+        return false;
+    }
+    auto* mime = new QMimeData;
+    mime->setImageData(image);
+    mime->setData(QStringLiteral("image/bmp"), file);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    return true;
+}
+
+ClientSize QtDialogHost::PreviewClientSize() const {
+    const QRect r = window_->preview()->contentsRect();
+    return {r.width(), r.height()};
+}
+
+void QtDialogHost::ShowPreview(const Raster& surface) {
+    window_->preview()->show(surface);
+}
+
+}  // namespace glyphor

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/dialog_host.h"
+
+class QDialog;
+
+namespace glyphor {
+
+class GlyphorWindow;
+
+// Text from the controller (code page 936, CR LF) to Qt and back.
+QString fromAnsi(const std::string& text);
+std::string toAnsi(const QString& text);
+// "description|pattern|...||" as Qt name filters, each pattern in brackets at its end.
+QStringList nameFiltersFromFilter(const QString& filter);
+
+// The dialog host on Qt Widgets. The modal dialogs it runs can be replaced (tests drive the
+// window without anyone to answer them).
+class QtDialogHost : public DialogHost {
+  public:
+    QtDialogHost();
+    ~QtDialogHost() override;
+
+    GlyphorWindow& window() { return *window_; }
+    // Connects the window to the controller and runs its set-up, without the modal loop.
+    void Attach(CGlyphorDlg& dlg);
+
+    std::function<FileDialogResult(const FileDialogRequest&)> fileDialogRunner;
+    std::function<ColorChoice(std::uint32_t)> colorDialogRunner;
+    std::function<int(const std::string& text, const std::string& caption, unsigned buttons)>
+        messageBoxRunner;
+
+    // The about box as it will be shown, for RunAboutBox and for a look at it.
+    std::unique_ptr<QDialog> BuildAboutBox(CAboutDlg& about);
+
+    int DoModal(CGlyphorDlg& dlg) override;
+    void RunAboutBox(CAboutDlg& about) override;
+    void ResetList(int id) override;
+    void AddListItem(int id, const std::string& text) override;
+    void SetListSelection(int id, int index) override;
+    int ListSelection(int id) const override;
+    void SetControlText(int id, const std::string& text) override;
+    std::string ControlText(int id) const override;
+    void SetCheck(int id, bool checked) override;
+    bool IsChecked(int id) const override;
+    void EnableControl(int id, bool enable) override;
+    void SetCaption(const std::string& text) override;
+    void AppendSystemMenuSeparator() override;
+    void AppendSystemMenuItem(unsigned command, const std::string& text) override;
+    void InvalidateControl(int id, bool erase) override;
+    int MessageBox(const std::string& text, const std::string& caption, unsigned buttons) override;
+    FileDialogResult RunFileDialog(const FileDialogRequest& request) override;
+    ColorChoice RunColorDialog(std::uint32_t initial) override;
+    bool PutClipboardDib(const std::vector<std::uint8_t>& dib) override;
+    ClientSize PreviewClientSize() const override;
+    void ShowPreview(const Raster& surface) override;
+
+  private:
+    std::unique_ptr<GlyphorWindow> window_;
+    CGlyphorDlg* dlg_ = nullptr;
+};
+
+}  // namespace glyphor

@@ -1,0 +1,229 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/fake_dialog_host.h"
+#include "app/glyphor_dlg.h"
+#include "decoder/decode_messages.h"
+#include "image/bitmap_file_writer.h"
+#include "image/picture_reader.h"
+#include "image/symbol_image.h"
+#include "support/process.h"
+#include "text/ansi_literal.h"
+#include "text/charset_conversion.h"
+
+namespace glyphor {
+namespace {
+
+using test::FakeDialogHost;
+using test::TempDir;
+
+// Everything a load may change, to show that a failed one changed none of it.
+struct DialogState {
+    std::map<int, int> selection;
+    std::map<int, std::string> texts;
+    std::map<int, bool> checks;
+    std::map<int, bool> enabled;
+    Raster preview;
+    std::string text;
+    int versionIndex, ecLevel, inputType, imageSide, hasImage, loadedImage, decodedSide;
+    Raster symbolImage;
+    ModuleMatrix decoded;
+
+    bool operator==(const DialogState&) const = default;
+};
+
+class LoadTest : public ::testing::Test {
+  protected:
+    LoadTest() { host.DoModal(dlg); }
+
+    DialogState state() const {
+        return {host.selection,     host.texts,         host.checks,         host.enabled,
+                host.preview,       dlg.m_strText,      dlg.m_nVersionIndex, dlg.m_nEcLevel,
+                dlg.m_nInputType,   dlg.m_nImageSide,   dlg.m_bHasImage,     dlg.m_bLoadedImage,
+                dlg.m_nDecodedSide, dlg.m_symbolBitmap, dlg.m_decodedMatrix};
+    }
+
+    // Saves what the dialog shows, in colour, through its own save command.
+    std::string save(const std::string& name) {
+        const std::string path = dir.file(name);
+        host.fileReplies.push_back({true, path, 1});
+        dlg.OnSaveImage();
+        return path;
+    }
+    void load(const std::string& path) {
+        host.fileReplies.push_back({true, path, 1});
+        dlg.OnLoadImage();
+    }
+
+    FakeDialogHost host;
+    CGlyphorDlg dlg{host};
+    TempDir dir;
+};
+
+TEST_F(LoadTest, OpenDialogStartsAtTheLastSavedFileAndCancelDoesNothing) {
+    host.type("HELLO");
+    const std::string saved = save("last.bmp");
+    const DialogState before = state();
+    dlg.OnLoadImage();  // no reply: cancelled
+    ASSERT_EQ(host.fileRequests.size(), 2u);
+    const FileDialogRequest& r = host.fileRequests[1];
+    EXPECT_TRUE(r.open);
+    EXPECT_EQ(r.defaultExt, "bmp");
+    EXPECT_EQ(r.initialName, saved);
+    EXPECT_EQ(r.flags, 0x806u);
+    EXPECT_EQ(r.title, ansi("载入二维码图片"));
+    EXPECT_EQ(r.filter, ansi("位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*||"));
+    EXPECT_TRUE(state() == before);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+struct RoundTrip {
+    const char* what;
+    int inputType;      // when made
+    const char* typed;  // UTF-8, CR LF
+    int versionIndex;
+    int ecLevel;
+    const char* shown;  // the text after loading, UTF-8
+    const char* inputTypeShown;
+};
+
+TEST_F(LoadTest, SavedSymbolComesBackIntoTheForm) {
+    const RoundTrip cases[] = {
+        {"Chinese text in UTF-8", 0, "你好，二维码 Glyphor\r\n第二行", 0, 1,
+         "你好，二维码 Glyphor\r\n第二行", "文本"},
+        {"business card", 1,
+         "->姓名：张三\r\n->电话：123\r\n->公司：\r\n->职位：\r\n->邮箱：\r\n->地址：\r\n->备注：",
+         0, 1, "->姓名：张三\r\n->电话：123", "名片"},
+        {"version 3 at level H", 0, "HELLO", 3, 3, "HELLO", "文本"},
+        {"MECARD without a name first", 0, "MECARD:TEL:123;", 0, 0, "MECARD:TEL:123;", "文本"},
+    };
+    int n = 0;
+    for (const RoundTrip& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.choose(kIdInputType, c.inputType);
+        host.SetListSelection(kIdVersion, c.versionIndex);
+        host.SetListSelection(kIdEcLevel, c.ecLevel);
+        host.type(c.typed);
+        ASSERT_TRUE(host.enabled[kIdSave]);
+        const int mask = dlg.m_nMaskIndex;
+        const std::string path = save("round" + std::to_string(n++) + ".bmp");
+        const int version =
+            std::stoi(host.shown(kIdVersionLabel).empty() ? std::to_string(c.versionIndex)
+                                                          : host.shown(kIdVersionLabel).substr(1));
+        const std::string maskShown = host.shown(kIdMaskLabel);
+
+        // Start from a different form, as a user would.
+        host.choose(kIdInputType, 0);
+        host.SetListSelection(kIdEcLevel, 2);
+        host.type("something else");
+        load(path);
+
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(host.shown(kIdText), c.shown);
+        EXPECT_EQ(host.selectedItem(kIdInputType), c.inputTypeShown);
+        EXPECT_EQ(host.selection[kIdEcLevel], c.ecLevel);
+        EXPECT_EQ(host.selection[kIdVersion], version);
+        EXPECT_EQ(host.selection[kIdMask], mask);  // left as it was
+        EXPECT_EQ(host.shown(kIdVersionLabel), "(" + std::to_string(version) + ")");
+        EXPECT_EQ(host.shown(kIdMaskLabel), maskShown);
+        const int side = 4 * (17 + 4 * version + 8);
+        EXPECT_EQ(host.shown(kIdSizeLabel), std::to_string(side) + " x " + std::to_string(side));
+        EXPECT_EQ(dlg.m_bLoadedImage, 1);
+        EXPECT_EQ(dlg.m_nDecodedSide, 17 + 4 * version);
+        EXPECT_EQ(dlg.m_symbolBitmap, readPictureFile(path));
+        EXPECT_TRUE(host.enabled[kIdSave]);
+        EXPECT_TRUE(host.enabled[kIdCopy]);
+        EXPECT_FALSE(host.enabled[kIdAutoExtend]);  // its state is not the load's business
+    }
+}
+
+TEST_F(LoadTest, AnsiSelectedLeavesTheDecodedBytesUnconverted) {
+    host.type("中文");
+    const std::string path = save("utf8.bmp");
+    host.choose(kIdCharset, 0);
+    load(path);
+    EXPECT_EQ(dlg.m_strText, "中文");  // the UTF-8 bytes as they were stored
+}
+
+TEST_F(LoadTest, WidePictureShowsItsTopLeftSquare) {
+    host.type("HELLO");
+    Raster picture(640, 480, makePixel(255, 255, 255));
+    picture.copyFrom(makeOutputImage(dlg.m_symbolBitmap, 116), 20, 30, 116, 116, 0, 0);
+    picture.fillRect(500, 0, 140, 480, makePixel(255, 0, 0));  // outside the square
+    const std::string path = dir.file("wide.bmp");
+    test::writeFileBytes(path, [&] {
+        const auto bytes = encodeBitmapFile(picture, false);
+        return std::string(bytes.begin(), bytes.end());
+    }());
+    load(path);
+    ASSERT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.shown(kIdSizeLabel), "640 x 480");
+    EXPECT_EQ(dlg.m_nImageSide, 480);
+    EXPECT_EQ(dlg.m_symbolBitmap, buildLoadedImage(picture));
+
+    host.SetListSelection(kIdModuleSize, 19);  // the module size plays no part after a load
+    const std::string saved = save("square.bmp");
+    const Raster square = readPictureFile(saved);
+    EXPECT_EQ(square, buildLoadedImage(picture));
+    EXPECT_EQ(host.preview.pixel(170, 0), makePixel(255, 255, 255));  // no red in the preview
+}
+
+TEST_F(LoadTest, TypingAfterALoadRegeneratesInTheDecodedVersion) {
+    host.SetListSelection(kIdVersion, 2);
+    host.type("AB");
+    const std::string path = save("v2.bmp");
+    host.SetListSelection(kIdVersion, 0);
+    host.type("x");
+    load(path);
+    host.type("ABC");
+    EXPECT_EQ(dlg.m_bLoadedImage, 0);
+    EXPECT_EQ(dlg.m_nImageSide, 25 + 8);
+    EXPECT_EQ(host.shown(kIdVersionLabel), "");  // fixed version 2, it fits
+    EXPECT_EQ(host.shown(kIdSizeLabel), "132 x 132");
+}
+
+struct FailedLoad {
+    const char* what;
+    std::string bytes;  // of the file; empty: no file at all
+    std::string caption;
+    std::string message;
+};
+
+TEST_F(LoadTest, FailedLoadLeavesEverythingAsItWas) {
+    const auto whitePicture = [] {
+        const auto b = encodeBitmapFile(Raster(200, 200, makePixel(255, 255, 255)), false);
+        return std::string(b.begin(), b.end());
+    }();
+    const FailedLoad cases[] = {
+        {"picture without a symbol", whitePicture, "Glyphor v1.0", kFinderCountMessage},
+        {"not a picture", "this is no picture at all", "提示信息：", "载入图像失败！"},
+        {"truncated bitmap", whitePicture.substr(0, 100), "提示信息：", "载入图像失败！"},
+        {"missing file", "", "提示信息：", "载入图像失败！"},
+    };
+    host.choose(kIdInputType, 1);
+    host.type("->姓名：李四");
+    host.choose(kIdVersion, 4);
+    int n = 0;
+    for (const FailedLoad& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("bad" + std::to_string(n++));
+        if (!c.bytes.empty()) {
+            test::writeFileBytes(path, c.bytes);
+        }
+        const DialogState before = state();
+        host.messages.clear();
+        load(path);
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].caption, c.caption);
+        EXPECT_EQ(host.messages[0].buttons, kMbOk);
+        EXPECT_EQ(host.messages[0].text, c.message);
+        EXPECT_TRUE(state() == before);
+        EXPECT_EQ(dlg.m_strLoadPath, path);
+    }
+}
+
+}  // namespace
+}  // namespace glyphor

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/about_dlg.h"
+#include "app/dialog_host.h"
+#include "app/glyphor_dlg.h"
+#include "text/ansi_literal.h"
+#include "text/charset_conversion.h"
+
+namespace glyphor::test {
+
+// A window system in memory: keeps what the controller sets, answers its dialogs from
+// scripted replies, and plays the user through the message map.
+class FakeDialogHost : public DialogHost {
+  public:
+    struct Message {
+        std::string text;  // UTF-8, for readable expectations
+        std::string caption;
+        unsigned buttons;
+    };
+
+    FakeDialogHost() {
+        // Texts the dialog template gives its controls.
+        texts[kIdSizeLabel] = "0 x 0";
+        checks[kIdAutoExtend] = false;
+    }
+
+    int DoModal(CGlyphorDlg& dlg) override {
+        dlg_ = &dlg;
+        dlg.OnInitDialog();
+        dlg.OnPaint();
+        return kIdOk;
+    }
+    void RunAboutBox(CAboutDlg& about) override {
+        about.OnInitDialog();
+        aboutCaptions.push_back(AnsiToUtf8(about.caption));
+    }
+
+    void ResetList(int id) override {
+        lists[id].clear();
+        selection[id] = -1;
+    }
+    void AddListItem(int id, const std::string& text) override { lists[id].push_back(text); }
+    void SetListSelection(int id, int index) override {
+        selection[id] = index >= 0 && index < int(lists[id].size()) ? index : -1;
+    }
+    int ListSelection(int id) const override { return selection.at(id); }
+    void SetControlText(int id, const std::string& text) override { texts[id] = text; }
+    std::string ControlText(int id) const override {
+        auto it = texts.find(id);
+        return it == texts.end() ? std::string() : it->second;
+    }
+    void SetCheck(int id, bool checked) override { checks[id] = checked; }
+    bool IsChecked(int id) const override { return checks.at(id); }
+    void EnableControl(int id, bool enable) override { enabled[id] = enable; }
+    void SetCaption(const std::string& text) override { caption = AnsiToUtf8(text); }
+    void AppendSystemMenuSeparator() override { systemMenu.push_back("-"); }
+    void AppendSystemMenuItem(unsigned command, const std::string& text) override {
+        systemMenu.push_back(std::to_string(command) + " " + AnsiToUtf8(text));
+    }
+    void InvalidateControl(int id, bool) override {
+        events.push_back("invalidate " + std::to_string(id));
+    }
+    int MessageBox(const std::string& text, const std::string& cap, unsigned buttons) override {
+        messages.push_back({AnsiToUtf8(text), AnsiToUtf8(cap), buttons});
+        return kIdOk;
+    }
+    FileDialogResult RunFileDialog(const FileDialogRequest& request) override {
+        fileRequests.push_back(request);
+        if (fileReplies.empty()) {
+            return {};
+        }
+        FileDialogResult reply = fileReplies.front();
+        fileReplies.pop_front();
+        return reply;
+    }
+    ColorChoice RunColorDialog(std::uint32_t initial) override {
+        colorRequests.push_back(initial);
+        if (colorReplies.empty()) {
+            return {};
+        }
+        ColorChoice reply = colorReplies.front();
+        colorReplies.pop_front();
+        return reply;
+    }
+    bool PutClipboardDib(const std::vector<std::uint8_t>& dib) override {
+        if (!clipboardWorks) {
+            return false;
+        }
+        clipboard = dib;
+        return true;
+    }
+    ClientSize PreviewClientSize() const override { return previewSize; }
+    void ShowPreview(const Raster& surface) override {
+        preview = surface;
+        ++paints;
+        events.push_back("paint");
+    }
+
+    // What the user sees, in UTF-8.
+    std::string shown(int id) const { return AnsiToUtf8(ControlText(id)); }
+    std::string selectedItem(int id) const {
+        const int i = selection.at(id);
+        return i < 0 ? std::string() : AnsiToUtf8(lists.at(id)[i]);
+    }
+
+    // The user at work; each raises the notification of the message map.
+    void type(const std::string& utf8) {
+        texts[kIdText] = Utf8ToAnsi(utf8);
+        dlg_->OnSettingChanged();
+    }
+    void choose(int id, int index) {
+        SetListSelection(id, index);
+        if (id == kIdVersion) {
+            dlg_->OnVersionChanged();
+        } else if (id == kIdInputType) {
+            dlg_->OnInputTypeChanged();
+        } else {
+            dlg_->OnSettingChanged();
+        }
+    }
+    void clickAutoExtend() {
+        checks[kIdAutoExtend] = !checks[kIdAutoExtend];
+        dlg_->OnSettingChanged();
+    }
+
+    std::map<int, std::vector<std::string>> lists;
+    std::map<int, int> selection;
+    std::map<int, std::string> texts;
+    std::map<int, bool> checks;
+    std::map<int, bool> enabled;
+    std::string caption;
+    std::vector<std::string> systemMenu;
+    std::vector<std::string> aboutCaptions;
+    std::vector<std::string> events;  // paints and invalidations, in order
+    std::vector<Message> messages;
+    std::vector<FileDialogRequest> fileRequests;
+    std::deque<FileDialogResult> fileReplies;
+    std::vector<std::uint32_t> colorRequests;
+    std::deque<ColorChoice> colorReplies;
+    bool clipboardWorks = true;
+    std::vector<std::uint8_t> clipboard;
+    ClientSize previewSize{171, 159};
+    Raster preview;
+    int paints = 0;
+
+  private:
+    CGlyphorDlg* dlg_ = nullptr;
+};
+
+}  // namespace glyphor::test

@@ -1,0 +1,311 @@
+#include "app/glyphor_dlg.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/fake_dialog_host.h"
+#include "app/glyphor_app.h"
+#include "encoder/symbol_encoder.h"
+#include "image/symbol_image.h"
+#include "text/ansi_literal.h"
+#include "text/business_card.h"
+#include "text/charset_conversion.h"
+
+namespace glyphor {
+namespace {
+
+using test::FakeDialogHost;
+using ::testing::ElementsAre;
+
+class DialogTest : public ::testing::Test {
+  protected:
+    DialogTest() { host.DoModal(dlg); }
+
+    // The image the controller must show for these bytes and settings, made independently.
+    static Raster expectedImage(const std::string& bytes, int ecLevel, int version, bool autoExtend,
+                                int mask, ColorRef fg = 0, ColorRef bg = 0xFFFFFF,
+                                int* usedVersion = nullptr, int* usedMask = nullptr) {
+        auto encoder = std::make_unique<SymbolEncoder>();
+        if (!encoder->encode(ecLevel, version, autoExtend, mask, bytes.c_str())) {
+            return {};
+        }
+        if (usedVersion != nullptr) {
+            *usedVersion = encoder->version;
+        }
+        if (usedMask != nullptr) {
+            *usedMask = encoder->maskPattern;
+        }
+        return buildSymbolImage(encoder->modules, encoder->side, fg, bg);
+    }
+
+    FakeDialogHost host;
+    CGlyphorDlg dlg{host};
+};
+
+TEST_F(DialogTest, StartsWithTheDefaultsAndNoSymbol) {
+    EXPECT_EQ(host.caption, "Glyphor v1.0");
+    EXPECT_THAT(host.systemMenu, ElementsAre("-", "16 &About Glyphor..."));
+
+    EXPECT_THAT(host.lists[kIdEcLevel], ElementsAre("L(7%)", "M(15%)", "Q(25%)", "H(30%)"));
+    ASSERT_EQ(host.lists[kIdVersion].size(), 41u);
+    EXPECT_EQ(AnsiToUtf8(host.lists[kIdVersion][0]), "自动");
+    EXPECT_EQ(host.lists[kIdVersion][40], "40");
+    ASSERT_EQ(host.lists[kIdMask].size(), 9u);
+    EXPECT_EQ(host.lists[kIdMask][1], "0");
+    EXPECT_EQ(host.lists[kIdMask][8], "7");
+    ASSERT_EQ(host.lists[kIdModuleSize].size(), 20u);
+    EXPECT_EQ(host.lists[kIdModuleSize][19], "20");
+    EXPECT_THAT(host.lists[kIdCharset], ElementsAre("ANSI", "UTF-8"));
+    EXPECT_THAT(host.lists[kIdInputType], ElementsAre(ansi("文本"), ansi("名片")));
+
+    EXPECT_EQ(host.selectedItem(kIdModuleSize), "4");
+    EXPECT_EQ(host.selectedItem(kIdEcLevel), "M(15%)");
+    EXPECT_EQ(host.selectedItem(kIdVersion), "自动");
+    EXPECT_EQ(host.selectedItem(kIdMask), "自动");
+    EXPECT_EQ(host.selectedItem(kIdCharset), "UTF-8");
+    EXPECT_EQ(host.selectedItem(kIdInputType), "文本");
+    EXPECT_EQ(host.shown(kIdText), "");
+
+    EXPECT_TRUE(host.checks[kIdAutoExtend]);
+    EXPECT_FALSE(host.enabled[kIdAutoExtend]);
+    EXPECT_FALSE(host.enabled[kIdSave]);
+    EXPECT_FALSE(host.enabled[kIdCopy]);
+    EXPECT_EQ(host.shown(kIdVersionLabel), "");
+    EXPECT_EQ(host.shown(kIdMaskLabel), "");
+    EXPECT_EQ(host.shown(kIdSizeLabel), "0 x 0");
+
+    EXPECT_EQ(host.preview, Raster(171, 159, 0xFFFFFF));
+    EXPECT_EQ(dlg.m_bHasImage, 0);
+    EXPECT_EQ(dlg.OnCtlColor(kIdForeground), 0x000000u);
+    EXPECT_EQ(dlg.OnCtlColor(kIdBackground), 0xFFFFFFu);
+    EXPECT_EQ(dlg.OnCtlColor(kIdPreview), std::nullopt);
+}
+
+TEST(GlyphorApp, RunsTheDialogOnceAndEnds) {
+    FakeDialogHost host;
+    CGlyphorApp app;
+    EXPECT_FALSE(app.InitInstance(host));
+    EXPECT_EQ(host.caption, "Glyphor v1.0");
+    EXPECT_EQ(app.registryKey(), "Local AppWizard-Generated Applications");
+}
+
+TEST_F(DialogTest, KeyboardFilterKeepsReturnForTheTextAndEatsEscape) {
+    struct KeyCase {
+        int key;
+        int focus;
+        bool consumed;
+    };
+    const KeyCase cases[] = {
+        {CGlyphorDlg::kVkReturn, kIdText, false},
+        {CGlyphorDlg::kVkReturn, kIdEcLevel, true},
+        {CGlyphorDlg::kVkReturn, kIdSave, true},
+        {CGlyphorDlg::kVkReturn, -1, true},
+        {CGlyphorDlg::kVkEscape, kIdText, true},
+        {CGlyphorDlg::kVkEscape, kIdLoad, true},
+        {'A', kIdText, false},
+        {'A', kIdVersion, false},
+    };
+    for (const KeyCase& c : cases) {
+        EXPECT_EQ(dlg.PreTranslateMessage(c.key, c.focus), c.consumed)
+            << "key " << c.key << " in " << c.focus;
+    }
+}
+
+TEST_F(DialogTest, SystemCommandSixteenOpensTheAboutBox) {
+    EXPECT_FALSE(dlg.OnSysCommand(0xF060));  // close: default processing
+    EXPECT_TRUE(host.aboutCaptions.empty());
+    EXPECT_TRUE(dlg.OnSysCommand(16));
+    EXPECT_TRUE(dlg.OnSysCommand(16 | 0x3));  // the low four bits are the system's
+    EXPECT_THAT(host.aboutCaptions, ElementsAre("Glyphor v1.0", "Glyphor v1.0"));
+}
+
+// Settings as list indexes, the text, and the labels expected after the generation.
+struct LabelCase {
+    const char* what;
+    const char* text;  // UTF-8
+    int versionIndex;
+    int maskIndex;
+    bool autoExtend;
+    const char* versionLabel;  // "*" = the version the encoder chose, in parentheses
+    const char* maskLabel;     // "*" = the mask the encoder chose, in parentheses
+    bool made;
+};
+
+TEST_F(DialogTest, LabelsShowWhatWasChosenAndOnlyThat) {
+    const std::string longText(40, 'x');  // too much for 1-M in bytes
+    const LabelCase cases[] = {
+        {"automatic version and mask", "HELLO", 0, 0, true, "(1)", "*", true},
+        {"fixed version that fits", "HELLO", 1, 0, true, "", "*", true},
+        {"fixed mask", "HELLO", 0, 4, true, "(1)", "", true},
+        {"fixed version and mask", "HELLO", 2, 1, false, "", "", true},
+        {"fixed version extended", longText.c_str(), 1, 0, true, "*", "*", true},
+        {"fixed version too small", longText.c_str(), 1, 0, false, "", "", false},
+        {"empty text", "", 0, 0, true, "", "", false},
+    };
+    for (const LabelCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.checks[kIdAutoExtend] = c.autoExtend;
+        host.SetListSelection(kIdVersion, c.versionIndex);
+        host.SetListSelection(kIdMask, c.maskIndex);
+        host.type(c.text);
+
+        int version = 0;
+        int mask = 0;
+        const Raster image = expectedImage(c.text, 1, c.versionIndex, c.autoExtend, c.maskIndex - 1,
+                                           0, 0xFFFFFF, &version, &mask);
+        ASSERT_EQ(!image.empty(), c.made);
+        const std::string chosenVersion = "(" + std::to_string(version) + ")";
+        const std::string chosenMask = "(" + std::to_string(mask) + ")";
+        EXPECT_EQ(host.shown(kIdVersionLabel),
+                  std::string(c.versionLabel) == "*" ? chosenVersion : c.versionLabel);
+        EXPECT_EQ(host.shown(kIdMaskLabel),
+                  std::string(c.maskLabel) == "*" ? chosenMask : c.maskLabel);
+        EXPECT_EQ(host.enabled[kIdSave], c.made);
+        EXPECT_EQ(host.enabled[kIdCopy], c.made);
+        EXPECT_EQ(dlg.m_bHasImage, c.made ? 1 : 0);
+        if (c.made) {
+            EXPECT_EQ(dlg.m_symbolBitmap, image);
+            const int side = image.width() * 4;
+            EXPECT_EQ(host.shown(kIdSizeLabel),
+                      std::to_string(side) + " x " + std::to_string(side));
+        } else {
+            EXPECT_EQ(host.shown(kIdSizeLabel), "0 x 0");
+            EXPECT_EQ(host.preview, Raster(171, 159, 0xFFFFFF));
+        }
+        if (std::string(c.what) == "fixed version extended") {
+            EXPECT_GT(version, 1);
+        }
+    }
+}
+
+TEST_F(DialogTest, OutputSizeLabelFollowsTheModuleSize) {
+    host.type("HELLO");
+    EXPECT_EQ(host.shown(kIdSizeLabel), "116 x 116");
+    host.choose(kIdModuleSize, 0);
+    EXPECT_EQ(host.shown(kIdSizeLabel), "29 x 29");
+    host.choose(kIdModuleSize, 19);
+    host.choose(kIdVersion, 40);
+    EXPECT_EQ(host.shown(kIdSizeLabel), "3700 x 3700");
+    EXPECT_EQ(host.shown(kIdVersionLabel), "");
+}
+
+TEST_F(DialogTest, FixedVersionEnablesAutoExtendAndAutomaticDisablesIt) {
+    host.type(std::string(40, 'x'));
+    host.choose(kIdVersion, 1);
+    EXPECT_TRUE(host.enabled[kIdAutoExtend]);
+    EXPECT_EQ(host.shown(kIdVersionLabel), "(3)");  // 40 bytes need 3-M
+    host.clickAutoExtend();
+    EXPECT_FALSE(host.enabled[kIdSave]);  // no longer extended: does not fit
+    host.choose(kIdVersion, 0);
+    EXPECT_FALSE(host.enabled[kIdAutoExtend]);
+    EXPECT_FALSE(host.checks[kIdAutoExtend]);  // its state is left alone
+    EXPECT_TRUE(host.enabled[kIdSave]);
+}
+
+TEST_F(DialogTest, InputTypeSwitchReplacesTheTextAndRegeneratesOnce) {
+    host.type("typed before");
+    int paints = host.paints;
+    host.choose(kIdInputType, 1);
+    EXPECT_EQ(host.ControlText(kIdText), cardTemplate());
+    EXPECT_EQ(host.paints, paints + 1);
+    EXPECT_EQ(dlg.m_symbolBitmap, expectedImage("MECARD:", 1, 0, true, -1));
+
+    paints = host.paints;
+    host.choose(kIdInputType, 1);  // the same type again: nothing
+    EXPECT_EQ(host.paints, paints);
+    EXPECT_EQ(host.ControlText(kIdText), cardTemplate());
+
+    host.choose(kIdInputType, 0);
+    EXPECT_EQ(host.ControlText(kIdText), "");
+    EXPECT_EQ(host.paints, paints + 1);
+    EXPECT_FALSE(host.enabled[kIdSave]);
+}
+
+TEST_F(DialogTest, BusinessCardIsEncodedAsMecardInUtf8) {
+    host.choose(kIdInputType, 1);
+    const std::string form =
+        "->姓名：张三\r\n->电话：123\r\n->公司：\r\n->职位：\r\n->邮箱：\r\n->地址：\r\n->备注：";
+    host.type(form);
+    EXPECT_EQ(dlg.m_symbolBitmap, expectedImage("MECARD:N:张三;TEL:123;", 1, 0, true, -1));
+    EXPECT_EQ(host.selectedItem(kIdInputType), "名片");
+    EXPECT_EQ(host.shown(kIdText), form);  // the form itself stays
+}
+
+TEST_F(DialogTest, CardWithoutNameFallsBackToPlainText) {
+    host.choose(kIdInputType, 1);
+    host.type("->电话：123");
+    EXPECT_EQ(host.selectedItem(kIdInputType), "文本");
+    EXPECT_EQ(dlg.m_nInputType, 0);
+    EXPECT_EQ(host.shown(kIdText), "->电话：123");
+    EXPECT_EQ(dlg.m_symbolBitmap, expectedImage("->电话：123", 1, 0, true, -1));
+}
+
+TEST_F(DialogTest, CharsetDecidesTheBytesOfTheSymbol) {
+    const std::string text = "中文 A\r\nB";
+    host.type(text);
+    EXPECT_EQ(dlg.m_symbolBitmap, expectedImage(text, 1, 0, true, -1));  // UTF-8 bytes
+    host.choose(kIdCharset, 0);
+    EXPECT_EQ(dlg.m_symbolBitmap, expectedImage(Utf8ToAnsi(text), 1, 0, true, -1));
+}
+
+TEST_F(DialogTest, CancelledColourPickerChangesNothing) {
+    host.type("HELLO");
+    const Raster before = dlg.m_symbolBitmap;
+    const int paints = host.paints;
+    host.events.clear();
+    dlg.OnForegroundColor();
+    dlg.OnBackgroundColor();
+    EXPECT_THAT(host.colorRequests, ElementsAre(0x000000u, 0xFFFFFFu));
+    EXPECT_EQ(host.paints, paints);
+    EXPECT_TRUE(host.events.empty());
+    EXPECT_EQ(dlg.m_crForeground, 0x000000u);
+    EXPECT_EQ(dlg.m_crBackground, 0xFFFFFFu);
+    EXPECT_EQ(dlg.m_symbolBitmap, before);
+}
+
+TEST_F(DialogTest, ChosenColourRegeneratesBeforeTheSwatchRepaints) {
+    host.type("HELLO");
+    host.events.clear();
+    host.colorReplies.push_back({true, 0x0000FF});  // red
+    dlg.OnForegroundColor();
+    host.colorReplies.push_back({true, 0xFF0000});  // blue
+    dlg.OnBackgroundColor();
+    EXPECT_THAT(host.events, ElementsAre("paint", "invalidate 1012", "paint", "invalidate 1013"));
+    EXPECT_EQ(dlg.OnCtlColor(kIdForeground), 0x0000FFu);
+    EXPECT_EQ(dlg.OnCtlColor(kIdBackground), 0xFF0000u);
+    EXPECT_EQ(dlg.m_symbolBitmap, expectedImage("HELLO", 1, 0, true, -1, 0x0000FF, 0xFF0000));
+    EXPECT_EQ(host.preview.pixel(170, 0), makePixel(0, 0, 255));  // background fill
+    EXPECT_EQ(host.colorRequests.back(), 0xFFFFFFu);
+}
+
+TEST_F(DialogTest, PreviewWiderThanTallShowsASquareOfTheHeight) {
+    FakeDialogHost wide;
+    wide.previewSize = {200, 100};
+    CGlyphorDlg d(wide);
+    wide.DoModal(d);
+    wide.colorReplies.push_back({true, 0x00FF00});  // green background
+    d.OnBackgroundColor();
+    wide.type("HELLO");
+    const Raster& p = wide.preview;
+    ASSERT_EQ(p.width(), 200);
+    ASSERT_EQ(p.height(), 100);
+    const RasterPixel green = makePixel(0, 255, 0);
+    const RasterPixel black = 0;
+    // 29 image pixels onto 100: module (0, 0) at image pixel 4, module (20, 0) at 24.
+    EXPECT_EQ(p.pixel(0, 0), green);
+    EXPECT_EQ(p.pixel(16, 16), black);
+    EXPECT_EQ(p.pixel(85, 16), black);
+    EXPECT_EQ(p.pixel(16, 85), black);
+    EXPECT_EQ(p.pixel(99, 99), green);  // the quiet zone, bottom right
+    for (int x = 100; x < 200; x += 9) {
+        for (int y = 0; y < 100; y += 9) {
+            ASSERT_EQ(p.pixel(x, y), green) << x << "," << y;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace glyphor

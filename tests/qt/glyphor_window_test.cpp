@@ -1,0 +1,387 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/about_dlg.h"
+#include "app/glyphor_dlg.h"
+#include "app/qt/dialog_widgets.h"
+#include "app/qt/glyphor_window.h"
+#include "app/qt/qt_dialog_host.h"
+#include "image/bitmap_file_writer.h"
+#include "image/symbol_image.h"
+#include "support/process.h"
+#include "text/charset_conversion.h"
+
+namespace glyphor {
+namespace {
+
+// The real host, counting the preview paints so that regenerations can be told apart.
+class CountingHost : public QtDialogHost {
+  public:
+    void ShowPreview(const Raster& surface) override {
+        ++paints;
+        QtDialogHost::ShowPreview(surface);
+    }
+    int paints = 0;
+};
+
+class WindowTest : public ::testing::Test {
+  protected:
+    WindowTest() {
+        host.messageBoxRunner = [this](const std::string& text, const std::string& caption,
+                                       unsigned) {
+            messages.push_back(AnsiToUtf8(caption) + ": " + AnsiToUtf8(text));
+            return kIdOk;
+        };
+        host.Attach(dlg);
+        window().show();
+        QApplication::processEvents();
+    }
+
+    GlyphorWindow& window() { return host.window(); }
+    QString label(int id) { return qobject_cast<QLabel*>(window().control(id))->text(); }
+    QPushButton* button(int id) { return qobject_cast<QPushButton*>(window().control(id)); }
+    QComboBox* combo(int id) { return window().combo(id); }
+
+    void press(QWidget* target, int key, const QString& text = {}) {
+        target->setFocus();
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &up);
+    }
+    void typeText(const QString& text) {
+        for (QChar c : text) {
+            press(window().textEdit(), c == '\n' ? int(Qt::Key_Return) : int(Qt::Key_A),
+                  c == '\n' ? QString() : QString(c));
+        }
+    }
+    void dropOnto(const QMimeData& mime) {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&window(), &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window(), &drop);
+    }
+    // The user picks an item of a list: the list changes and tells its handler.
+    void choose(int id, int index) {
+        combo(id)->setCurrentIndex(index);
+        emit combo(id)->activated(index);
+    }
+
+    CountingHost host;
+    CGlyphorDlg dlg{host};
+    std::vector<std::string> messages;
+};
+
+TEST_F(WindowTest, IsBuiltAtTheTemplatePositionsWithItsTexts) {
+    GlyphorWindow& w = window();
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Glyphor v1.0"));
+    EXPECT_FALSE(w.windowIcon().isNull());
+    EXPECT_EQ(w.size(), QSize(w.dialogUnitsX(378), w.dialogUnitsY(234)));
+    EXPECT_EQ(w.control(kIdSave)->geometry(), QRect(w.dialogUnitsX(292), w.dialogUnitsY(100),
+                                                    w.dialogUnitsX(54), w.dialogUnitsY(14)));
+    EXPECT_EQ(w.textEdit()->geometry().topLeft(), QPoint(w.dialogUnitsX(31), w.dialogUnitsY(153)));
+    EXPECT_EQ(button(kIdSave)->text(), QString::fromUtf8("保存图像"));
+    EXPECT_EQ(button(kIdCopy)->text(), QString::fromUtf8("复制图像"));
+    EXPECT_EQ(button(kIdLoad)->text(), QString::fromUtf8("载入图像"));
+    EXPECT_EQ(qobject_cast<QCheckBox*>(w.control(kIdAutoExtend))->text(),
+              QString::fromUtf8("自动扩张"));
+
+    EXPECT_EQ(combo(kIdModuleSize)->currentText(), "4");
+    EXPECT_EQ(combo(kIdEcLevel)->currentText(), "M(15%)");
+    EXPECT_EQ(combo(kIdVersion)->currentText(), QString::fromUtf8("自动"));
+    EXPECT_EQ(combo(kIdVersion)->count(), 41);
+    EXPECT_EQ(combo(kIdMask)->currentText(), QString::fromUtf8("自动"));
+    EXPECT_EQ(combo(kIdCharset)->currentText(), "UTF-8");
+    EXPECT_EQ(combo(kIdInputType)->currentText(), QString::fromUtf8("文本"));
+    EXPECT_FALSE(button(kIdSave)->isEnabled());
+    EXPECT_FALSE(button(kIdCopy)->isEnabled());
+    EXPECT_TRUE(button(kIdLoad)->isEnabled());
+    auto* check = qobject_cast<QCheckBox*>(w.control(kIdAutoExtend));
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_FALSE(check->isEnabled());
+    EXPECT_EQ(label(kIdSizeLabel), "0 x 0");
+    EXPECT_EQ(label(kIdVersionLabel), "");
+    EXPECT_EQ(host.paints, 1);  // the empty preview, no symbol
+}
+
+TEST_F(WindowTest, TypingRegeneratesAndFillsTheLabels) {
+    typeText("HELLO");
+    EXPECT_EQ(host.paints, 6);  // once per keystroke
+    EXPECT_EQ(label(kIdVersionLabel), "(1)");
+    EXPECT_EQ(label(kIdMaskLabel).size(), 3);
+    EXPECT_TRUE(label(kIdMaskLabel).startsWith('('));
+    EXPECT_EQ(label(kIdSizeLabel), "116 x 116");
+    EXPECT_TRUE(button(kIdSave)->isEnabled());
+    EXPECT_EQ(dlg.m_strText, "HELLO");
+
+    const QImage shown = window().preview()->surface();
+    ASSERT_FALSE(shown.isNull());
+    const int s = std::min(shown.width(), shown.height());
+    EXPECT_EQ(shown.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(shown.pixel(s * 5 / 29, s * 5 / 29), qRgb(0, 0, 0));  // inside the finder
+
+    typeText("\n");  // Return in the text box is a line break, held as CR LF
+    EXPECT_EQ(window().textEdit()->toPlainText(), "HELLO\n");
+    EXPECT_EQ(dlg.m_strText, "HELLO\r\n");
+}
+
+TEST_F(WindowTest, ReturnAndEscapeNeverEndTheDialog) {
+    const int paints = host.paints;
+    press(combo(kIdEcLevel), Qt::Key_Return);
+    press(button(kIdLoad), Qt::Key_Return);
+    press(window().textEdit(), Qt::Key_Escape);
+    press(combo(kIdVersion), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_EQ(window().result(), 0);
+    EXPECT_TRUE(messages.empty());  // the load button was not pressed by Return
+    EXPECT_EQ(host.paints, paints);
+    EXPECT_EQ(window().textEdit()->toPlainText(), "");
+}
+
+TEST_F(WindowTest, ListsFromCodeRaiseNoNotification) {
+    typeText("A");
+    int paints = host.paints;
+    choose(kIdInputType, 1);
+    EXPECT_EQ(host.paints, paints + 1);  // exactly one regeneration
+    EXPECT_EQ(
+        window().textEdit()->toPlainText(),
+        QString::fromUtf8("->姓名：\n->电话：\n->公司：\n->职位：\n->邮箱：\n->地址：\n->备注："));
+    paints = host.paints;
+    choose(kIdInputType, 1);
+    EXPECT_EQ(host.paints, paints);
+
+    choose(kIdVersion, 5);
+    EXPECT_TRUE(window().control(kIdAutoExtend)->isEnabled());
+    choose(kIdModuleSize, 19);
+    choose(kIdVersion, 40);
+    EXPECT_EQ(label(kIdSizeLabel), "3700 x 3700");
+    choose(kIdVersion, 0);
+    EXPECT_FALSE(window().control(kIdAutoExtend)->isEnabled());
+}
+
+TEST_F(WindowTest, SwatchShowsTheChosenColour) {
+    typeText("A");
+    auto swatchCentre = [this](int id) {
+        SwatchLabel* swatch = window().swatch(id);
+        return swatch->grab().toImage().pixel(swatch->width() / 2, swatch->height() / 2);
+    };
+    EXPECT_EQ(swatchCentre(kIdForeground), qRgb(0, 0, 0));
+    EXPECT_EQ(swatchCentre(kIdBackground), qRgb(255, 255, 255));
+    std::vector<std::uint32_t> asked;
+    host.colorDialogRunner = [&asked](std::uint32_t initial) {
+        asked.push_back(initial);
+        return ColorChoice{true, 0x0000C0};
+    };
+    QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window().swatch(kIdForeground), &click);
+    EXPECT_EQ(asked, std::vector<std::uint32_t>{0});
+    EXPECT_EQ(swatchCentre(kIdForeground), qRgb(0xC0, 0, 0));
+    EXPECT_EQ(dlg.m_crForeground, 0x0000C0u);
+}
+
+TEST_F(WindowTest, AboutBoxComesFromTheContextMenu) {
+    QList<QAction*> actions = window().contextMenu()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_TRUE(actions[0]->isSeparator());
+    EXPECT_EQ(actions[1]->text(), "&About Glyphor...");
+    QString caption;
+    QTimer::singleShot(0, [&caption] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            caption = box->windowTitle();
+            qobject_cast<QDialog*>(box)->accept();
+        }
+    });
+    actions[1]->trigger();
+    EXPECT_EQ(caption, "Glyphor v1.0");
+}
+
+TEST_F(WindowTest, SaveAndCopyGoThroughTheHostsDialogsAndClipboard) {
+    typeText("Glyphor");
+    test::TempDir dir;
+    const std::string path = dir.file("symbol.bmp");
+    std::vector<FileDialogRequest> requests;
+    host.fileDialogRunner = [&](const FileDialogRequest& r) {
+        requests.push_back(r);
+        return FileDialogResult{true, path, 1};
+    };
+    button(kIdSave)->click();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(requests[0].open);
+    const Raster output = makeOutputImage(dlg.m_symbolBitmap, 4 * dlg.m_symbolBitmap.width());
+    const std::vector<std::uint8_t> expected = encodeBitmapFile(output, false);
+    EXPECT_EQ(test::readFileBytes(path), std::string(expected.begin(), expected.end()));
+
+    button(kIdCopy)->click();
+    EXPECT_TRUE(messages.empty());
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    const QByteArray bmp = mime->data("image/bmp");
+    ASSERT_EQ(bmp.size(), qsizetype(14 + 40 + output.width() * output.height() * 4));
+    EXPECT_EQ(bmp.left(2), "BM");
+    const QImage pasted = QGuiApplication::clipboard()->image();
+    ASSERT_EQ(pasted.size(), QSize(output.width(), output.height()));
+    for (int y = 0; y < output.height(); y += 3) {
+        for (int x = 0; x < output.width(); x += 3) {
+            ASSERT_EQ(pasted.pixel(x, y) & 0xFFFFFF, output.pixel(x, y)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(WindowTest, SavedSymbolComesBackThroughTheFileDialogAndByDrop) {
+    typeText(QString::fromUtf8("二维码 Glyphor"));
+    test::TempDir dir;
+    const std::string path = dir.file("round.bmp");
+    host.fileDialogRunner = [&path](const FileDialogRequest&) {
+        return FileDialogResult{true, path, 1};
+    };
+    button(kIdSave)->click();
+    choose(kIdEcLevel, 3);
+    typeText("x");
+    const int paints = host.paints;
+
+    button(kIdLoad)->click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("二维码 Glyphor"));
+    EXPECT_EQ(combo(kIdEcLevel)->currentText(), "M(15%)");
+    EXPECT_EQ(combo(kIdVersion)->currentText(), "2");  // 17 bytes of UTF-8 need 2-M
+    EXPECT_EQ(label(kIdVersionLabel), "(2)");
+    EXPECT_EQ(label(kIdSizeLabel), "132 x 132");
+    EXPECT_EQ(host.paints, paints + 1);  // the picture, and no regeneration after it
+    EXPECT_EQ(dlg.m_bLoadedImage, 1);
+
+    typeText("y");
+    EXPECT_EQ(dlg.m_bLoadedImage, 0);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    dropOnto(mime);
+    EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("二维码 Glyphor"));
+    EXPECT_EQ(dlg.m_bLoadedImage, 1);
+
+    const std::string junk = dir.file("junk.bmp");
+    test::writeFileBytes(junk, "not a picture");
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(junk))});
+    dropOnto(mime);
+    EXPECT_EQ(messages, std::vector<std::string>{"提示信息：: 载入图像失败！"});
+    EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("二维码 Glyphor"));
+}
+
+// Answers the next modal dialog of type T once it is up.
+template <typename T>
+void whenShown(std::function<void(T&)> answer) {
+    QTimer::singleShot(0, [answer] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        answer(*dialog);
+    });
+}
+
+TEST(QtDialogHostFilters, BecomeQtNameFiltersThatMatchTheSameFiles) {
+    EXPECT_EQ(nameFiltersFromFilter(QString::fromUtf8(
+                  "位图格式(*.bmp)|*.bmp|单色位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*||")),
+              QStringList({QString::fromUtf8("位图格式(*.bmp) (*.bmp)"),
+                           QString::fromUtf8("单色位图格式(*.bmp) (*.bmp)"),
+                           QString::fromUtf8("所有文件格式 (*.*) (*)")}));
+    EXPECT_EQ(nameFiltersFromFilter("Pictures|*.bmp;*.png||"),
+              QStringList({"Pictures (*.bmp *.png)"}));
+    EXPECT_TRUE(nameFiltersFromFilter("").isEmpty());
+}
+
+TEST_F(WindowTest, RealSaveDialogAddsTheExtensionAndReportsTheFilter) {
+    test::TempDir dir;
+    FileDialogRequest request;
+    request.open = false;
+    request.defaultExt = "bmp";
+    request.flags = kOfnOverwritePrompt | kOfnHideReadOnly | kOfnPathMustExist;
+    request.filter = Utf8ToAnsi("位图格式(*.bmp)|*.bmp|单色位图格式(*.bmp)|*.bmp||");
+    request.title = Utf8ToAnsi("保存二维码图片");
+    request.initialName = dir.file("first.bmp");
+    QString title;
+    whenShown<QFileDialog>([&](QFileDialog& d) {
+        title = d.windowTitle();
+        EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(d.nameFilters().size(), 2);
+        d.selectNameFilter(d.nameFilters()[1]);
+        d.selectFile(QString::fromStdString(dir.file("symbol")));
+        static_cast<QDialog&>(d).accept();  // as its save button does
+    });
+    FileDialogResult result = host.RunFileDialog(request);
+    EXPECT_EQ(title, QString::fromUtf8("保存二维码图片"));
+    EXPECT_TRUE(result.accepted);
+    EXPECT_EQ(result.path, dir.file("symbol.bmp"));
+    EXPECT_EQ(result.filterIndex, 2);
+
+    whenShown<QFileDialog>([](QFileDialog& d) { d.reject(); });
+    result = host.RunFileDialog(request);
+    EXPECT_FALSE(result.accepted);
+    EXPECT_EQ(result.path, "");
+    EXPECT_EQ(result.filterIndex, 1);
+}
+
+TEST_F(WindowTest, RealColourDialogAndMessageBox) {
+    whenShown<QColorDialog>([](QColorDialog& d) {
+        EXPECT_EQ(d.currentColor(), QColor(0x10, 0x20, 0x30));
+        d.setCurrentColor(QColor(0xAA, 0xBB, 0xCC));
+        d.accept();
+    });
+    const ColorChoice chosen = host.RunColorDialog(0x302010);
+    EXPECT_TRUE(chosen.accepted);
+    EXPECT_EQ(chosen.color, 0xCCBBAAu);
+    whenShown<QColorDialog>([](QColorDialog& d) { d.reject(); });
+    EXPECT_FALSE(host.RunColorDialog(0).accepted);
+
+    host.messageBoxRunner = nullptr;
+    whenShown<QMessageBox>([](QMessageBox& box) {
+        EXPECT_EQ(box.windowTitle(), QString::fromUtf8("提示信息："));
+        EXPECT_EQ(box.text(), QString::fromUtf8("保存图像失败！"));
+        EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(host.MessageBox(Utf8ToAnsi("保存图像失败！"), Utf8ToAnsi("提示信息："), kMbOk),
+              kIdOk);
+}
+
+TEST_F(WindowTest, ScreenshotForReview) {
+    typeText("Glyphor 二维码");
+    const QImage shot = window().grab().toImage();
+    EXPECT_TRUE(shot.save(QStringLiteral(GLYPHOR_BINARY_DIR "/glyphor_window.png")));
+    CAboutDlg about;
+    const std::unique_ptr<QDialog> box = host.BuildAboutBox(about);
+    EXPECT_EQ(box->windowTitle(), "Glyphor v1.0");
+    EXPECT_TRUE(
+        box->grab().toImage().save(QStringLiteral(GLYPHOR_BINARY_DIR "/glyphor_about.png")));
+}
+
+}  // namespace
+}  // namespace glyphor
+
+// The application has to outlive every widget and go before the libraries unload.
+int main(int argc, char** argv) {
+    // Listing the tests happens outside CTest's environment too.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    ::testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}
