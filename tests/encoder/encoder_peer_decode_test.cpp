@@ -174,17 +174,23 @@ std::vector<std::string> qrencodeRows(const std::string& text, int version, int 
 
 // Same data stream, same mask: the same modules. The mask is the one qrencode chose, read
 // from its format information; the texts are single-mode, so both sides make one segment.
-TEST(EncoderQrencodeTest, SameModulesAsQrencodeWithItsMask) {
+// Every version at every level, so that each block layout of the version table is checked
+// against an encoder of its own.
+class EncoderQrencodeTest : public testing::TestWithParam<int> {};
+
+TEST_P(EncoderQrencodeTest, SameModulesAsQrencodeWithItsMask) {
+    const int level = GetParam();
     for (int v = 1; v <= kMaxVersion; ++v) {
-        SCOPED_TRACE(testing::Message() << "version " << v);
-        const int level = (v + 1) % 4;
+        SCOPED_TRACE(testing::Message() << "version " << v << " level " << level);
         const int capacity = encoderVersionTable[v].dataCodewords[level];
-        const bool digits = v % 3 == 0;
-        const std::string unit = digits ? "8675309" : (v % 3 == 1 ? "qr code " : "symbol-");
+        const bool digits = (v + level) % 3 == 0;
+        const std::string unit =
+            digits ? "8675309" : ((v + level) % 3 == 1 ? "qr code " : "symbol-");
         std::string text;
         while (static_cast<int>(text.size()) < capacity / 2) {
             text += unit;
         }
+        text.resize(capacity / 2);  // 1-H holds only 7 bytes
         const std::vector<std::string> rows = qrencodeRows(text, v, level, !digits);
         const int side = 17 + 4 * v;
         ASSERT_EQ(static_cast<int>(rows.size()), side);
@@ -210,6 +216,8 @@ TEST(EncoderQrencodeTest, SameModulesAsQrencodeWithItsMask) {
         EXPECT_EQ(differences, 0) << "mask " << mask;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, EncoderQrencodeTest, testing::Range(0, 4));
 
 }  // namespace
 }  // namespace glyphor
