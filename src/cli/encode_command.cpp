@@ -17,7 +17,7 @@
 namespace glyphor::cli {
 namespace {
 
-// More than any symbol holds (2953 bytes at 1-L), so a longer input is refused as too long
+// More than any symbol holds (7089 digits at 40-L), so a longer input is refused as too long
 // without being read whole.
 constexpr std::size_t kInputLimit = 64 * 1024;
 
@@ -50,7 +50,10 @@ std::string whyNotEncoded(const EncodeOptions& o, const std::string& bytes) {
     if (bytes.empty()) {
         return "nothing to encode: the text is empty";
     }
-    const std::string what = "the text (" + std::to_string(bytes.size()) + " bytes)";
+    // Standard input is read only up to just past the limit, so its true size is unknown.
+    const std::string what = bytes.size() > kInputLimit
+                                 ? "the text (more than " + std::to_string(kInputLimit) + " bytes)"
+                                 : "the text (" + std::to_string(bytes.size()) + " bytes)";
     const std::string level = std::string("level ") + kLevelNames[o.ecLevel];
     if (o.version != 0 && !o.autoExtend && bytes.size() <= kInputLimit) {
         auto probe = std::make_unique<SymbolEncoder>();

@@ -42,7 +42,7 @@ TEST(EncodeCommandTest, ExitCodesAndMessages) {
          1,
          "needs version 2 at level M, more than version 1"},
         {{"-l", "H", std::string(1300, 'a')}, "", 1, "(1300 bytes) is too long for level H"},
-        {{}, std::string(70000, '7'), 1, "too long for level M"},
+        {{}, std::string(70000, '7'), 1, "(more than 65536 bytes) is too long for level M"},
         {{"-s", "0", "x"}, "", 2, "module size must be 1 to 20 (got '0')"},
         {{"-s", "21", "x"}, "", 2, "module size must be 1 to 20"},
         {{"-s", "4x", "x"}, "", 2, "module size must be 1 to 20"},
