@@ -161,8 +161,9 @@ int finderLike(const PackedSymbol& symbol) {
     return 40 * count;
 }
 
-// The furthest bit a rule looks at is 11 past the last module's bit (finder-like patterns),
-// and everything from there up must read as outside.
+// The furthest bit a rule looks at is 4 past the last module's bit (the light modules after
+// a finder-like pattern that ends on the last module), and everything up to there must read
+// as outside.
 template <template <int> class Rule>
 int withWords(const PackedSymbol& symbol) {
     const int lastBit = symbol.side - 1 + kPackedLineOffset + 4;
