@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+
 #include "decoder/decode_error.h"
 
 namespace glyphor {
@@ -42,6 +45,53 @@ BinaryPixels idealPattern() {
         }
     }
     return bits;
+}
+
+// The measurement written down as plainly as it reads: every candidate of every square,
+// the point moving at once, the square finished before success is tested.
+std::optional<Point> referenceRefine(const BinaryPixels& bits, Point predicted) {
+    const int w = bits.width();
+    const int h = bits.height();
+    const auto outside = [&](int x, int y) { return x < 0 || y < 0 || x > w - 1 || y > h - 1; };
+    int x = predicted.x;
+    int y = predicted.y;
+    if (outside(x, y)) {
+        return std::nullopt;
+    }
+    if (bits.at(x, y) == 0) {
+        bool found = false;
+        for (int d = 1; !found; ++d) {
+            for (int dy = d; dy >= -d + 1; --dy) {
+                for (int dx = d; dx >= -d + 1; --dx) {
+                    if (outside(x + dx, y + dy)) {
+                        return std::nullopt;
+                    }
+                    if (bits.at(x + dx, y + dy) == 1) {
+                        x += dx;
+                        y += dy;
+                        found = true;
+                    }
+                }
+            }
+        }
+    }
+    int lx = x;
+    while (lx >= 1 && !(bits.at(lx, y) == 0 && bits.at(lx - 1, y) == 1)) {
+        --lx;
+    }
+    int rx = x;
+    while (rx < w - 1 && !(bits.at(rx, y) == 0 && bits.at(rx + 1, y) == 1)) {
+        ++rx;
+    }
+    int ty = y;
+    while (ty >= 1 && !(bits.at(x, ty) == 0 && bits.at(x, ty - 1) == 1)) {
+        --ty;
+    }
+    int by = y;
+    while (by < h - 1 && !(bits.at(x, by) == 0 && bits.at(x, by + 1) == 1)) {
+        ++by;
+    }
+    return Point{(lx + rx + 1) / 2, (ty + by + 1) / 2};
 }
 
 TEST(AlignmentPatternTest, LogicalCentresFromTheDecoderTable) {
@@ -125,6 +175,38 @@ TEST(AlignmentPatternTest, SquareSearchMovesAtOnceAndIsNotCentred) {
     // light-then-dark stop at (22, 21) / (21, 22): left finds none (0), right stops at 59,
     // up runs to 0, down to 59.
     EXPECT_EQ(a.refineCentre({20, 20}), (Point{30, 30}));
+}
+
+TEST(AlignmentPatternTest, FastSquareSearchAgreesWithThePlainOne) {
+    // Sparse dark pixels, so that the squares grow, move several times within one square
+    // and often reach the border; every predicted point of a small picture, in and out.
+    std::mt19937 random(11);
+    const FinderPattern f = exampleFinder(2);
+    for (int density : {3, 20, 60, 400}) {
+        for (int picture = 0; picture < 4; ++picture) {
+            const int w = 9 + static_cast<int>(random() % 20);
+            const int h = 9 + static_cast<int>(random() % 20);
+            BinaryPixels bits(w, h);
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    bits.set(x, y, random() % density == 0 ? 1 : 0);
+                }
+            }
+            const AlignmentPattern a = alignmentOn(bits, f);
+            for (int y = -1; y <= h; ++y) {
+                for (int x = -1; x <= w; ++x) {
+                    std::optional<Point> fast;
+                    try {
+                        fast = a.refineCentre({x, y});
+                    } catch (const DecodeError&) {
+                    }
+                    ASSERT_EQ(fast, referenceRefine(bits, {x, y}))
+                        << "density " << density << " picture " << picture << " at " << x << ","
+                        << y;
+                }
+            }
+        }
+    }
 }
 
 TEST(AlignmentPatternTest, SearchLeavingThePictureFails) {
