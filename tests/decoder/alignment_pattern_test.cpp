@@ -6,6 +6,8 @@
 #include <random>
 
 #include "decoder/decode_error.h"
+#include "decoder/glyphor_image.h"
+#include "support/symbol_fixtures.h"
 
 namespace glyphor {
 namespace {
@@ -206,6 +208,61 @@ TEST(AlignmentPatternTest, FastSquareSearchAgreesWithThePlainOne) {
                 }
             }
         }
+    }
+}
+
+// Why our symbols at one and two pixels per module do not read back from version 7 (two
+// pixels) or at all (one pixel): the inner prediction, not the measurement. The finder
+// corners sit on the first pixel of a two-pixel module (a scan line's midpoint truncates), a
+// measured centre (lx + rx + 1) / 2 on the second, and a prediction from two neighbours adds
+// one pixel downward. From the corners (versions 2 to 6) that reaches the second pixel and
+// stays dark; from measured neighbours (version 7 on) it reaches the light ring below, where
+// the square of reach 2 first tries two pixels down and right: the outer dark ring. At one
+// pixel per module the added pixel is a whole module, from the corners already.
+TEST(AlignmentPatternTest, SmallModulesPredictTheInnerCentreFromItsNeighbours) {
+    struct Case {
+        int version, ppm;
+        Point top, left, predicted;  // centres [1][0] and [0][1], prediction of [1][1]
+        bool onLightRing;
+    } cases[] = {
+        {2, 2, {44, 20}, {20, 44}, {44, 45}, false},
+        {6, 2, {76, 20}, {20, 76}, {76, 77}, false},
+        {7, 2, {53, 21}, {21, 53}, {53, 54}, true},
+        {3, 1, {26, 10}, {10, 26}, {26, 27}, true},
+    };
+    for (const Case& c : cases) {
+        const std::string what =
+            "version " + std::to_string(c.version) + " at " + std::to_string(c.ppm) + " px";
+        GlyphorImage image(test::symbolPicture(
+            test::encodeFullSymbol(c.version, c.version % 4, c.version), c.ppm));
+        image.makeBinary();
+        FinderPattern f;
+        f.search(image.fractionBits, image.binaryPixels, image.width, image.height);
+        ASSERT_EQ(f.version, c.version) << what;
+        EXPECT_EQ(f.moduleWidths[0], c.ppm << image.fractionBits) << what;  // exact pitch
+        AlignmentPattern a = alignmentOn(image.binaryPixels, f);
+        a.fractionBits = image.fractionBits;
+        a.buildLogicalCentres();
+        a.findCentres();
+        EXPECT_EQ(a.centre(1, 0), c.top) << what;
+        EXPECT_EQ(a.centre(0, 1), c.left) << what;
+        Axis axis{image.fractionBits, f.sine, f.cosine, f.moduleWidths[0], {}};
+        const Point logical = a.logicalCentre(1, 1);
+        const Point fromLeft = axis.locateFrom(a.centre(0, 1), logical.x - 6, 0);
+        const Point fromTop = axis.locateFrom(a.centre(1, 0), 0, logical.y - 6);
+        const Point predicted{(fromLeft.x + fromTop.x) / 2, (fromLeft.y + fromTop.y) / 2 + 1};
+        EXPECT_EQ(predicted, c.predicted) << what;
+        EXPECT_EQ(image.binaryPixels.at(predicted.x, predicted.y), c.onLightRing ? 0 : 1) << what;
+        EXPECT_EQ(std::optional<Point>(a.centre(1, 1)),
+                  referenceRefine(image.binaryPixels, predicted))
+            << what;
+        // The centre module of the pattern at module (p, p) covers pixels (p + 4) * ppm on.
+        const auto inCentreModule = [&](int pixel) {
+            return pixel >= (logical.x + 4) * c.ppm && pixel < (logical.x + 5) * c.ppm;
+        };
+        EXPECT_EQ(inCentreModule(a.centre(1, 1).x) && inCentreModule(a.centre(1, 1).y),
+                  !c.onLightRing)
+            << what << ": " << a.centre(1, 1).x << "," << a.centre(1, 1).y;
     }
 }
 

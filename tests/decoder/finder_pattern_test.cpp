@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -405,6 +406,39 @@ TEST(FinderPatternTest, PicturesWithoutThreeCentresFail) {
     for (auto& [name, picture] : cases) {
         EXPECT_EQ(searchMessage(picture), "Invalid number of Finder Pattern detected") << name;
     }
+}
+
+// At one pixel per module the ratio test and the scan see every core line (three per pattern
+// and direction, 7 pixels long), but the grouping loses a whole group: after an accepted
+// group the start moves on past the entry that slid into its place. The top-right row group
+// starts on its second line, the bottom-left row group on its second, so the bottom-left
+// column group starts on its first line past the top-left's first two; the top-left's last
+// column line is left alone, and a group of one is kept only below 6 pixels (it has 6).
+TEST(FinderPatternTest, OnePixelModulesLoseTheTopLeftColumnGroup) {
+    GlyphorImage image(test::symbolPicture(test::encodeFullSymbol(1, 1, 1), 1));
+    image.makeBinary();
+    FinderPattern f;
+    f.fractionBits = image.fractionBits;
+    f.binaryPixels = &image.binaryPixels;
+    f.width = image.width;
+    f.height = image.height;
+    f.collectScanLines();
+    // Core pixels 6..8 (top-left, bottom-left) and 20..22 (top-right), rings 4..10, 18..24.
+    for (int core = 0; core < 3; ++core) {
+        for (const Line& line :
+             {Line(4, 6 + core, 10, 6 + core), Line(18, 6 + core, 24, 6 + core),
+              Line(4, 20 + core, 10, 20 + core), Line(6 + core, 4, 6 + core, 10),
+              Line(6 + core, 18, 6 + core, 24), Line(20 + core, 4, 20 + core, 10)}) {
+            EXPECT_NE(std::find(f.scanLines.begin(), f.scanLines.end(), line), f.scanLines.end())
+                << line.x1 << "," << line.y1 << "-" << line.x2 << "," << line.y2;
+        }
+    }
+    const std::vector<Line> central = FinderPattern::groupCentralLines(f.scanLines);
+    EXPECT_EQ(central, referenceGrouping(f.scanLines));
+    const std::vector<Line> expected = {Line(4, 7, 10, 7), Line(18, 8, 24, 8), Line(4, 22, 10, 22),
+                                        Line(7, 18, 7, 24), Line(21, 4, 21, 10)};
+    EXPECT_EQ(central, expected);
+    EXPECT_EQ(searchMessage(image.picture()), "Invalid number of Finder Pattern detected");
 }
 
 TEST(FinderPatternTest, DegenerateCentresFailClearly) {

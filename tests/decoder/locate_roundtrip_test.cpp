@@ -56,11 +56,13 @@ Raster offCentre(const Raster& picture, int seed) {
 
 class OurSymbolTest : public testing::TestWithParam<int> {};
 
-// The algorithm needs 3 pixels per module in general: at 2 the alignment search, which adds
-// a pixel downward to its prediction and walks its squares down and right, leaves the
-// 2-pixel centre module from version 7 on; at 1 the finder ratio test and the module widths
-// have no room for the half-pixel errors of the centres. At those sizes the stages may fail
-// or sample a wrong matrix (which the data decoding then refuses), but must end normally.
+// From 3 pixels per module every version reads back. Below, the rules themselves give way
+// (the alignment and finder tests show the steps): at 2 pixels the inner alignment
+// predictions, one pixel below the second pixel of a measured 2-pixel centre, land on the
+// light ring from version 7 on, and the square search steps onto the outer ring; at 1 pixel
+// that added pixel is a whole module from version 2 on, and for version 1 (and others,
+// depending on the data) the grouping of the scan lines loses a finder pattern. No version
+// reads back at 1 pixel, none from version 7 at 2; the stages must still end normally.
 TEST_P(OurSymbolTest, EveryModuleSizeUpright) {
     const int version = GetParam();
     const test::MatrixSymbol s = test::encodeFullSymbol(version, version % 4, version);
@@ -71,7 +73,8 @@ TEST_P(OurSymbolTest, EveryModuleSizeUpright) {
         if (mustRead) {
             EXPECT_EQ(outcome, "ok") << "version " << version << " at " << ppm << " px";
         } else {
-            EXPECT_FALSE(outcome.empty());
+            EXPECT_NE(outcome, "ok") << "version " << version << " at " << ppm
+                                     << " px now reads back: the limits above have moved";
         }
     }
 }
@@ -116,6 +119,47 @@ TEST(VersionOneTest, OnlyTheFarCornerModuleMayMissAtThreePixels) {
             }
         }
     }
+}
+
+// At 2 pixels per module, versions 1 to 6 turned by quarter turns: the far corner module
+// (W - 1, W - 1) may be read from its neighbour. The grid's right and bottom edges end on
+// that corner, but their lengths are cut to whole pixels and each step is rounded down, so
+// turned (where those steps run left or up) the last lines stop a pixel short of it, which
+// at 2 pixels is the neighbouring module. Nothing else may differ.
+TEST(TwoPixelModulesTest, OnlyTheFarCornerModuleMayMissInQuarterTurns) {
+    for (int version = 1; version <= 6; ++version) {
+        for (int ecLevel = 0; ecLevel < 4; ++ecLevel) {
+            const test::MatrixSymbol s =
+                test::encodeFullSymbol(version, ecLevel, version + ecLevel);
+            const int far = s.side - 1;
+            for (int turns = 0; turns < 4; ++turns) {
+                GlyphorImage image(test::rotateQuarterTurns(test::symbolPicture(s, 2), turns));
+                image.decode();
+                ASSERT_EQ(image.moduleGridSide, s.side);
+                for (int x = 0; x < s.side; ++x) {
+                    for (int y = 0; y < s.side; ++y) {
+                        if (turns == 0 || x != far || y != far) {
+                            EXPECT_EQ(image.module(x, y), s.modules[moduleIndex(x, y)])
+                                << "version " << version << " level " << ecLevel << ", " << turns
+                                << " turns, module " << x << "," << y;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // Version 2 turned once: the right edge runs from (56, 56) to the corner node (9, 57), 47
+    // whole pixels; 24 steps of 47/24 come to 46, so the last row line ends at (10, 56), in
+    // the far corner's neighbour (24, 23).
+    const test::MatrixSymbol s = test::encodeFullSymbol(2, 2, 2);
+    GlyphorImage image(test::rotateQuarterTurns(test::symbolPicture(s, 2), 1));
+    image.decode();
+    const GridArea& area = image.samplingGrid.area(0, 0);
+    EXPECT_EQ(area.rowLines[0].endPoint(), (Point{56, 56}));
+    EXPECT_EQ(area.columnLines[24].endPoint(), (Point{8, 56}));
+    EXPECT_EQ(area.rowLines[24].endPoint(), (Point{10, 56}));
+    EXPECT_NE(s.modules[moduleIndex(24, 24)], s.modules[moduleIndex(24, 23)]);
+    EXPECT_EQ(image.module(24, 24), s.modules[moduleIndex(24, 23)]);
 }
 
 // Another maker's symbols, from its own files and from the same picture re-saved.
