@@ -137,6 +137,15 @@ test::MatrixSymbol symbol(int version, char level = 'M') {
     return m;
 }
 
+// Only the scan, on the image's binary pixels.
+void scanInto(FinderPattern& f, const GlyphorImage& image) {
+    f.fractionBits = image.fractionBits;
+    f.binaryPixels = &image.binaryPixels;
+    f.width = image.width;
+    f.height = image.height;
+    f.collectScanLines();
+}
+
 TEST(FinderPatternTest, RatioTestWithHalfAModuleTolerance) {
     struct Case {
         int runs[5];  // oldest first
@@ -169,11 +178,7 @@ TEST(FinderPatternTest, UprightSymbolGivesSixCentralLinesAndThreeCentres) {
     GlyphorImage image(test::symbolPicture(m, ppm));
     image.makeBinary();
     FinderPattern f;
-    f.fractionBits = image.fractionBits;
-    f.binaryPixels = &image.binaryPixels;
-    f.width = image.width;
-    f.height = image.height;
-    f.collectScanLines();
+    scanInto(f, image);
     // The top-left pattern's row lines cover its core rows 16 + 8 .. 16 + 19.
     ASSERT_FALSE(f.scanLines.empty());
     EXPECT_EQ(f.scanLines[0], Line(16, 24, 43, 24));
@@ -248,11 +253,7 @@ TEST(FinderPatternTest, FastScanAndGroupingAgreeWithThePlainOnes) {
         GlyphorImage image(pictures[p]);
         image.makeBinary();
         FinderPattern f;
-        f.fractionBits = image.fractionBits;
-        f.binaryPixels = &image.binaryPixels;
-        f.width = image.width;
-        f.height = image.height;
-        f.collectScanLines();
+        scanInto(f, image);
         EXPECT_FALSE(f.scanLines.empty()) << p;
         EXPECT_EQ(f.scanLines, referenceScan(image.binaryPixels, image.fractionBits)) << p;
         const std::vector<Line> central = FinderPattern::groupCentralLines(f.scanLines);
@@ -418,11 +419,7 @@ TEST(FinderPatternTest, OnePixelModulesLoseTheTopLeftColumnGroup) {
     GlyphorImage image(test::symbolPicture(test::encodeFullSymbol(1, 1, 1), 1));
     image.makeBinary();
     FinderPattern f;
-    f.fractionBits = image.fractionBits;
-    f.binaryPixels = &image.binaryPixels;
-    f.width = image.width;
-    f.height = image.height;
-    f.collectScanLines();
+    scanInto(f, image);
     // Core pixels 6..8 (top-left, bottom-left) and 20..22 (top-right), rings 4..10, 18..24.
     for (int core = 0; core < 3; ++core) {
         for (const Line& line :
