@@ -1,52 +1,47 @@
 #include "cli/decode_options.h"
 
+#include "cli/option_scanner.h"
+
 #include <string_view>
 
 namespace glyphor::cli {
 
+namespace {
+
+constexpr OptionEntry kOptions[] = {{"-h", "--help", false},
+                                    {nullptr, "--raw", false},
+                                    {nullptr, "--json", false},
+                                    {nullptr, "--modules", false},
+                                    {nullptr, "--charset", true}};
+
+}  // namespace
+
 ParsedDecodeOptions parseDecodeOptions(int argc, char** argv) {
     ParsedDecodeOptions parsed;
     DecodeOptions& o = parsed.options;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            o.files.emplace_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "-h" || arg == "--help") {
-            o.help = true;
-        } else if (arg == "--raw") {
-            o.raw = true;
-        } else if (arg == "--json") {
-            o.json = true;
-        } else if (arg == "--modules") {
-            o.modules = true;
-        } else if (arg == "--charset" || arg.starts_with("--charset=")) {
-            std::string_view value;
-            if (arg == "--charset") {
-                if (i + 1 >= argc) {
-                    parsed.error = "--charset needs a value: utf8 or ansi";
-                    return parsed;
+    parsed.error = scanCommandLine(
+        argc, argv, kOptions,
+        [&](const OptionEntry& option, std::string_view value) -> std::string {
+            const std::string_view name = option.longName;
+            if (name == "--charset") {
+                if (value == "utf8" || value == "utf-8" || value == "ansi") {
+                    o.ansiCharset = value == "ansi";
+                    return {};
                 }
-                value = argv[++i];
-            } else {
-                value = arg.substr(10);
+                return "unknown charset '" + std::string(value) + "' (utf8 or ansi)";
             }
-            if (value == "utf8" || value == "utf-8") {
-                o.ansiCharset = false;
-            } else if (value == "ansi") {
-                o.ansiCharset = true;
-            } else {
-                parsed.error = "unknown charset '" + std::string(value) + "' (utf8 or ansi)";
-                return parsed;
-            }
-        } else {
-            parsed.error = "unknown option '" + std::string(arg) + "'";
-            return parsed;
-        }
+            (name == "--help"   ? o.help
+             : name == "--raw"  ? o.raw
+             : name == "--json" ? o.json
+                                : o.modules) = true;
+            return {};
+        },
+        [&](std::string_view operand) -> std::string {
+            o.files.emplace_back(operand);
+            return {};
+        });
+    if (!parsed.error.empty()) {
+        return parsed;
     }
     if (o.help) {
         return parsed;

@@ -1,5 +1,7 @@
 #include "cli/encode_options.h"
 
+#include "cli/option_scanner.h"
+
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -88,12 +90,6 @@ std::optional<OutputType> typeFromFileName(const std::string& path) {
     }
     return lookUpType(kExtensions, extension);
 }
-
-struct OptionEntry {
-    const char* shortName;  // may be null
-    const char* longName;
-    bool takesValue;
-};
 
 constexpr OptionEntry kOptions[] = {
     {"-l", "--level", true}, {"-v", "--version", true},     {nullptr, "--no-auto-extend", false},
@@ -184,50 +180,25 @@ ParsedEncodeOptions parseEncodeOptions(int argc, char** argv) {
     ParsedEncodeOptions parsed;
     EncodeOptions& o = parsed.options;
     bool typeGiven = false;
-    bool optionsEnded = false;
     auto fail = [&](std::string message) {
         parsed.error = std::move(message);
         return parsed;
     };
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+    const std::string error = scanCommandLine(
+        argc, argv, kOptions,
+        [&](const OptionEntry& option, std::string_view value) -> std::string {
+            std::string e = apply(o, option.longName, value, typeGiven);
+            return e.empty() ? e : e + " (got '" + std::string(value) + "')";
+        },
+        [&](std::string_view operand) -> std::string {
             if (o.text) {
-                return fail("only one TEXT may be given (quote it if it has spaces)");
+                return "only one TEXT may be given (quote it if it has spaces)";
             }
-            o.text = std::string(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string_view::npos;
-        const std::string_view name = arg.substr(0, equals);
-        const OptionEntry* option = nullptr;
-        for (const OptionEntry& s : kOptions) {
-            if ((s.shortName && name == s.shortName) || name == s.longName) {
-                option = &s;
-            }
-        }
-        if (!option) {
-            return fail("unknown option '" + std::string(arg) + "'");
-        }
-        std::string_view value;
-        if (equals != std::string_view::npos) {
-            if (!option->takesValue) {
-                return fail("option " + std::string(option->longName) + " takes no value");
-            }
-            value = arg.substr(equals + 1);
-        } else if (option->takesValue) {
-            if (i + 1 >= argc) {
-                return fail("option " + std::string(arg) + " needs a value");
-            }
-            value = argv[++i];
-        }
-        if (std::string error = apply(o, option->longName, value, typeGiven); !error.empty()) {
-            return fail(error + " (got '" + std::string(value) + "')");
-        }
+            o.text = std::string(operand);
+            return {};
+        });
+    if (!error.empty()) {
+        return fail(error);
     }
     if (!typeGiven && !o.outputPath.empty()) {
         const std::optional<OutputType> t = typeFromFileName(o.outputPath);
