@@ -281,7 +281,10 @@ void CGlyphorDlg::OnSaveImage() {
 
 int CGlyphorDlg::WriteBitmapFile() {
     const Raster output = MakeOutputImage();
-    if (output.empty() || !writeBitmapFile(m_strSavePath, output, m_bMonochrome != 0)) {
+    // A generated symbol keeps its light parts light in monochrome whatever its colours; a
+    // loaded picture has no background colour, and only its white stays white.
+    const RasterPixel light = m_bLoadedImage ? kWhitePixel : pixelFromColorRef(m_crBackground);
+    if (output.empty() || !writeBitmapFile(m_strSavePath, output, m_bMonochrome != 0, light)) {
         m_strSavePath.clear();
         return 0;
     }

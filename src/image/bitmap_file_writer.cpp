@@ -5,7 +5,8 @@
 
 namespace glyphor {
 
-std::vector<std::uint8_t> encodeBitmapFile(const Raster& output, bool monochrome) {
+std::vector<std::uint8_t> encodeBitmapFile(const Raster& output, bool monochrome,
+                                           RasterPixel light) {
     const int bitsPerPixel = monochrome ? 1 : kColourBitsPerPixel;
     const std::uint64_t imageSize = dibImageSize(output, bitsPerPixel);
     if (imageSize == 0) {
@@ -22,12 +23,13 @@ std::vector<std::uint8_t> encodeBitmapFile(const Raster& output, bool monochrome
         // Entry 0 black, entry 1 white, each blue, green, red, 0.
         p[58] = p[59] = p[60] = 0xFF;
     }
-    writeDibPixels(p + kBitmapPixelOffset, output, bitsPerPixel);
+    writeDibPixels(p + kBitmapPixelOffset, output, bitsPerPixel, light);
     return file;
 }
 
-bool writeBitmapFile(const std::string& path, const Raster& output, bool monochrome) {
-    const std::vector<std::uint8_t> file = encodeBitmapFile(output, monochrome);
+bool writeBitmapFile(const std::string& path, const Raster& output, bool monochrome,
+                     RasterPixel light) {
+    const std::vector<std::uint8_t> file = encodeBitmapFile(output, monochrome, light);
     return !file.empty() && replaceFileContents(path, file.data(), file.size());
 }
 

@@ -44,14 +44,14 @@ void writeDibHeader(std::uint8_t* dst, const Raster& image, int bitsPerPixel,
     }
 }
 
-void writeDibPixels(std::uint8_t* dst, const Raster& image, int bitsPerPixel) {
+void writeDibPixels(std::uint8_t* dst, const Raster& image, int bitsPerPixel, RasterPixel light) {
     const std::uint64_t rowBytes = dibRowBytes(image.width(), bitsPerPixel);
     for (int y = 0; y < image.height(); ++y) {
         std::uint8_t* out = dst + rowBytes * (image.height() - 1 - y);
         const RasterPixel* in = image.row(y);
         if (bitsPerPixel == 1) {
             for (int x = 0; x < image.width(); ++x) {
-                if ((in[x] & 0xFFFFFFu) == 0xFFFFFFu) {
+                if ((in[x] & 0xFFFFFFu) == (light & 0xFFFFFFu)) {
                     out[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
                 }
             }

@@ -26,10 +26,13 @@ std::uint64_t dibImageSize(const Raster& image, int bitsPerPixel);
 void writeDibHeader(std::uint8_t* dst, const Raster& image, int bitsPerPixel,
                     std::uint32_t imageSize);
 
+inline constexpr RasterPixel kWhitePixel = 0xFFFFFF;
+
 // Writes the pixel rows at dst, bottom row first. bitsPerPixel is 32 (blue, green, red, 0) or 1
-// (most significant bit leftmost; 1 for a pixel that is exactly white, 0 for any other colour).
-// dst holds dibImageSize bytes, all zero.
-void writeDibPixels(std::uint8_t* dst, const Raster& image, int bitsPerPixel);
+// (most significant bit leftmost; 1 for a pixel that is exactly `light`, 0 for any other
+// colour). dst holds dibImageSize bytes, all zero.
+void writeDibPixels(std::uint8_t* dst, const Raster& image, int bitsPerPixel,
+                    RasterPixel light = kWhitePixel);
 
 void putLittleEndian16(std::uint8_t* dst, std::uint16_t value);
 void putLittleEndian32(std::uint8_t* dst, std::uint32_t value);

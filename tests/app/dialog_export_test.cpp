@@ -176,5 +176,45 @@ TEST_F(ExportTest, PeerReaderReadsTheSavedFiles) {
     }
 }
 
+// Monochrome keeps the background light and the modules dark whatever the two colours, so that
+// a reader finds the symbol; black on white stays as it always was.
+TEST_F(ExportTest, SavedFilesInOtherColoursAreReadBack) {
+    struct ColourCase {
+        ColorRef fg, bg;
+        bool colourReadable;  // zbarimg reads no light-on-dark symbol
+    };
+    const ColourCase cases[] = {
+        {0x000000, 0xFFFFFF, true},   // the defaults
+        {0xC00000, 0x00FFFF, true},   // blue on yellow
+        {0x008000, 0xF0F0F0, true},   // green on light grey
+        {0xFFFFFF, 0x000000, false},  // white on black
+    };
+    host.type("Glyphor 二维码");
+    for (const ColourCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.fg << " on " << c.bg);
+        host.colorReplies = {{true, c.fg}, {true, c.bg}};
+        dlg.OnForegroundColor();
+        dlg.OnBackgroundColor();
+        for (int filterIndex : {1, 2}) {
+            const std::string path =
+                dir.file(std::to_string(c.bg) + "-" + std::to_string(filterIndex) + ".bmp");
+            host.fileReplies.push_back({true, path, filterIndex});
+            dlg.OnSaveImage();
+            const std::string bytes = test::readFileBytes(path);
+            if (filterIndex == 2) {
+                // Row 0 of the file is the bottom quiet zone, light: bit 1 in every pixel.
+                EXPECT_EQ(std::uint8_t(bytes[62]), 0xFF);
+                EXPECT_NE(bytes.find('\0', 62), std::string::npos);  // and dark modules
+            }
+            if (c.fg == 0x000000 && c.bg == 0xFFFFFF) {
+                EXPECT_EQ(bytes, asString(encodeBitmapFile(expectedOutput(), filterIndex == 2)));
+            }
+            if (filterIndex == 2 || c.colourReadable) {
+                EXPECT_EQ(test::readWithZbarimg(path), "Glyphor 二维码") << filterIndex;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace glyphor

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "image/clipboard_dib.h"
 #include "image/symbol_image.h"
@@ -98,19 +99,26 @@ TEST(BitmapFileWriterTest, PixelBytesBottomUpAndTheExactWhiteRule) {
     EXPECT_EQ(monoPixels, (std::vector<std::uint8_t>{0x60, 0, 0, 0, 0x80, 0, 0, 0}));
 }
 
-TEST(BitmapFileWriterTest, MonochromeFollowsWhiteWhicheverColourItIs) {
+// The light colour (white unless given) becomes bit 1, every other colour bit 0.
+TEST(BitmapFileWriterTest, MonochromeFollowsTheLightColour) {
     struct Case {
         ColorRef fg, bg;
+        std::optional<ColorRef> light;
         bool modulesWhite, backgroundWhite;
     };
     const Case cases[] = {
-        {0x000000, 0xFFFFFF, false, true},   // default: black modules on white
-        {0x0000FF, 0xFFEEDD, false, false},  // neither white: all black
-        {0xFFFFFF, 0x404040, true, false},   // white modules on black
+        {0x000000, 0xFFFFFF, std::nullopt, false, true},   // default: black modules on white
+        {0x0000FF, 0xFFEEDD, std::nullopt, false, false},  // neither white: all black
+        {0xFFFFFF, 0x404040, std::nullopt, true, false},   // white modules on black
+        {0x000000, 0xFFFFFF, 0xFFFFFF, false, true},       // the background as light
+        {0x0000FF, 0xFFEEDD, 0xFFEEDD, false, true},
+        {0xFFFFFF, 0x404040, 0x404040, false, true},
     };
     for (const Case& c : cases) {
         const Raster output = versionOneOutput(1, c.fg, c.bg);
-        const std::vector<std::uint8_t> f = encodeBitmapFile(output, true);
+        const std::vector<std::uint8_t> f =
+            c.light ? encodeBitmapFile(output, true, pixelFromColorRef(*c.light))
+                    : encodeBitmapFile(output, true);
         // Row 0 of the file is the bottom quiet zone; pixel (4, 4) of the image is module (0, 0),
         // dark, stored in file row 29 - 1 - 4.
         auto bit = [&](int x, int y) { return (f[62 + 4 * (28 - y) + x / 8] >> (7 - x % 8)) & 1; };
@@ -118,6 +126,8 @@ TEST(BitmapFileWriterTest, MonochromeFollowsWhiteWhicheverColourItIs) {
         EXPECT_EQ(bit(4, 4), c.modulesWhite) << std::hex << c.fg;
         EXPECT_EQ(bit(5, 4), c.modulesWhite) << std::hex << c.fg;
         EXPECT_EQ(bit(6, 5), c.backgroundWhite) << std::hex << c.fg;
+        EXPECT_EQ(le32(f, 54), 0u);  // the colour table stays black, white
+        EXPECT_EQ(le32(f, 58), 0xFFFFFFu);
     }
 }
 
