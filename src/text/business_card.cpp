@@ -14,17 +14,30 @@ struct CardField {
     std::string field;  // as the MECARD string holds it
 };
 
+using CardFields = std::array<CardField, 7>;
+
 // In the order every rule processes them; the name comes first and has no leading ";".
-const std::array<CardField, 7>& cardFields() {
-    static const std::array<CardField, 7> fields = {{
-        {ansi("->姓名："), "N:"},
-        {ansi("->电话："), ";TEL:"},
-        {ansi("->公司："), ";ORG:"},
-        {ansi("->职位："), ";TIL:"},
-        {ansi("->邮箱："), ";EMAIL:"},
-        {ansi("->地址："), ";ADR:"},
-        {ansi("->备注："), ";NOTE:"},
+const CardFields& utf8CardFields() {
+    static const CardFields fields = {{
+        {"->姓名：", "N:"},
+        {"->电话：", ";TEL:"},
+        {"->公司：", ";ORG:"},
+        {"->职位：", ";TIL:"},
+        {"->邮箱：", ";EMAIL:"},
+        {"->地址：", ";ADR:"},
+        {"->备注：", ";NOTE:"},
     }};
+    return fields;
+}
+
+const CardFields& cardFields() {
+    static const CardFields fields = [] {
+        CardFields f = utf8CardFields();
+        for (CardField& field : f) {
+            field.label = ansi(field.label);
+        }
+        return f;
+    }();
     return fields;
 }
 
@@ -52,7 +65,11 @@ const std::string& cardTemplate() {
     return text;
 }
 
-int replaceAnsi(std::string& text, const std::string& from, const std::string& to) {
+namespace {
+
+// UTF-8 needs no care for trail bytes: no character's encoding starts inside another's.
+int replaceText(std::string& text, const std::string& from, const std::string& to,
+                bool doubleByte) {
     if (from.empty()) {
         return 0;
     }
@@ -67,7 +84,9 @@ int replaceAnsi(std::string& text, const std::string& from, const std::string& t
             continue;
         }
         std::size_t step =
-            isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+            doubleByte && isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()
+                ? 2
+                : 1;
         result.append(text, i, step);
         i += step;
     }
@@ -77,25 +96,34 @@ int replaceAnsi(std::string& text, const std::string& from, const std::string& t
     return count;
 }
 
-void CardToMecard(std::string& text, int& inputType) {
+}  // namespace
+
+int replaceAnsi(std::string& text, const std::string& from, const std::string& to) {
+    return replaceText(text, from, to, true);
+}
+
+void CardToMecard(std::string& text, int& inputType, bool utf8) {
     if (inputType != 1) {
         return;
     }
-    const auto& fields = cardFields();
+    const auto& fields = utf8 ? utf8CardFields() : cardFields();
+    const auto replace = [utf8](std::string& t, const std::string& from, const std::string& to) {
+        return replaceText(t, from, to, !utf8);
+    };
     std::string mecard = text;
-    if (replaceAnsi(mecard, fields[0].label, fields[0].field) == 0) {
+    if (replace(mecard, fields[0].label, fields[0].field) == 0) {
         inputType = 0;
         return;
     }
     for (std::size_t i = 1; i < fields.size(); ++i) {
-        replaceAnsi(mecard, fields[i].label, fields[i].field);
+        replace(mecard, fields[i].label, fields[i].field);
     }
     mecard = kMecard + mecard + ";";
-    replaceAnsi(mecard, kLineBreak, "");
+    replace(mecard, kLineBreak, "");
     for (const CardField& f : fields) {
         // Each field's leading ";" closed the one before, so "TEL:;" is an empty telephone.
         std::string empty = f.field.substr(f.field[0] == ';' ? 1 : 0) + ";";
-        replaceAnsi(mecard, empty, "");
+        replace(mecard, empty, "");
     }
     text = std::move(mecard);
 }

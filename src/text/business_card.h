@@ -15,8 +15,9 @@ const std::string& cardTemplate();
 int replaceAnsi(std::string& text, const std::string& from, const std::string& to);
 
 // In business-card mode (inputType 1) turns the form into a MECARD string. A form that has
-// lost its name label stays as it is and inputType drops to 0 (plain text).
-void CardToMecard(std::string& text, int& inputType);
+// lost its name label stays as it is and inputType drops to 0 (plain text). With utf8 the
+// form and its labels are UTF-8 instead of code page 936, by the same rules.
+void CardToMecard(std::string& text, int& inputType, bool utf8 = false);
 
 // Turns a MECARD string that starts with "MECARD:N:" back into the form and sets inputType to
 // 1; any other text is left alone.

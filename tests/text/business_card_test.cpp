@@ -46,7 +46,23 @@ TEST(BusinessCard, CardToMecardFollowsTheReplacementRules) {
         CardToMecard(text, inputType);
         EXPECT_EQ(text, c.mecard) << c.what;
         EXPECT_EQ(inputType, 1) << c.what;
+        // The same form in UTF-8 gives the same string in UTF-8.
+        text = AnsiToUtf8(c.form);
+        CardToMecard(text, inputType, true);
+        EXPECT_EQ(text, AnsiToUtf8(c.mecard)) << c.what;
     }
+}
+
+TEST(BusinessCard, Utf8FormKeepsWhatCodePage936CannotHold) {
+    // The bytes of 한 (ED 95 9C) end in a would-be lead byte: no label match may be skipped.
+    std::string text = "->姓名：Grüße 한->电话：😀";
+    int inputType = 1;
+    CardToMecard(text, inputType, true);
+    EXPECT_EQ(text, "MECARD:N:Grüße 한;TEL:😀;");
+    text = "->电话：1";
+    CardToMecard(text, inputType, true);
+    EXPECT_EQ(text, "->电话：1");
+    EXPECT_EQ(inputType, 0);
 }
 
 TEST(BusinessCard, FormWithoutNameLabelFallsBackToPlainText) {
