@@ -30,6 +30,7 @@ enum ControlId : int {
     kIdLoad = 1014,
     kIdCharset = 1015,
     kIdInputType = 1016,
+    kIdCharsetWarning = 1017,  // says that code page 936 replaced characters of the text
 };
 
 // Message box buttons and results, with the values the controller was written against.
@@ -87,6 +88,11 @@ class DialogHost {
 
     virtual void SetControlText(int id, const std::string& text) = 0;
     virtual std::string ControlText(int id) const = 0;
+    // The control's text in UTF-8 with CR LF line breaks, straight from the window: it keeps
+    // the characters that code page 936 has no form for.
+    virtual std::string ControlTextUtf8(int id) const = 0;
+    // The tip shown while the pointer rests on the control; empty for none.
+    virtual void SetToolTip(int id, const std::string& text) = 0;
     virtual void SetCheck(int id, bool checked) = 0;
     virtual bool IsChecked(int id) const = 0;
     virtual void EnableControl(int id, bool enable) = 0;
@@ -104,6 +110,13 @@ class DialogHost {
     virtual ColorChoice RunColorDialog(std::uint32_t initial) = 0;
     // Puts a packed device-independent bitmap on the clipboard; false when it cannot.
     virtual bool PutClipboardDib(const std::vector<std::uint8_t>& dib) = 0;
+    // The picture on the clipboard; empty when it holds none.
+    virtual Raster ClipboardPicture() = 0;
+
+    // Hides the dialog (returning once it is off the screen) or shows it again.
+    virtual void ShowWindow(bool show) = 0;
+    // The whole screen as it is shown now; empty when it cannot be read.
+    virtual Raster GrabScreen() = 0;
 
     virtual ClientSize PreviewClientSize() const = 0;
     virtual void ShowPreview(const Raster& surface) = 0;

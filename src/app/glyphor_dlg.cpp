@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <string_view>
 
 #include "app/about_dlg.h"
 #include "app/dialog_host.h"
 #include "decoder/decode_error.h"
 #include "decoder/symbol_reader.h"
 #include "encoder/symbol_encoder.h"
+#include "encoder/symbol_tables.h"
 #include "image/bitmap_file_writer.h"
 #include "image/clipboard_dib.h"
 #include "image/picture_error.h"
@@ -36,7 +39,20 @@ struct DialogTexts {
     std::string loadTitle = ansi("载入二维码图片");
     std::string saveFilter =
         ansi("位图格式(*.bmp)|*.bmp|单色位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*||");
-    std::string loadFilter = ansi("位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*||");
+    // Every picture the load reads comes first, so that the dialog opens showing them all.
+    std::string loadFilter = ansi(
+        "图像文件(*.bmp;*.png;*.jpg;*.jpeg)|*.bmp;*.png;*.jpg;*.jpeg|"
+        "位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*||");
+    std::string pasteMenu = ansi("粘贴图像(&P)\tCtrl+V");
+    std::string screenMenu = ansi("从屏幕读取(&S)");
+    std::string replacedWarning = ansi("部分字符已替换为“?”");
+    std::string replacedTip = ansi(
+        "ANSI（代码页 936）无法表示文本中的部分字符，二维码中它们已替换为“?”。"
+        "选择 UTF-8 可保留全部字符。");
+    std::string tooLong = ansi("文本过长：版本 %d、纠错等级 %c 最多 %d %s，现有 %d %s");
+    std::string bytesUnit = ansi("字节");
+    std::string digitsUnit = ansi("个数字");
+    std::string charactersUnit = ansi("个字符");
 };
 
 const DialogTexts& texts() {
@@ -53,6 +69,47 @@ std::string formatNumber(const char* format, int value) {
 std::string formatSize(int width, int height) {
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%d x %d", width, height);
+    return buffer;
+}
+
+bool isAlphanumeric(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+           std::string_view(" $%*+-./:").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// Most characters of one mode that version and level hold.
+int capacity(SegmentMode mode, int version, int ecLevel) {
+    const int bits = encoderVersionTable[version].dataCodewords[ecLevel] * 8;
+    const int group = versionGroup(version);
+    int n = 0;
+    while (n < SymbolEncoder::kMaxTextLength && segmentBitCost(mode, n + 1, group) <= bits) {
+        ++n;
+    }
+    return n;
+}
+
+// Why the encoder refused a text that is not empty, in the units of the one mode that holds
+// all of it: a text that fails is longer than that mode's capacity, since its best segmentation
+// is never worse than that mode alone.
+std::string whyTooLong(const std::string& bytes, int ecLevel, int version, bool autoExtend) {
+    const DialogTexts& t = texts();
+    const int at = version != 0 && !autoExtend ? version : kMaxVersion;
+    SegmentMode mode = SegmentMode::Numeric;
+    for (unsigned char c : bytes) {
+        if (c < '0' || c > '9') {
+            mode = isAlphanumeric(c) ? SegmentMode::Alphanumeric : SegmentMode::Byte;
+            if (mode == SegmentMode::Byte) {
+                break;
+            }
+        }
+    }
+    const std::string& unit = mode == SegmentMode::Numeric        ? t.digitsUnit
+                              : mode == SegmentMode::Alphanumeric ? t.charactersUnit
+                                                                  : t.bytesUnit;
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, t.tooLong.c_str(), at, "LMQH"[ecLevel & 3],
+                  capacity(mode, at, ecLevel & 3), unit.c_str(), static_cast<int>(bytes.size()),
+                  unit.c_str());
     return buffer;
 }
 
@@ -87,15 +144,23 @@ void CGlyphorDlg::UpdateData(bool saveAndValidate) {
     DoDataExchange(saveAndValidate);
 }
 
-bool CGlyphorDlg::PreTranslateMessage(int key, int focusId) {
+bool CGlyphorDlg::PreTranslateMessage(int key, int focusId, bool control) {
     if (key == kVkReturn) {
         return focusId != kIdText;
+    }
+    // In the text box Ctrl+V pastes text; everywhere else it pastes a picture to read.
+    if (control && key == kVkV && focusId != kIdText) {
+        OnPasteImage();
+        return true;
     }
     return key == kVkEscape;
 }
 
 bool CGlyphorDlg::OnInitDialog() {
     const DialogTexts& t = texts();
+    host_.AppendSystemMenuSeparator();
+    host_.AppendSystemMenuItem(kIdmPasteImage, t.pasteMenu);
+    host_.AppendSystemMenuItem(kIdmReadScreen, t.screenMenu);
     if (!t.aboutMenu.empty()) {
         host_.AppendSystemMenuSeparator();
         host_.AppendSystemMenuItem(kIdmAboutBox, t.aboutMenu);
@@ -124,16 +189,28 @@ bool CGlyphorDlg::OnInitDialog() {
     host_.EnableControl(kIdAutoExtend, false);
     host_.SetCaption(t.caption);
     UpdateData(false);
+    if (!m_strStartupFile.empty()) {
+        LoadFile(m_strStartupFile);
+    }
     return true;
 }
 
 bool CGlyphorDlg::OnSysCommand(unsigned command) {
-    if ((command & 0xFFF0) != kIdmAboutBox) {
-        return false;
+    switch (command & 0xFFF0) {
+        case kIdmAboutBox: {
+            CAboutDlg about;
+            host_.RunAboutBox(about);
+            return true;
+        }
+        case kIdmPasteImage:
+            OnPasteImage();
+            return true;
+        case kIdmReadScreen:
+            OnReadScreen();
+            return true;
+        default:
+            return false;
     }
-    CAboutDlg about;
-    host_.RunAboutBox(about);
-    return true;
 }
 
 void CGlyphorDlg::OnPaint() {
@@ -203,15 +280,18 @@ void CGlyphorDlg::GenerateSymbol() {
     const int maskPattern = m_nMaskIndex - 1;
     const bool autoExtend = m_bAutoExtend != 0;
 
-    std::string bytes = m_strText;
+    // UTF-8 takes the window's own text: through code page 936 every character it lacks would
+    // become '?'.
+    const bool utf8 = m_nCharset == 1;
+    std::string bytes = utf8 ? host_.ControlTextUtf8(kIdText) : m_strText;
     const int inputType = m_nInputType;
-    CardToMecard(bytes, m_nInputType);
+    CardToMecard(bytes, m_nInputType, utf8);
     if (m_nInputType != inputType) {
-        UpdateData(false);
+        // Only the list changes: pushing the text back would replace what the box holds by
+        // its code page 936 form.
+        host_.SetListSelection(kIdInputType, m_nInputType);
     }
-    if (m_nCharset == 1) {
-        bytes = AnsiToUtf8(bytes);
-    }
+    ShowReplacedCharacters();
 
     // Holds every buffer by value: too large for the stack, made fresh for each generation.
     auto encoder = std::make_unique<SymbolEncoder>();
@@ -230,6 +310,7 @@ void CGlyphorDlg::GenerateSymbol() {
         host_.SetControlText(kIdSizeLabel, formatSize(outputSide, outputSide));
         host_.EnableControl(kIdSave, true);
         host_.EnableControl(kIdCopy, true);
+        host_.SetToolTip(kIdPreview, std::string());
     } else {
         m_bHasImage = 0;
         host_.SetControlText(kIdVersionLabel, std::string());
@@ -237,6 +318,9 @@ void CGlyphorDlg::GenerateSymbol() {
         host_.SetControlText(kIdSizeLabel, "0 x 0");
         host_.EnableControl(kIdSave, false);
         host_.EnableControl(kIdCopy, false);
+        host_.SetToolTip(kIdPreview, bytes.empty()
+                                         ? std::string()
+                                         : whyTooLong(bytes, ecLevel, version, autoExtend));
     }
     m_bLoadedImage = 0;
     OnPaint();
@@ -246,6 +330,13 @@ Raster CGlyphorDlg::MakeOutputImage() {
     UpdateData(true);
     const int side = outputSide(m_nImageSide, m_nModuleSizeIndex, m_bLoadedImage != 0);
     return makeOutputImage(m_symbolBitmap, side);
+}
+
+void CGlyphorDlg::ShowReplacedCharacters() {
+    const bool replaced =
+        m_nCharset == 0 && AnsiToUtf8(m_strText) != host_.ControlTextUtf8(kIdText);
+    host_.SetControlText(kIdCharsetWarning, replaced ? texts().replacedWarning : std::string());
+    host_.SetToolTip(kIdText, replaced ? texts().replacedTip : std::string());
 }
 
 void CGlyphorDlg::ShowInformation(const std::string& text) {
@@ -322,12 +413,37 @@ void CGlyphorDlg::LoadFile(const std::string& path) {
 }
 
 int CGlyphorDlg::LoadAndDecode() {
+    return LoadReading([this] { return readSymbolFile(m_strLoadPath); });
+}
+
+void CGlyphorDlg::OnPasteImage() {
+    Raster picture = host_.ClipboardPicture();
+    const int loaded =
+        picture.empty() ? 0 : LoadReading([&picture] { return readSymbol(std::move(picture)); });
+    if (loaded == 0) {
+        ShowInformation(texts().loadFailed);
+    }
+}
+
+void CGlyphorDlg::OnReadScreen() {
+    // The dialog would cover what the user wants read.
+    host_.ShowWindow(false);
+    Raster screen = host_.GrabScreen();
+    host_.ShowWindow(true);
+    const int loaded =
+        screen.empty() ? 0 : LoadReading([&screen] { return readSymbol(std::move(screen)); });
+    if (loaded == 0) {
+        ShowInformation(texts().loadFailed);
+    }
+}
+
+int CGlyphorDlg::LoadReading(const std::function<SymbolReading()>& read) {
     UpdateData(true);
     // The whole decode runs before anything of the dialog changes, so that a picture without
     // a readable symbol leaves the form, the lists, the labels and the image as they were.
     SymbolReading reading;
     try {
-        reading = readSymbolFile(m_strLoadPath);
+        reading = read();
     } catch (const PictureError&) {
         return 0;
     } catch (const DecodeError& e) {
@@ -355,10 +471,14 @@ int CGlyphorDlg::LoadAndDecode() {
         text = Utf8ToAnsi(text);
     }
     m_strText = text;
+    // A text that is no business card is shown as plain text: keeping "名片" would turn the
+    // next generation's text into a card, or into plain text only by the name label's absence.
+    m_nInputType = 0;
     MecardToCard(m_strText, m_nInputType);
     m_bLoadedImage = 1;
 
     UpdateData(false);
+    ShowReplacedCharacters();
     host_.EnableControl(kIdSave, true);
     host_.EnableControl(kIdCopy, true);
     OnPaint();

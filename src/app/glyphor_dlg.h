@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "app/dialog_host.h"
+#include "decoder/symbol_reader.h"
 #include "encoder/module_matrix.h"
 #include "image/raster.h"
 
@@ -18,8 +20,11 @@ class CGlyphorDlg {
     static constexpr int kWidth = 378;  // dialog units
     static constexpr int kHeight = 234;
     static constexpr unsigned kIdmAboutBox = 16;
+    static constexpr unsigned kIdmPasteImage = 32;
+    static constexpr unsigned kIdmReadScreen = 48;
     static constexpr int kVkReturn = 0x0D;
     static constexpr int kVkEscape = 0x1B;
+    static constexpr int kVkV = 0x56;
 
     explicit CGlyphorDlg(DialogHost& host);
     virtual ~CGlyphorDlg() = default;
@@ -28,8 +33,9 @@ class CGlyphorDlg {
 
     // Moves the values between controls and members: true reads the controls.
     virtual void DoDataExchange(bool saveAndValidate);
-    // A key pressed while control focusId has the focus; true when it is consumed.
-    virtual bool PreTranslateMessage(int key, int focusId);
+    // A key pressed while control focusId has the focus, with Ctrl held when control is true;
+    // true when it is consumed.
+    virtual bool PreTranslateMessage(int key, int focusId, bool control = false);
     virtual bool OnInitDialog();
 
     void UpdateData(bool saveAndValidate = true);
@@ -57,6 +63,9 @@ class CGlyphorDlg {
     // Loads the given file as the load command does once its file dialog has been confirmed;
     // also what a picture dropped onto the dialog does.
     void LoadFile(const std::string& path);
+    // Read the picture on the clipboard, or the whole screen, as a load reads a file.
+    void OnPasteImage();
+    void OnReadScreen();
 
     // The symbol image stretched to the output side, as the file and the clipboard get it.
     Raster MakeOutputImage();
@@ -81,8 +90,14 @@ class CGlyphorDlg {
     ModuleMatrix m_decodedMatrix{};
     int m_nDecodedSide = 0;
     int m_bLoadedImage = 0;
+    // A picture named on the command line, loaded once the dialog is set up.
+    std::string m_strStartupFile;
 
   private:
+    // What LoadAndDecode does with the reading that read() gives.
+    int LoadReading(const std::function<SymbolReading()>& read);
+    // Says, while the text holds them, that code page 936 has replaced characters.
+    void ShowReplacedCharacters();
     void ChooseColor(ColorRef& color, int swatchId);
     void ShowInformation(const std::string& text);
     FileDialogRequest FileRequest(bool open, const std::string& filter,

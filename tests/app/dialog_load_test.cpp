@@ -10,6 +10,7 @@
 #include "image/bitmap_file_writer.h"
 #include "image/picture_reader.h"
 #include "image/symbol_image.h"
+#include "support/peer_decoders.h"
 #include "support/process.h"
 #include "text/ansi_literal.h"
 #include "text/charset_conversion.h"
@@ -75,7 +76,9 @@ TEST_F(LoadTest, OpenDialogStartsAtTheLastSavedFileAndCancelDoesNothing) {
     EXPECT_EQ(r.initialName, saved);
     EXPECT_EQ(r.flags, 0x806u);
     EXPECT_EQ(r.title, ansi("载入二维码图片"));
-    EXPECT_EQ(r.filter, ansi("位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*||"));
+    // Every picture the load reads first, then the bitmap and all-files entries.
+    EXPECT_EQ(r.filter, ansi("图像文件(*.bmp;*.png;*.jpg;*.jpeg)|*.bmp;*.png;*.jpg;*.jpeg|"
+                             "位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*||"));
     EXPECT_TRUE(state() == before);
     EXPECT_TRUE(host.messages.empty());
 }
@@ -223,6 +226,119 @@ TEST_F(LoadTest, FailedLoadLeavesEverythingAsItWas) {
         EXPECT_TRUE(state() == before);
         EXPECT_EQ(dlg.m_strLoadPath, path);
     }
+}
+
+// A loaded plain text is shown as plain text, whatever the list showed before.
+TEST_F(LoadTest, InputTypeFollowsWhatWasLoaded) {
+    host.choose(kIdInputType, 1);
+    host.type("->姓名：张三");
+    const std::string card = save("card.bmp");
+    host.choose(kIdInputType, 0);
+    host.type("plain text");
+    const std::string text = save("text.bmp");
+
+    const struct {
+        const char* what;
+        std::string path;
+        int chosenBefore;
+        const char* shown;
+        const char* inputTypeShown;
+    } steps[] = {
+        {"a text", text, 0, "plain text", "文本"},
+        {"a business card", card, 0, "->姓名：张三", "名片"},
+        {"a text after a business card", text, -1, "plain text", "文本"},
+        {"a text while the user chose a card", text, 1, "plain text", "文本"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.chosenBefore >= 0) {
+            host.choose(kIdInputType, step.chosenBefore);
+        }
+        load(step.path);
+        EXPECT_EQ(host.shown(kIdText), step.shown);
+        EXPECT_EQ(host.selectedItem(kIdInputType), step.inputTypeShown);
+        EXPECT_EQ(dlg.m_nInputType, host.selection[kIdInputType]);
+    }
+    // And the next change makes the same symbol again, not a card.
+    host.type("plain text");
+    EXPECT_EQ(host.selectedItem(kIdInputType), "文本");
+    EXPECT_EQ(test::readWithZbarimg(save("again.bmp")), "plain text");
+}
+
+TEST_F(LoadTest, PasteReadsTheClipboardPictureAsALoadReadsAFile) {
+    host.type("QR 二维码");
+    const Raster picture = readPictureFile(save("pasted.bmp"));
+    host.type("something else");
+    const DialogState before = state();
+
+    // Nothing on the clipboard, or a picture without a symbol: the load's messages, no change.
+    dlg.OnPasteImage();
+    host.clipboardPicture = Raster(300, 200, makePixel(255, 255, 255));
+    dlg.OnSysCommand(CGlyphorDlg::kIdmPasteImage);
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].text, "载入图像失败！");
+    EXPECT_EQ(host.messages[0].caption, "提示信息：");
+    EXPECT_EQ(host.messages[1].text, kFinderCountMessage);
+    EXPECT_EQ(host.messages[1].caption, "Glyphor v1.0");
+    EXPECT_TRUE(state() == before);
+
+    // Ctrl+V in the text box is the box's own paste.
+    host.clipboardPicture = picture;
+    EXPECT_FALSE(dlg.PreTranslateMessage(CGlyphorDlg::kVkV, kIdText, true));
+    EXPECT_FALSE(dlg.PreTranslateMessage(CGlyphorDlg::kVkV, kIdEcLevel, false));
+    EXPECT_TRUE(state() == before);
+    EXPECT_TRUE(dlg.PreTranslateMessage(CGlyphorDlg::kVkV, kIdEcLevel, true));
+    EXPECT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.shown(kIdText), "QR 二维码");
+    EXPECT_EQ(host.selection[kIdVersion], 1);
+    EXPECT_EQ(host.shown(kIdSizeLabel), "116 x 116");
+    EXPECT_EQ(dlg.m_bLoadedImage, 1);
+    EXPECT_EQ(dlg.m_symbolBitmap, picture);
+    EXPECT_EQ(dlg.m_strLoadPath, "");  // no file was loaded
+
+    host.type("x");
+    dlg.OnSysCommand(CGlyphorDlg::kIdmPasteImage);  // the context menu's item
+    EXPECT_EQ(host.shown(kIdText), "QR 二维码");
+}
+
+TEST_F(LoadTest, ScreenReadHidesTheDialogAndLoadsTheSymbolOnTheScreen) {
+    host.type("on the screen");
+    const Raster symbol = makeOutputImage(dlg.m_symbolBitmap, 4 * dlg.m_nImageSide);
+    Raster screen(800, 600, makePixel(40, 90, 200));
+    screen.fillRect(380, 220, 200, 200, makePixel(255, 255, 255));
+    screen.copyFrom(symbol, 420, 260, symbol.width(), symbol.height(), 0, 0);
+    host.type("something else");
+    const DialogState before = state();
+
+    struct Failed {
+        Raster screen;
+        const char* message;
+    };
+    const Failed failures[] = {
+        {Raster(), "载入图像失败！"},  // the screen could not be read
+        {Raster(800, 600, makePixel(40, 90, 200)), kFinderCountMessage},
+    };
+    for (const Failed& f : failures) {
+        host.screen = f.screen;
+        host.events.clear();
+        host.messages.clear();
+        dlg.OnSysCommand(CGlyphorDlg::kIdmReadScreen);
+        EXPECT_THAT(host.events, ::testing::ElementsAre("hide", "grab", "show"));
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].text, f.message);
+        EXPECT_TRUE(state() == before);
+    }
+
+    host.screen = screen;
+    host.events.clear();
+    host.messages.clear();
+    dlg.OnSysCommand(CGlyphorDlg::kIdmReadScreen);
+    // Shown again before the result, so that the message or the form is seen.
+    EXPECT_THAT(host.events, ::testing::ElementsAre("hide", "grab", "show", "paint"));
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.shown(kIdText), "on the screen");
+    EXPECT_EQ(host.shown(kIdSizeLabel), "800 x 600");
+    EXPECT_EQ(dlg.m_bLoadedImage, 1);
 }
 
 }  // namespace

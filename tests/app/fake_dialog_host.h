@@ -49,11 +49,19 @@ class FakeDialogHost : public DialogHost {
         selection[id] = index >= 0 && index < int(lists[id].size()) ? index : -1;
     }
     int ListSelection(int id) const override { return selection.at(id); }
-    void SetControlText(int id, const std::string& text) override { texts[id] = text; }
+    void SetControlText(int id, const std::string& text) override {
+        texts[id] = text;
+        typedUtf8.erase(id);
+    }
     std::string ControlText(int id) const override {
         auto it = texts.find(id);
         return it == texts.end() ? std::string() : it->second;
     }
+    std::string ControlTextUtf8(int id) const override {
+        auto it = typedUtf8.find(id);
+        return it == typedUtf8.end() ? AnsiToUtf8(ControlText(id)) : it->second;
+    }
+    void SetToolTip(int id, const std::string& text) override { toolTips[id] = AnsiToUtf8(text); }
     void SetCheck(int id, bool checked) override { checks[id] = checked; }
     bool IsChecked(int id) const override { return checks.at(id); }
     void EnableControl(int id, bool enable) override { enabled[id] = enable; }
@@ -94,6 +102,12 @@ class FakeDialogHost : public DialogHost {
         clipboard = dib;
         return true;
     }
+    Raster ClipboardPicture() override { return clipboardPicture; }
+    void ShowWindow(bool show) override { events.push_back(show ? "show" : "hide"); }
+    Raster GrabScreen() override {
+        events.push_back("grab");
+        return screen;
+    }
     ClientSize PreviewClientSize() const override { return previewSize; }
     void ShowPreview(const Raster& surface) override {
         preview = surface;
@@ -109,8 +123,11 @@ class FakeDialogHost : public DialogHost {
     }
 
     // The user at work; each raises the notification of the message map.
+    // The text box holds what was typed; the controller's code page 936 view of it may have
+    // lost characters.
     void type(const std::string& utf8) {
         texts[kIdText] = Utf8ToAnsi(utf8);
+        typedUtf8[kIdText] = utf8;
         dlg_->OnSettingChanged();
     }
     void choose(int id, int index) {
@@ -131,8 +148,10 @@ class FakeDialogHost : public DialogHost {
     std::map<int, std::vector<std::string>> lists;
     std::map<int, int> selection;
     std::map<int, std::string> texts;
+    std::map<int, std::string> typedUtf8;
     std::map<int, bool> checks;
     std::map<int, bool> enabled;
+    std::map<int, std::string> toolTips;  // UTF-8
     std::string caption;
     std::vector<std::string> systemMenu;
     std::vector<std::string> aboutCaptions;
@@ -144,6 +163,8 @@ class FakeDialogHost : public DialogHost {
     std::deque<ColorChoice> colorReplies;
     bool clipboardWorks = true;
     std::vector<std::uint8_t> clipboard;
+    Raster clipboardPicture;
+    Raster screen;
     ClientSize previewSize{171, 159};
     Raster preview;
     int paints = 0;

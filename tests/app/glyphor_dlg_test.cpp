@@ -10,6 +10,7 @@
 #include "app/glyphor_app.h"
 #include "encoder/symbol_encoder.h"
 #include "image/symbol_image.h"
+#include "support/process.h"
 #include "text/ansi_literal.h"
 #include "text/business_card.h"
 #include "text/charset_conversion.h"
@@ -47,7 +48,8 @@ class DialogTest : public ::testing::Test {
 
 TEST_F(DialogTest, StartsWithTheDefaultsAndNoSymbol) {
     EXPECT_EQ(host.caption, "Glyphor v1.0");
-    EXPECT_THAT(host.systemMenu, ElementsAre("-", "16 &About Glyphor..."));
+    EXPECT_THAT(host.systemMenu, ElementsAre("-", "32 粘贴图像(&P)\tCtrl+V", "48 从屏幕读取(&S)",
+                                             "-", "16 &About Glyphor..."));
 
     EXPECT_THAT(host.lists[kIdEcLevel], ElementsAre("L(7%)", "M(15%)", "Q(25%)", "H(30%)"));
     ASSERT_EQ(host.lists[kIdVersion].size(), 41u);
@@ -249,6 +251,105 @@ TEST_F(DialogTest, CharsetDecidesTheBytesOfTheSymbol) {
     EXPECT_EQ(dlg.m_symbolBitmap, expectedImage(text, 1, 0, true, -1));  // UTF-8 bytes
     host.choose(kIdCharset, 0);
     EXPECT_EQ(dlg.m_symbolBitmap, expectedImage(Utf8ToAnsi(text), 1, 0, true, -1));
+}
+
+// The window's text goes to UTF-8 as it stands, not through code page 936.
+TEST_F(DialogTest, Utf8KeepsEveryCharacterOfTheText) {
+    const std::string text = "Grüße 한 😀\r\n二维码";
+    host.type(text);
+    EXPECT_EQ(dlg.m_symbolBitmap, expectedImage(text, 1, 0, true, -1));
+    EXPECT_EQ(host.shown(kIdCharsetWarning), "");
+
+    host.choose(kIdInputType, 1);
+    host.type("->姓名：Grüße 😀\r\n->电话：한");
+    EXPECT_EQ(dlg.m_symbolBitmap, expectedImage("MECARD:N:Grüße 😀;TEL:한;", 1, 0, true, -1));
+    host.type("->电话：😀");  // no name label: plain text, and the box keeps its characters
+    EXPECT_EQ(host.selectedItem(kIdInputType), "文本");
+    EXPECT_EQ(host.ControlTextUtf8(kIdText), "->电话：😀");
+    EXPECT_EQ(dlg.m_symbolBitmap, expectedImage("->电话：😀", 1, 0, true, -1));
+}
+
+TEST_F(DialogTest, AnsiSaysForAsLongAsCharactersAreReplaced) {
+    host.choose(kIdCharset, 0);
+    host.type("Grüße 한");
+    EXPECT_EQ(dlg.m_symbolBitmap, expectedImage(Utf8ToAnsi("Grüße 한"), 1, 0, true, -1));
+    EXPECT_EQ(host.shown(kIdCharsetWarning), "部分字符已替换为“?”");
+    EXPECT_THAT(host.toolTips[kIdText], ::testing::HasSubstr("UTF-8"));
+    host.type("Grüße 한 中文");
+    EXPECT_NE(host.shown(kIdCharsetWarning), "");
+    host.type("中文 ü ?");  // all of it in code page 936, a typed '?' included
+    EXPECT_EQ(host.shown(kIdCharsetWarning), "");
+    EXPECT_EQ(host.toolTips[kIdText], "");
+    host.type("😀");
+    EXPECT_NE(host.shown(kIdCharsetWarning), "");
+    host.choose(kIdCharset, 1);  // UTF-8 keeps it
+    EXPECT_EQ(host.shown(kIdCharsetWarning), "");
+    EXPECT_EQ(host.toolTips[kIdText], "");
+}
+
+TEST_F(DialogTest, TextThatCannotBeMadeSaysWhyInThePreviewsToolTip) {
+    struct TooLong {
+        int versionIndex;
+        bool autoExtend;
+        int ecLevel;
+        std::string text;
+        const char* why;
+    };
+    const TooLong cases[] = {
+        {1, false, 1, "ABCDEFGHIJKLMNOPQRSTU",
+         "文本过长：版本 1、纠错等级 M 最多 20 个字符，现有 21 个字符"},
+        {1, false, 1, "abcdefghijklmno", "文本过长：版本 1、纠错等级 M 最多 14 字节，现有 15 字节"},
+        {2, false, 3, "中文中文中文", "文本过长：版本 2、纠错等级 H 最多 14 字节，现有 18 字节"},
+        {0, true, 3, std::string(3000, 'a'),
+         "文本过长：版本 40、纠错等级 H 最多 1273 字节，现有 3000 字节"},
+        {5, true, 0, std::string(7090, '7'),
+         "文本过长：版本 40、纠错等级 L 最多 7089 个数字，现有 7090 个数字"},
+    };
+    for (const TooLong& c : cases) {
+        SCOPED_TRACE(c.why);
+        host.SetListSelection(kIdVersion, c.versionIndex);
+        host.SetListSelection(kIdEcLevel, c.ecLevel);
+        host.SetCheck(kIdAutoExtend, c.autoExtend);
+        host.type(c.text);
+        EXPECT_FALSE(host.enabled[kIdSave]);
+        EXPECT_EQ(host.shown(kIdSizeLabel), "0 x 0");
+        EXPECT_EQ(host.shown(kIdVersionLabel), "");
+        EXPECT_EQ(host.toolTips[kIdPreview], c.why);
+        host.type("A");
+        EXPECT_TRUE(host.enabled[kIdSave]);
+        EXPECT_EQ(host.toolTips[kIdPreview], "");
+    }
+    host.type("");  // nothing to make is no fault to explain
+    EXPECT_FALSE(host.enabled[kIdSave]);
+    EXPECT_EQ(host.toolTips[kIdPreview], "");
+}
+
+TEST(ApplicationTest, PictureOnTheCommandLineIsLoadedAtStart) {
+    test::TempDir dir;
+    const std::string path = dir.file("start.bmp");
+    {
+        FakeDialogHost maker;
+        CGlyphorDlg d(maker);
+        maker.DoModal(d);
+        maker.type("Open with Glyphor");
+        maker.fileReplies.push_back({true, path, 1});
+        d.OnSaveImage();
+    }
+    FakeDialogHost host;
+    CGlyphorApp app;
+    app.ParseCommandLine({path});
+    EXPECT_EQ(app.fileName(), path);
+    app.InitInstance(host);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.shown(kIdText), "Open with Glyphor");
+    EXPECT_EQ(host.shown(kIdVersionLabel), "(2)");
+
+    FakeDialogHost failing;
+    app.ParseCommandLine({dir.file("missing.bmp")});
+    app.InitInstance(failing);
+    ASSERT_EQ(failing.messages.size(), 1u);
+    EXPECT_EQ(failing.messages[0].text, "载入图像失败！");
+    EXPECT_EQ(failing.shown(kIdText), "");
 }
 
 TEST_F(DialogTest, CancelledColourPickerChangesNothing) {

@@ -202,9 +202,12 @@ TEST_F(WindowTest, SwatchShowsTheChosenColour) {
 
 TEST_F(WindowTest, AboutBoxComesFromTheContextMenu) {
     QList<QAction*> actions = window().contextMenu()->actions();
-    ASSERT_EQ(actions.size(), 2);
+    ASSERT_EQ(actions.size(), 5);
     EXPECT_TRUE(actions[0]->isSeparator());
-    EXPECT_EQ(actions[1]->text(), "&About Glyphor...");
+    EXPECT_EQ(actions[1]->text(), QString::fromUtf8("粘贴图像(&P)\tCtrl+V"));
+    EXPECT_EQ(actions[2]->text(), QString::fromUtf8("从屏幕读取(&S)"));
+    EXPECT_TRUE(actions[3]->isSeparator());
+    EXPECT_EQ(actions[4]->text(), "&About Glyphor...");
     QString caption;
     QTimer::singleShot(0, [&caption] {
         if (QWidget* box = QApplication::activeModalWidget()) {
@@ -212,7 +215,7 @@ TEST_F(WindowTest, AboutBoxComesFromTheContextMenu) {
             qobject_cast<QDialog*>(box)->accept();
         }
     });
-    actions[1]->trigger();
+    actions[4]->trigger();
     EXPECT_EQ(caption, "Glyphor v1.0");
 }
 

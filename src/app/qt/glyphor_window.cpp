@@ -61,6 +61,8 @@ constexpr TemplateItem kTemplate[] = {
     {kIdLoad, Kind::Button, "载入图像", 292, 115, 54, 14},
     {kIdCharset, Kind::List, "", 293, 139, 53, 111},
     {kIdInputType, Kind::List, "", 194, 139, 53, 111},
+    // Beyond the template: says that code page 936 replaced characters of the text.
+    {kIdCharsetWarning, Kind::Label, "", 62, 141, 128, 9},
 };
 
 // A list's template height includes its drop-down part; about 8 units per item.
@@ -200,7 +202,14 @@ int GlyphorWindow::controlId(const QWidget* widget) const {
 
 bool GlyphorWindow::filterKey(QKeyEvent* event) {
     int key = 0;
+    const bool control = (event->modifiers() & Qt::ControlModifier) != 0;
     switch (event->key()) {
+        case Qt::Key_V:
+            if (!control) {
+                return false;
+            }
+            key = CGlyphorDlg::kVkV;
+            break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             key = CGlyphorDlg::kVkReturn;
@@ -211,7 +220,7 @@ bool GlyphorWindow::filterKey(QKeyEvent* event) {
         default:
             return false;
     }
-    return keyFilter && keyFilter(key, controlId(focusWidget()));
+    return keyFilter && keyFilter(key, controlId(focusWidget()), control);
 }
 
 bool GlyphorWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -238,18 +247,33 @@ void GlyphorWindow::contextMenuEvent(QContextMenuEvent* event) {
     }
 }
 
-void GlyphorWindow::dragEnterEvent(QDragEnterEvent* event) {
+namespace {
+
+// A drop is only ever a copy: a source that honours a move would delete the user's picture.
+bool acceptAsCopy(QDropEvent* event) {
     const QMimeData* mime = event->mimeData();
-    if (mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile()) {
-        event->acceptProposedAction();
+    if (!mime->hasUrls() || mime->urls().isEmpty() || !mime->urls().first().isLocalFile() ||
+        (event->possibleActions() & Qt::CopyAction) == 0) {
+        return false;
     }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+}  // namespace
+
+void GlyphorWindow::dragEnterEvent(QDragEnterEvent* event) {
+    acceptAsCopy(event);
+}
+
+void GlyphorWindow::dragMoveEvent(QDragMoveEvent* event) {
+    acceptAsCopy(event);
 }
 
 void GlyphorWindow::dropEvent(QDropEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && urls.first().isLocalFile() && fileDropped) {
-        event->acceptProposedAction();
-        fileDropped(urls.first().toLocalFile());
+    if (fileDropped && acceptAsCopy(event)) {
+        fileDropped(event->mimeData()->urls().first().toLocalFile());
     }
 }
 

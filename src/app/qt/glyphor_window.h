@@ -34,8 +34,8 @@ class GlyphorWindow : public QDialog {
     int dialogUnitsX(int units) const;
     int dialogUnitsY(int units) const;
 
-    // A key pressed in control focusId; true consumes it.
-    std::function<bool(int key, int focusId)> keyFilter;
+    // A key pressed in control focusId, with Ctrl held or not; true consumes it.
+    std::function<bool(int key, int focusId, bool control)> keyFilter;
     std::function<void(const QString& path)> fileDropped;
 
   protected:
@@ -43,6 +43,7 @@ class GlyphorWindow : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
   private:

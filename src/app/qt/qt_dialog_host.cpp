@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -13,13 +14,17 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include "app/about_dlg.h"
 #include "app/glyphor_dlg.h"
 #include "app/qt/dialog_widgets.h"
 #include "app/qt/glyphor_icon.h"
 #include "app/qt/glyphor_window.h"
+#include "image/picture_error.h"
+#include "image/picture_limits.h"
 #include "text/charset_conversion.h"
 
 namespace glyphor {
@@ -63,6 +68,9 @@ QColor qColor(std::uint32_t c) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
+// How long a window system and its compositor may take to uncover what a hidden window hid.
+constexpr int kUncoverMilliseconds = 400;
+
 std::uint32_t colorRef(const QColor& c) {
     return std::uint32_t(c.red()) | (std::uint32_t(c.green()) << 8) |
            (std::uint32_t(c.blue()) << 16);
@@ -100,6 +108,30 @@ QStringList nameFiltersFromFilter(const QString& filter) {
                        QLatin1Char(')'));
     }
     return filters;
+}
+
+Raster rasterFromImage(const QImage& image) {
+    if (image.isNull()) {
+        return {};
+    }
+    try {
+        checkPictureSize(image.width(), image.height(), "clipboard or screen");
+    } catch (const PictureError&) {
+        return {};
+    }
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    Raster raster(argb.width(), argb.height());
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        RasterPixel* out = raster.row(y);
+        for (int x = 0; x < argb.width(); ++x) {
+            const unsigned a = qAlpha(in[x]);
+            const unsigned white = 255 * (255 - a) + 127;
+            auto blend = [&](unsigned c) { return std::uint8_t((c * a + white) / 255); };
+            out[x] = makePixel(blend(qRed(in[x])), blend(qGreen(in[x])), blend(qBlue(in[x])));
+        }
+    }
+    return raster;
 }
 
 QtDialogHost::QtDialogHost() : window_(std::make_unique<GlyphorWindow>()) {
@@ -144,7 +176,9 @@ void QtDialogHost::Attach(CGlyphorDlg& dlg) {
             }
         });
     }
-    w.keyFilter = [&dlg](int key, int focusId) { return dlg.PreTranslateMessage(key, focusId); };
+    w.keyFilter = [&dlg](int key, int focusId, bool control) {
+        return dlg.PreTranslateMessage(key, focusId, control);
+    };
     w.fileDropped = [&dlg](const QString& path) {
         dlg.LoadFile(QFile::encodeName(path).toStdString());
     };
@@ -155,9 +189,13 @@ void QtDialogHost::Attach(CGlyphorDlg& dlg) {
 
 int QtDialogHost::DoModal(CGlyphorDlg& dlg) {
     Attach(dlg);
-    const int result = window_->exec();
+    // Not QDialog::exec: hiding the window for a screen read would end it.
+    QEventLoop loop;
+    QObject::connect(window_.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+    window_->show();
+    loop.exec();
     dlg_ = nullptr;
-    return result;
+    return window_->result();
 }
 
 std::unique_ptr<QDialog> QtDialogHost::BuildAboutBox(CAboutDlg& about) {
@@ -236,6 +274,21 @@ std::string QtDialogHost::ControlText(int id) const {
         return toAnsi(button->text());
     }
     return {};
+}
+
+std::string QtDialogHost::ControlTextUtf8(int id) const {
+    const auto* edit = qobject_cast<QPlainTextEdit*>(window_->control(id));
+    if (edit == nullptr) {
+        return AnsiToUtf8(ControlText(id));
+    }
+    QString s = edit->toPlainText();
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return s.toStdString();
+}
+
+void QtDialogHost::SetToolTip(int id, const std::string& text) {
+    window_->control(id)->setToolTip(fromAnsi(text));
 }
 
 void QtDialogHost::SetCheck(int id, bool checked) {
@@ -338,6 +391,34 @@ bool QtDialogHost::PutClipboardDib(const std::vector<std::uint8_t>& dib) {
     mime->setData(QStringLiteral("image/bmp"), file);
     QGuiApplication::clipboard()->setMimeData(mime);
     return true;
+}
+
+Raster QtDialogHost::ClipboardPicture() {
+    return rasterFromImage(QGuiApplication::clipboard()->image());
+}
+
+void QtDialogHost::ShowWindow(bool show) {
+    if (show) {
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
+        return;
+    }
+    window_->hide();
+    QCoreApplication::processEvents();
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+        QEventLoop wait;
+        QTimer::singleShot(kUncoverMilliseconds, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+Raster QtDialogHost::GrabScreen() {
+    QScreen* screen = window_->screen();
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    return screen == nullptr ? Raster() : rasterFromImage(screen->grabWindow(0).toImage());
 }
 
 ClientSize QtDialogHost::PreviewClientSize() const {

@@ -8,6 +8,7 @@
 #include "app/dialog_host.h"
 
 class QDialog;
+class QImage;
 
 namespace glyphor {
 
@@ -18,6 +19,9 @@ QString fromAnsi(const std::string& text);
 std::string toAnsi(const QString& text);
 // "description|pattern|...||" as Qt name filters, each pattern in brackets at its end.
 QStringList nameFiltersFromFilter(const QString& filter);
+// A picture of the window system as the core's raster, composed on white where it is
+// transparent, as a loaded picture file is; empty when it is empty or too large to read.
+Raster rasterFromImage(const QImage& image);
 
 // The dialog host on Qt Widgets. The modal dialogs it runs can be replaced (tests drive the
 // window without anyone to answer them).
@@ -46,6 +50,8 @@ class QtDialogHost : public DialogHost {
     int ListSelection(int id) const override;
     void SetControlText(int id, const std::string& text) override;
     std::string ControlText(int id) const override;
+    std::string ControlTextUtf8(int id) const override;
+    void SetToolTip(int id, const std::string& text) override;
     void SetCheck(int id, bool checked) override;
     bool IsChecked(int id) const override;
     void EnableControl(int id, bool enable) override;
@@ -57,6 +63,9 @@ class QtDialogHost : public DialogHost {
     FileDialogResult RunFileDialog(const FileDialogRequest& request) override;
     ColorChoice RunColorDialog(std::uint32_t initial) override;
     bool PutClipboardDib(const std::vector<std::uint8_t>& dib) override;
+    Raster ClipboardPicture() override;
+    void ShowWindow(bool show) override;
+    Raster GrabScreen() override;
     ClientSize PreviewClientSize() const override;
     void ShowPreview(const Raster& surface) override;
 
