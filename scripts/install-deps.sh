@@ -6,7 +6,7 @@ packages=(
     cmake g++ make pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     libpng-dev libjpeg-dev
-    qt6-base-dev fonts-wqy-microhei
+    qt6-base-dev qt6-translations-l10n fonts-wqy-microhei xvfb
     zbar-tools zxing-cpp-tools qrencode
     libqrencode-dev libzbar-dev libzxing-dev
     clang libclang-rt-14-dev

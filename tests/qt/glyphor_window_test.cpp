@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QImage>
@@ -16,14 +17,18 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
+#include <filesystem>
 
 #include "app/about_dlg.h"
 #include "app/glyphor_dlg.h"
 #include "app/qt/dialog_widgets.h"
 #include "app/qt/glyphor_window.h"
 #include "app/qt/qt_dialog_host.h"
+#include "app/qt/qt_translations.h"
 #include "image/bitmap_file_writer.h"
 #include "image/symbol_image.h"
 #include "support/process.h"
@@ -362,6 +367,136 @@ TEST_F(WindowTest, RealColourDialogAndMessageBox) {
     });
     EXPECT_EQ(host.MessageBox(Utf8ToAnsi("保存图像失败！"), Utf8ToAnsi("提示信息："), kMbOk),
               kIdOk);
+}
+
+TEST_F(WindowTest, PastedPictureLoadsAsALoadedFile) {
+    typeText(QString::fromUtf8("粘贴 QR"));
+    const Raster symbol = makeOutputImage(dlg.m_symbolBitmap, 4 * dlg.m_symbolBitmap.width());
+    QImage picture(symbol.width() + 40, symbol.height() + 40, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);  // a transparent border reads as white, as in a PNG file
+    for (int y = 0; y < symbol.height(); ++y) {
+        for (int x = 0; x < symbol.width(); ++x) {
+            picture.setPixel(x + 20, y + 20, 0xFF000000u | symbol.pixel(x, y));
+        }
+    }
+    typeText("x");
+
+    QGuiApplication::clipboard()->setText("no picture");
+    press(combo(kIdMask), Qt::Key_V, QString());  // no Ctrl: nothing
+    EXPECT_TRUE(messages.empty());
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    combo(kIdMask)->setFocus();
+    QApplication::sendEvent(combo(kIdMask), &paste);
+    EXPECT_EQ(messages, std::vector<std::string>{"提示信息：: 载入图像失败！"});
+    EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("粘贴 QRx"));
+
+    QGuiApplication::clipboard()->setImage(picture);
+    QApplication::sendEvent(combo(kIdMask), &paste);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("粘贴 QR"));
+    EXPECT_EQ(label(kIdSizeLabel), QStringLiteral("%1 x %1").arg(picture.width()));
+    EXPECT_EQ(dlg.m_bLoadedImage, 1);
+    EXPECT_EQ(dlg.m_symbolBitmap.pixel(0, 0), makePixel(255, 255, 255));
+
+    // In the text box Ctrl+V is the box's own paste; the context menu's item reads the picture.
+    window().textEdit()->moveCursor(QTextCursor::End);
+    typeText("y");
+    window().textEdit()->setFocus();
+    QApplication::sendEvent(window().textEdit(), &paste);
+    EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("粘贴 QRy"));
+    window().contextMenu()->actions()[1]->trigger();
+    EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("粘贴 QR"));
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(WindowTest, DropIsAcceptedAsACopyOnly) {
+    typeText("drop");
+    test::TempDir dir;
+    const std::string path = dir.file("dropped.bmp");
+    host.fileDialogRunner = [&path](const FileDialogRequest&) {
+        return FileDialogResult{true, path, 1};
+    };
+    button(kIdSave)->click();
+    typeText("x");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    // A file manager proposes a move when the user holds Shift, or by its own habit.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
+                          Qt::ShiftModifier);
+    enter.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(&window(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
+                    Qt::ShiftModifier);
+    drop.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(&window(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(window().textEdit()->toPlainText(), "drop");
+    EXPECT_TRUE(std::filesystem::exists(path));
+
+    // A source that offers nothing but a move is refused.
+    QDropEvent moveOnly(QPointF(10, 10), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    moveOnly.setAccepted(false);
+    QApplication::sendEvent(&window(), &moveOnly);
+    EXPECT_FALSE(moveOnly.isAccepted());
+}
+
+TEST_F(WindowTest, LoadDialogOpensOnEveryPictureItReads) {
+    QStringList filters;
+    QString selected;
+    whenShown<QFileDialog>([&](QFileDialog& d) {
+        filters = d.nameFilters();
+        selected = d.selectedNameFilter();
+        d.reject();
+    });
+    button(kIdLoad)->click();
+    ASSERT_EQ(filters.size(), 3);
+    EXPECT_EQ(filters[0],
+              QString::fromUtf8("图像文件(*.bmp;*.png;*.jpg;*.jpeg) (*.bmp *.png *.jpg *.jpeg)"));
+    // With the patterns hidden the dialog names the filter by its description.
+    EXPECT_EQ(selected, QString::fromUtf8("图像文件(*.bmp;*.png;*.jpg;*.jpeg)"));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(WindowTest, ReplacedCharactersAndTooLongTextsAreShown) {
+    choose(kIdCharset, 0);
+    window().textEdit()->setPlainText(QString::fromUtf8("Grüße 😀"));
+    EXPECT_EQ(label(kIdCharsetWarning), QString::fromUtf8("部分字符已替换为“?”"));
+    EXPECT_TRUE(window().control(kIdCharsetWarning)->isVisible());
+    EXPECT_TRUE(window().textEdit()->toolTip().contains("UTF-8"));
+    choose(kIdCharset, 1);
+    EXPECT_EQ(label(kIdCharsetWarning), "");
+    EXPECT_EQ(window().textEdit()->toolTip(), "");
+
+    choose(kIdVersion, 1);
+    qobject_cast<QCheckBox*>(window().control(kIdAutoExtend))->click();
+    window().textEdit()->setPlainText(QString(15, 'a'));
+    EXPECT_EQ(label(kIdSizeLabel), "0 x 0");
+    EXPECT_EQ(window().preview()->toolTip(),
+              QString::fromUtf8("文本过长：版本 1、纠错等级 M 最多 14 字节，现有 15 字节"));
+}
+
+TEST_F(WindowTest, QtsOwnButtonsSpeakChineseInAChineseLocale) {
+    EXPECT_EQ(installQtTranslations(*QCoreApplication::instance(), QLocale(QLocale::English)),
+              nullptr);
+    QTranslator* chinese = installQtTranslations(*QCoreApplication::instance(),
+                                                 QLocale(QLocale::Chinese, QLocale::China));
+    ASSERT_NE(chinese, nullptr) << "qt6-translations-l10n is missing";
+    QMessageBox box(QMessageBox::NoIcon, "t", "m", QMessageBox::Ok | QMessageBox::Cancel);
+    const QString ok = box.button(QMessageBox::Ok)->text();
+    const QString cancel = box.button(QMessageBox::Cancel)->text();
+    QFileDialog files(nullptr);
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    auto* buttons = files.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    const QString open = buttons->button(QDialogButtonBox::Open)->text();
+    QCoreApplication::removeTranslator(chinese);
+    delete chinese;
+    EXPECT_EQ(ok, QString::fromUtf8("确定"));
+    EXPECT_EQ(cancel, QString::fromUtf8("取消"));
+    EXPECT_EQ(open, QString::fromUtf8("打开(&O)"));
 }
 
 TEST_F(WindowTest, ScreenshotForReview) {

@@ -1,0 +1,192 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QThread>
+#include <QWindow>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/glyphor_dlg.h"
+#include "app/qt/glyphor_window.h"
+#include "app/qt/qt_dialog_host.h"
+#include "decoder/decode_messages.h"
+#include "image/symbol_image.h"
+#include "text/charset_conversion.h"
+
+extern char** environ;
+
+namespace glyphor {
+namespace {
+
+// A screen grab needs a real X server: the test starts its own Xvfb and skips without one.
+struct XServer {
+    pid_t pid = -1;
+    std::string display;
+    std::string failure;
+
+    void start() {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            failure = "no pipe";
+            return;
+        }
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"Xvfb",        "-displayfd", fd,          "-screen", "0",
+                                         "1024x768x24", "-br",        "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            pid = -1;
+            failure = "Xvfb is not installed";
+            close(fds[0]);
+            return;
+        }
+        // Xvfb writes its display number once it accepts connections.
+        pollfd p{fds[0], POLLIN, 0};
+        char buffer[16] = {};
+        if (poll(&p, 1, 20000) == 1 && read(fds[0], buffer, sizeof buffer - 1) > 0) {
+            display = ":" + std::string(buffer, std::strcspn(buffer, "\n"));
+        } else {
+            failure = "Xvfb did not start";
+            stop();
+        }
+        close(fds[0]);
+    }
+    void stop() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+};
+
+XServer xserver;
+
+// Lets the X server map and paint what was shown.
+void settle() {
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+}
+
+class ScreenReadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (xserver.display.empty()) {
+            GTEST_SKIP() << "no X server for a screen grab: " << xserver.failure;
+        }
+        host.messageBoxRunner = [this](const std::string& text, const std::string& caption,
+                                       unsigned) {
+            messages.push_back(AnsiToUtf8(caption) + ": " + AnsiToUtf8(text));
+            return kIdOk;
+        };
+        host.Attach(dlg);
+        window().move(0, 0);
+        window().show();
+        settle();
+    }
+
+    GlyphorWindow& window() { return host.window(); }
+    void readScreen() {
+        for (QAction* action : window().contextMenu()->actions()) {
+            if (action->text() == QString::fromUtf8("从屏幕读取(&S)")) {
+                action->trigger();
+                return;
+            }
+        }
+        FAIL() << "no screen reading in the context menu";
+    }
+
+    QtDialogHost host;
+    CGlyphorDlg dlg{host};
+    std::vector<std::string> messages;
+};
+
+TEST_F(ScreenReadTest, FindsTheSymbolInAnotherWindowUnderTheDialog) {
+    window().textEdit()->setPlainText(QString::fromUtf8("屏幕上的 Glyphor"));
+    const Raster symbol = makeOutputImage(dlg.m_symbolBitmap, 4 * dlg.m_symbolBitmap.width());
+    QImage picture(symbol.width(), symbol.height(), QImage::Format_RGB32);
+    for (int y = 0; y < symbol.height(); ++y) {
+        for (int x = 0; x < symbol.width(); ++x) {
+            picture.setPixel(x, y, 0xFF000000u | symbol.pixel(x, y));
+        }
+    }
+    QLabel other;
+    other.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    other.setPixmap(QPixmap::fromImage(picture));
+    other.setGeometry(80, 60, picture.width(), picture.height());
+    other.show();
+    window().textEdit()->setPlainText("covered");
+    window().raise();  // the dialog lies over the symbol until it hides itself
+    settle();
+
+    readScreen();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("屏幕上的 Glyphor"));
+    EXPECT_EQ(dlg.m_bLoadedImage, 1);
+    EXPECT_EQ(dlg.m_nImageSide, 768);  // the screen is the loaded picture
+    EXPECT_TRUE(window().isVisible());
+}
+
+TEST_F(ScreenReadTest, EmptyScreenFailsAsALoadWithoutASymbol) {
+    window().textEdit()->setPlainText("kept");
+    const Raster before = dlg.m_symbolBitmap;
+    readScreen();
+    EXPECT_EQ(messages,
+              std::vector<std::string>{std::string("Glyphor v1.0: ") + kFinderCountMessage});
+    EXPECT_EQ(window().textEdit()->toPlainText(), "kept");
+    EXPECT_EQ(dlg.m_bLoadedImage, 0);
+    EXPECT_EQ(dlg.m_symbolBitmap, before);
+    EXPECT_TRUE(window().isVisible());
+}
+
+}  // namespace
+}  // namespace glyphor
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests needs no X server.
+    const bool listing = ::testing::GTEST_FLAG(list_tests);
+    if (!listing) {
+        glyphor::xserver.start();
+    }
+    if (!glyphor::xserver.display.empty()) {
+        qputenv("DISPLAY", QByteArray::fromStdString(glyphor::xserver.display));
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    int result = 0;
+    {
+        QApplication application(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    glyphor::xserver.stop();
+    return result;
+}
