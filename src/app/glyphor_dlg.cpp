@@ -6,12 +6,14 @@
 #include <memory>
 #include <string_view>
 
+#include "api/symbol_drawing.h"
 #include "app/about_dlg.h"
 #include "app/dialog_host.h"
 #include "decoder/decode_error.h"
 #include "decoder/symbol_reader.h"
 #include "encoder/symbol_encoder.h"
 #include "encoder/symbol_tables.h"
+#include "glyphor/error.h"
 #include "image/bitmap_file_writer.h"
 #include "image/clipboard_dib.h"
 #include "image/picture_error.h"
@@ -285,7 +287,8 @@ void CGlyphorDlg::GenerateSymbol() {
     const bool utf8 = m_nCharset == 1;
     std::string bytes = utf8 ? host_.ControlTextUtf8(kIdText) : m_strText;
     const int inputType = m_nInputType;
-    CardToMecard(bytes, m_nInputType, utf8);
+    m_nInputType =
+        static_cast<int>(CardToMecard(bytes, static_cast<InputType>(m_nInputType), utf8));
     if (m_nInputType != inputType) {
         // Only the list changes: pushing the text back would replace what the box holds by
         // its code page 936 form.
@@ -293,19 +296,29 @@ void CGlyphorDlg::GenerateSymbol() {
     }
     ShowReplacedCharacters();
 
-    // Holds every buffer by value: too large for the stack, made fresh for each generation.
-    auto encoder = std::make_unique<SymbolEncoder>();
-    if (encoder->encode(ecLevel, version, autoExtend, maskPattern, bytes.c_str())) {
-        m_nImageSide = encoder->side + 8;
-        m_symbolBitmap =
-            buildSymbolImage(encoder->modules, encoder->side, m_crForeground, m_crBackground);
+    // Made and drawn by the same functions as every other front's symbols. The text box's
+    // text ends at its first NUL.
+    MakeOptions make;
+    make.text = bytes.c_str();
+    make.level = static_cast<Level>(ecLevel);
+    make.version = version;
+    make.autoExtend = autoExtend;
+    make.mask = maskPattern;
+    bool made = false;
+    try {
+        m_symbol = makeSymbol(make);
+        m_symbolBitmap = drawSymbolImage(m_symbol, Drawing());
+        made = true;
+    } catch (const Error&) {
+    }
+    if (made) {
+        m_nImageSide = m_symbol.side + 8;
         m_bHasImage = 1;
-        host_.SetControlText(kIdVersionLabel, encoder->version != version
-                                                  ? formatNumber("(%d)", encoder->version)
+        host_.SetControlText(kIdVersionLabel, m_symbol.version != version
+                                                  ? formatNumber("(%d)", m_symbol.version)
                                                   : std::string());
-        host_.SetControlText(kIdMaskLabel, maskPattern == -1
-                                               ? formatNumber("(%d)", encoder->maskPattern)
-                                               : std::string());
+        host_.SetControlText(
+            kIdMaskLabel, maskPattern == -1 ? formatNumber("(%d)", m_symbol.mask) : std::string());
         const int outputSide = (m_nModuleSizeIndex + 1) * m_nImageSide;
         host_.SetControlText(kIdSizeLabel, formatSize(outputSide, outputSide));
         host_.EnableControl(kIdSave, true);
@@ -328,8 +341,16 @@ void CGlyphorDlg::GenerateSymbol() {
 
 Raster CGlyphorDlg::MakeOutputImage() {
     UpdateData(true);
-    const int side = outputSide(m_nImageSide, m_nModuleSizeIndex, m_bLoadedImage != 0);
+    const int side = outputSide(m_nImageSide, m_nModuleSizeIndex + 1, m_bLoadedImage != 0);
     return makeOutputImage(m_symbolBitmap, side);
+}
+
+DrawOptions CGlyphorDlg::Drawing() const {
+    DrawOptions drawing;
+    drawing.moduleSize = std::clamp(m_nModuleSizeIndex + 1, kMinModuleSize, kMaxModuleSize);
+    drawing.foreground = pixelFromColorRef(m_crForeground);
+    drawing.background = pixelFromColorRef(m_crBackground);
+    return drawing;
 }
 
 void CGlyphorDlg::ShowReplacedCharacters() {
@@ -371,11 +392,21 @@ void CGlyphorDlg::OnSaveImage() {
 }
 
 int CGlyphorDlg::WriteBitmapFile() {
+    if (m_bLoadedImage == 0) {
+        // A generated symbol is written as every front writes it.
+        UpdateData(true);
+        try {
+            writeFile(m_strSavePath, m_symbol,
+                      m_bMonochrome != 0 ? FileType::MonoBmp : FileType::Bmp, Drawing());
+            return 1;
+        } catch (const Error&) {
+            m_strSavePath.clear();
+            return 0;
+        }
+    }
+    // A loaded picture has no background colour: in monochrome only its white stays white.
     const Raster output = MakeOutputImage();
-    // A generated symbol keeps its light parts light in monochrome whatever its colours; a
-    // loaded picture has no background colour, and only its white stays white.
-    const RasterPixel light = m_bLoadedImage ? kWhitePixel : pixelFromColorRef(m_crBackground);
-    if (output.empty() || !writeBitmapFile(m_strSavePath, output, m_bMonochrome != 0, light)) {
+    if (output.empty() || !writeBitmapFile(m_strSavePath, output, m_bMonochrome != 0)) {
         m_strSavePath.clear();
         return 0;
     }
@@ -473,8 +504,8 @@ int CGlyphorDlg::LoadReading(const std::function<SymbolReading()>& read) {
     m_strText = text;
     // A text that is no business card is shown as plain text: keeping "名片" would turn the
     // next generation's text into a card, or into plain text only by the name label's absence.
-    m_nInputType = 0;
-    MecardToCard(m_strText, m_nInputType);
+    m_nInputType =
+        static_cast<int>(MecardToCard(m_strText) ? InputType::BusinessCard : InputType::Text);
     m_bLoadedImage = 1;
 
     UpdateData(false);

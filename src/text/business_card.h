@@ -14,13 +14,16 @@ const std::string& cardTemplate();
 // character of code page 936.
 int replaceAnsi(std::string& text, const std::string& from, const std::string& to);
 
-// In business-card mode (inputType 1) turns the form into a MECARD string. A form that has
-// lost its name label stays as it is and inputType drops to 0 (plain text). With utf8 the
-// form and its labels are UTF-8 instead of code page 936, by the same rules.
-void CardToMecard(std::string& text, int& inputType, bool utf8 = false);
+// What the text box holds; the values are the input type list's entries, in order.
+enum class InputType { Text = 0, BusinessCard = 1 };
 
-// Turns a MECARD string that starts with "MECARD:N:" back into the form and sets inputType to
-// 1; any other text is left alone.
-void MecardToCard(std::string& text, int& inputType);
+// For a business card turns the form into a MECARD string and returns the type the text now
+// has: a form that has lost its name label stays as it is and is plain text. With utf8 the
+// form and its labels are UTF-8 instead of code page 936, by the same rules.
+InputType CardToMecard(std::string& text, InputType inputType, bool utf8 = false);
+
+// Turns a MECARD string that starts with "MECARD:N:" back into the form and returns true;
+// any other text is left alone and false returned.
+bool MecardToCard(std::string& text);
 
 }  // namespace glyphor

@@ -42,13 +42,11 @@ TEST(BusinessCard, CardToMecardFollowsTheReplacementRules) {
     };
     for (const CardCase& c : cases) {
         std::string text = c.form;
-        int inputType = 1;
-        CardToMecard(text, inputType);
+        EXPECT_EQ(CardToMecard(text, InputType::BusinessCard), InputType::BusinessCard) << c.what;
         EXPECT_EQ(text, c.mecard) << c.what;
-        EXPECT_EQ(inputType, 1) << c.what;
         // The same form in UTF-8 gives the same string in UTF-8.
         text = AnsiToUtf8(c.form);
-        CardToMecard(text, inputType, true);
+        EXPECT_EQ(CardToMecard(text, InputType::BusinessCard, true), InputType::BusinessCard);
         EXPECT_EQ(text, AnsiToUtf8(c.mecard)) << c.what;
     }
 }
@@ -56,30 +54,24 @@ TEST(BusinessCard, CardToMecardFollowsTheReplacementRules) {
 TEST(BusinessCard, Utf8FormKeepsWhatCodePage936CannotHold) {
     // The bytes of 한 (ED 95 9C) end in a would-be lead byte: no label match may be skipped.
     std::string text = "->姓名：Grüße 한->电话：😀";
-    int inputType = 1;
-    CardToMecard(text, inputType, true);
+    EXPECT_EQ(CardToMecard(text, InputType::BusinessCard, true), InputType::BusinessCard);
     EXPECT_EQ(text, "MECARD:N:Grüße 한;TEL:😀;");
     text = "->电话：1";
-    CardToMecard(text, inputType, true);
+    EXPECT_EQ(CardToMecard(text, InputType::BusinessCard, true), InputType::Text);
     EXPECT_EQ(text, "->电话：1");
-    EXPECT_EQ(inputType, 0);
 }
 
 TEST(BusinessCard, FormWithoutNameLabelFallsBackToPlainText) {
     std::string text = ansi("->电话：123\r\n->公司：X");
     const std::string before = text;
-    int inputType = 1;
-    CardToMecard(text, inputType);
+    EXPECT_EQ(CardToMecard(text, InputType::BusinessCard), InputType::Text);
     EXPECT_EQ(text, before);
-    EXPECT_EQ(inputType, 0);
 }
 
 TEST(BusinessCard, PlainTextModeLeavesTheTextAlone) {
     std::string text = cardTemplate();
-    int inputType = 0;
-    CardToMecard(text, inputType);
+    EXPECT_EQ(CardToMecard(text, InputType::Text), InputType::Text);
     EXPECT_EQ(text, cardTemplate());
-    EXPECT_EQ(inputType, 0);
 }
 
 TEST(BusinessCard, MecardToCardFollowsTheReplacementRules) {
@@ -95,10 +87,8 @@ TEST(BusinessCard, MecardToCardFollowsTheReplacementRules) {
     };
     for (const CardCase& c : cases) {
         std::string text = c.mecard;
-        int inputType = 0;
-        MecardToCard(text, inputType);
+        EXPECT_TRUE(MecardToCard(text)) << c.what;
         EXPECT_EQ(text, c.form) << c.what;
-        EXPECT_EQ(inputType, 1) << c.what;
     }
 }
 
@@ -107,18 +97,15 @@ TEST(BusinessCard, MecardToCardLeavesOtherTextsAsPlainText) {
          {std::string("MECARD:N:"), std::string("MECARD:TEL:123;"), std::string("mecard:N:abc;"),
           std::string("hello world, MECARD:N:x;"), std::string()}) {
         const std::string before = text;
-        int inputType = 0;
-        MecardToCard(text, inputType);
+        EXPECT_FALSE(MecardToCard(text));
         EXPECT_EQ(text, before);
-        EXPECT_EQ(inputType, 0);
     }
 }
 
 TEST(BusinessCard, CardSurvivesTheWayThereAndBack) {
     std::string text = ansi("MECARD:N:张三;TEL:123;");
-    int inputType = 0;
-    MecardToCard(text, inputType);
-    CardToMecard(text, inputType);
+    ASSERT_TRUE(MecardToCard(text));
+    EXPECT_EQ(CardToMecard(text, InputType::BusinessCard), InputType::BusinessCard);
     EXPECT_EQ(text, ansi("MECARD:N:张三;TEL:123;"));
 }
 
