@@ -499,15 +499,18 @@ TEST_F(WindowTest, QtsOwnButtonsSpeakChineseInAChineseLocale) {
     EXPECT_EQ(open, QString::fromUtf8("打开(&O)"));
 }
 
+// scripts/screenshot.sh has it write the README's pictures into docs/.
 TEST_F(WindowTest, ScreenshotForReview) {
-    typeText("Glyphor 二维码");
+    const QString dir = qEnvironmentVariableIsEmpty("GLYPHOR_SCREENSHOT_DIR")
+                            ? QStringLiteral(GLYPHOR_BINARY_DIR)
+                            : qEnvironmentVariable("GLYPHOR_SCREENSHOT_DIR");
+    typeText(QString::fromUtf8("Glyphor 二维码生成与识别"));
     const QImage shot = window().grab().toImage();
-    EXPECT_TRUE(shot.save(QStringLiteral(GLYPHOR_BINARY_DIR "/glyphor_window.png")));
+    EXPECT_TRUE(shot.save(dir + QStringLiteral("/glyphor_window.png")));
     CAboutDlg about;
     const std::unique_ptr<QDialog> box = host.BuildAboutBox(about);
     EXPECT_EQ(box->windowTitle(), "Glyphor v1.0");
-    EXPECT_TRUE(
-        box->grab().toImage().save(QStringLiteral(GLYPHOR_BINARY_DIR "/glyphor_about.png")));
+    EXPECT_TRUE(box->grab().toImage().save(dir + QStringLiteral("/glyphor_about.png")));
 }
 
 }  // namespace
