@@ -2,10 +2,13 @@
 # Installs the build into a temporary prefix and builds the example against the installed tree
 # alone: with CMake (shared and static library) and with pkg-config. Also holds the shared
 # library to exporting the API and nothing else.
-# Usage: installed_tree_test.sh SOURCE_DIR BUILD_DIR
+# Usage: installed_tree_test.sh SOURCE_DIR BUILD_DIR [PYTHON]
+# With PYTHON, the Python module must be installed where that interpreter finds it below the
+# prefix.
 set -euo pipefail
 source_dir=$1
 build_dir=$2
+python=${3:-${GLYPHOR_PYTHON:-}}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -50,4 +53,15 @@ read -r -a flags <<<"$(pkg-config --cflags --libs glyphor)"
 c++ -std=c++20 -o "$work/pc" "$source_dir/examples/make_and_read.cpp" "${flags[@]}"
 expect_read "$work/pc" "$work/c.png" LD_LIBRARY_PATH="$libdir"
 cmp -s "$work/a.png" "$work/c.png" || { echo "the two builds wrote different files"; exit 1; }
+if [ -n "$python" ]; then
+    echo "-- Python"
+    version=$("$python" -c 'import sys; print("%d.%d" % sys.version_info[:2])')
+    site=$prefix/lib/python$version/dist-packages
+    (cd "$work" && PYTHONPATH=$site "$python" -c "
+import glyphor, sys
+assert glyphor.__file__.startswith(sys.argv[1]), glyphor.__file__
+glyphor.make('from the installed module').save('d.png')
+assert glyphor.read('d.png')[0].text == 'from the installed module'
+" "$site")
+fi
 echo "installed tree: CMake and pkg-config builds read their own symbols"
