@@ -331,9 +331,9 @@ void CGlyphorDlg::GenerateSymbol() {
         host_.SetControlText(kIdSizeLabel, "0 x 0");
         host_.EnableControl(kIdSave, false);
         host_.EnableControl(kIdCopy, false);
-        host_.SetToolTip(kIdPreview, bytes.empty()
+        host_.SetToolTip(kIdPreview, make.text.empty()
                                          ? std::string()
-                                         : whyTooLong(bytes, ecLevel, version, autoExtend));
+                                         : whyTooLong(make.text, ecLevel, version, autoExtend));
     }
     m_bLoadedImage = 0;
     OnPaint();
@@ -502,8 +502,8 @@ int CGlyphorDlg::LoadReading(const std::function<SymbolReading()>& read) {
         text = Utf8ToAnsi(text);
     }
     m_strText = text;
-    // A text that is no business card is shown as plain text: keeping "名片" would turn the
-    // next generation's text into a card, or into plain text only by the name label's absence.
+    // Any other text is plain text, whatever the list showed before: "名片" beside a plain
+    // text would only fall back at the next change.
     m_nInputType =
         static_cast<int>(MecardToCard(m_strText) ? InputType::BusinessCard : InputType::Text);
     m_bLoadedImage = 1;
