@@ -238,6 +238,10 @@ void GlyphorWindow::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (filterKey(event)) {  // a key no control took, Ctrl+V with no control focused
+        event->accept();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 
