@@ -36,6 +36,10 @@ install(CODE "
     endif()
     file(INSTALL \"$<TARGET_FILE:glyphor_python>\"
          DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${site}\")
+    if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${site}/$<TARGET_FILE_NAME:glyphor_python>\")
+    endif()
 ")
 
 add_test(NAME python_module
