@@ -50,3 +50,7 @@ set_tests_properties(python_module PROPERTIES ENVIRONMENT
 
 set_property(TEST installed_tree APPEND PROPERTY
     ENVIRONMENT "GLYPHOR_PYTHON=${Python3_EXECUTABLE}")
+
+# The module's overhead and its Python peers: bench/python_bench.py runs this for the C++ side.
+add_executable(api_calls bench/api_calls.cpp)
+target_link_libraries(api_calls PRIVATE glyphor_shared)
