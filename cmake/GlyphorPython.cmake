@@ -36,6 +36,10 @@ install(CODE "
     endif()
     file(INSTALL \"$<TARGET_FILE:glyphor_python>\"
          DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${site}\")
+    if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${site}/$<TARGET_FILE_NAME:glyphor_python>\")
+    endif()
 ")
 
 add_test(NAME python_module
@@ -46,3 +50,7 @@ set_tests_properties(python_module PROPERTIES ENVIRONMENT
 
 set_property(TEST installed_tree APPEND PROPERTY
     ENVIRONMENT "GLYPHOR_PYTHON=${Python3_EXECUTABLE}")
+
+# The module's overhead and its Python peers: bench/python_bench.py runs this for the C++ side.
+add_executable(api_calls bench/api_calls.cpp)
+target_link_libraries(api_calls PRIVATE glyphor_shared)
