@@ -1,8 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +16,8 @@
 #include <QPlainTextEdit>
 #include <QThread>
 #include <QWindow>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,15 +39,41 @@ struct XServer {
     std::string display;
     std::string failure;
 
+    // A display named on the command line is taken through its lock file, so that servers
+    // started at the same moment (other tests, other builds) never share one; a taken display
+    // makes Xvfb end at once, and the next number is tried.
     void start() {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            failure = "no pipe";
-            return;
+        const int first = 100 + static_cast<int>(getpid() % 400);
+        for (int n = first; n < first + 20 && display.empty(); ++n) {
+            startOnce(n);
         }
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb",        "-displayfd", fd,          "-screen", "0",
-                                         "1024x768x24", "-br",        "-nolisten", "tcp"};
+    }
+    // The display is ours once its lock file names our server and its socket answers.
+    bool ready(int number) const {
+        char buffer[32] = {};
+        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        const int fd = open(lock.c_str(), O_RDONLY);
+        if (fd < 0) {
+            return false;
+        }
+        const ssize_t n = read(fd, buffer, sizeof buffer - 1);
+        close(fd);
+        if (n <= 0 || std::atol(buffer) != pid) {
+            return false;
+        }
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", number);
+        const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool answers =
+            connect(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(socketFd);
+        return answers;
+    }
+    void startOnce(int number) {
+        std::vector<std::string> args = {
+            "Xvfb", ":" + std::to_string(number), "-screen", "0", "1024x768x24", "-br", "-nolisten",
+            "tcp"};
         std::vector<char*> argv;
         for (std::string& a : args) {
             argv.push_back(a.data());
@@ -54,27 +81,29 @@ struct XServer {
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
         if (spawned != 0) {
             pid = -1;
             failure = "Xvfb is not installed";
-            close(fds[0]);
             return;
         }
-        // Xvfb writes its display number once it accepts connections.
-        pollfd p{fds[0], POLLIN, 0};
-        char buffer[16] = {};
-        if (poll(&p, 1, 20000) == 1 && read(fds[0], buffer, sizeof buffer - 1) > 0) {
-            display = ":" + std::string(buffer, std::strcspn(buffer, "\n"));
-        } else {
-            failure = "Xvfb did not start";
-            stop();
+        // A taken display makes Xvfb end at once.
+        for (int waited = 0; waited < 20000; waited += 10) {
+            if (waitpid(pid, nullptr, WNOHANG) != 0) {
+                pid = -1;
+                failure = "Xvfb found no free display";
+                return;
+            }
+            if (ready(number)) {
+                display = ":" + std::to_string(number);
+                return;
+            }
+            usleep(10000);
         }
-        close(fds[0]);
+        failure = "Xvfb did not start";
+        stop();
     }
     void stop() {
         if (pid > 0) {
