@@ -94,6 +94,46 @@ TEST(GlyphorApiTest, PixelsInMemoryReadInGreyRgbAndRgba) {
     }
 }
 
+// A rotated picture keeps the corners in the symbol's own order: its top-left corner is
+// where the picture's bottom-left was.
+TEST(GlyphorApiTest, LocatedSymbolHasItsModulesAndCorners) {
+    const glyphor::Symbol symbol = made("corners");
+    int side = 0;
+    const auto pixels = pixelsOf(symbol, 4, 1, 0, side);
+    std::vector<std::uint8_t> turned(pixels.size());
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {  // a quarter turn clockwise
+            turned[static_cast<std::size_t>(x) * side + (side - 1 - y)] = pixels[y * side + x];
+        }
+    }
+    const int far = 16 + 4 * symbol.side;
+    const struct {
+        const std::vector<std::uint8_t>& pixels;
+        std::array<glyphor::Corner, 4> corners;
+    } cases[] = {
+        {pixels, {{{16, 16}, {double(far), 16}, {double(far), double(far)}, {16, double(far)}}}},
+        {turned,
+         {{{double(side - 16), 16},
+           {double(side - 16), double(far)},
+           {double(side - far), double(far)},
+           {double(side - far), 16}}}},
+    };
+    for (const auto& c : cases) {
+        const glyphor::LocatedSymbol located =
+            glyphor::locateSymbol(c.pixels.data(), side, side, 1);
+        EXPECT_EQ(located.version, symbol.version);
+        ASSERT_EQ(located.side, symbol.side);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(located.corners[i].x, c.corners[i].x, 2.0) << i;
+            EXPECT_NEAR(located.corners[i].y, c.corners[i].y, 2.0) << i;
+        }
+    }
+    glyphor::test::TempDir dir;
+    const std::string path = dir.file("upright.png");
+    glyphor::writeFile(path, symbol, glyphor::FileType::Png);
+    EXPECT_EQ(glyphor::locateSymbol(path).modules, symbol.modules);
+}
+
 TEST(GlyphorApiTest, AnsiStoresCodePage936AndReadsBack) {
     glyphor::MakeOptions o;
     o.text = "中文";
