@@ -12,13 +12,15 @@ namespace glyphor {
 // Module sizes a drawing may take, in pixels (or SVG user units) per module.
 inline constexpr int kMinModuleSize = 1;
 inline constexpr int kMaxModuleSize = 20;
+// The widest light border a drawing may take, in modules.
+inline constexpr int kMaxQuietZone = 40;
 
 // How to draw a symbol.
 struct DrawOptions {
     int moduleSize = 4;                   // kMinModuleSize..kMaxModuleSize
     std::uint32_t foreground = 0x000000;  // 0xRRGGBB
     std::uint32_t background = 0xFFFFFF;  // 0xRRGGBB
-    int quietZone = 4;                    // light border, in modules
+    int quietZone = 4;  // light border, in modules: 0..kMaxQuietZone; readers want 4
 };
 
 enum class FileType {

@@ -37,7 +37,8 @@ struct ReadResult {
     int mask = 0;
     int side = 0;
     std::vector<std::uint8_t> modules;  // the sampled matrix, side x side, row by row, 1 dark
-    // Top-left, top-right, bottom-right and bottom-left of the symbol as it stands upright.
+    // Top-left, top-right, bottom-right and bottom-left of the symbol as it stands upright;
+    // all zero where the reader does not report them yet.
     std::array<Corner, 4> corners{};
     int eci = -1;                     // the ECI designator, -1 when none is given
     std::string symbologyIdentifier;  // e.g. "]Q1"; empty when not known
@@ -50,7 +51,7 @@ struct LocatedSymbol {
     int version = 0;
     int side = 0;
     std::vector<std::uint8_t> modules;  // side x side, row by row, 1 dark
-    std::array<Corner, 4> corners{};
+    std::array<Corner, 4> corners{};    // as in ReadResult, from the finder patterns' centres
 };
 
 // Reads the symbols in a BMP, PNG or JPEG file. At least one result, or throws Error with
@@ -66,5 +67,7 @@ GLYPHOR_API std::vector<ReadResult> readSymbols(const std::uint8_t* pixels, int 
 // Finds and samples the symbol in a picture file without decoding its data, so a symbol whose
 // data is damaged still shows its modules. Throws Error(Picture) or Error(Locate).
 GLYPHOR_API LocatedSymbol locateSymbol(const std::string& path);
+GLYPHOR_API LocatedSymbol locateSymbol(const std::uint8_t* pixels, int width, int height,
+                                       int channels);
 
 }  // namespace glyphor

@@ -1,3 +1,4 @@
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -56,6 +57,26 @@ ReadResult resultOf(SymbolReading&& reading) {
     return result;
 }
 
+// The symbol's outer corners from the three finder centres (top-left, top-right, bottom-left),
+// which stand 3.5 modules inside them; the fourth completes the parallelogram.
+std::array<Corner, 4> cornersFromFinders(const std::vector<Point>& centres, int side) {
+    std::array<Corner, 4> corners{};
+    if (centres.size() != 3 || side <= 7) {
+        return corners;
+    }
+    const Corner tl{double(centres[0].x), double(centres[0].y)};
+    const Corner tr{double(centres[1].x), double(centres[1].y)};
+    const Corner bl{double(centres[2].x), double(centres[2].y)};
+    const double step = 3.5 / (side - 7);
+    const Corner u{(tr.x - tl.x) * step, (tr.y - tl.y) * step};  // 3.5 modules across
+    const Corner v{(bl.x - tl.x) * step, (bl.y - tl.y) * step};  // 3.5 modules down
+    corners[0] = {tl.x - u.x - v.x, tl.y - u.y - v.y};
+    corners[1] = {tr.x + u.x - v.x, tr.y + u.y - v.y};
+    corners[2] = {tr.x + bl.x - tl.x + u.x + v.x, tr.y + bl.y - tl.y + u.y + v.y};
+    corners[3] = {bl.x - u.x + v.x, bl.y - u.y + v.y};
+    return corners;
+}
+
 Raster rasterFrom(const std::uint8_t* pixels, int width, int height, int channels) {
     if (pixels == nullptr || width < 1 || height < 1) {
         throw Error(ErrorKind::Usage, "the picture has no pixels");
@@ -73,6 +94,18 @@ Raster rasterFrom(const std::uint8_t* pixels, int width, int height, int channel
         }
     }
     return raster;
+}
+
+LocatedSymbol located(Raster picture) {
+    // The image is large, so it is not on the stack.
+    auto image = std::make_unique<GlyphorImage>(std::move(picture));
+    image->decode();
+    LocatedSymbol symbol;
+    symbol.version = image->finderPattern->version;
+    symbol.side = image->moduleGridSide;
+    symbol.modules = rowMajorModules(image->moduleMatrix(), symbol.side);
+    symbol.corners = cornersFromFinders(image->finderPattern->centres, symbol.side);
+    return symbol;
 }
 
 }  // namespace
@@ -95,16 +128,11 @@ std::vector<ReadResult> readSymbols(const std::uint8_t* pixels, int width, int h
 }
 
 LocatedSymbol locateSymbol(const std::string& path) {
-    return guarded([&] {
-        // The image is large, so it is not on the stack.
-        auto image = std::make_unique<GlyphorImage>(readPictureFile(path));
-        image->decode();
-        LocatedSymbol located;
-        located.version = image->finderPattern->version;
-        located.side = image->moduleGridSide;
-        located.modules = rowMajorModules(image->moduleMatrix(), located.side);
-        return located;
-    });
+    return guarded([&] { return located(readPictureFile(path)); });
+}
+
+LocatedSymbol locateSymbol(const std::uint8_t* pixels, int width, int height, int channels) {
+    return guarded([&] { return located(rasterFrom(pixels, width, height, channels)); });
 }
 
 }  // namespace glyphor

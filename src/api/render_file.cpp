@@ -34,8 +34,9 @@ void checkDrawing(const Symbol& symbol, const DrawOptions& o) {
     if (o.foreground > 0xFFFFFFu || o.background > 0xFFFFFFu) {
         throw Error(ErrorKind::Usage, "a colour must be 0xRRGGBB");
     }
-    if (o.quietZone != kQuietZoneModules) {
-        throw Error(ErrorKind::Usage, "the quiet zone must be 4 modules");
+    if (o.quietZone < 0 || o.quietZone > kMaxQuietZone) {
+        throw Error(ErrorKind::Usage,
+                    "the quiet zone must be 0 to " + std::to_string(kMaxQuietZone) + " modules");
     }
 }
 
@@ -44,7 +45,8 @@ void checkDrawing(const Symbol& symbol, const DrawOptions& o) {
 Raster drawSymbolImage(const Symbol& symbol, const DrawOptions& o) {
     checkDrawing(symbol, o);
     return buildSymbolImage(moduleMatrixFrom(symbol.modules, symbol.side), symbol.side,
-                            colorRefFromRgb(o.foreground), colorRefFromRgb(o.background));
+                            colorRefFromRgb(o.foreground), colorRefFromRgb(o.background),
+                            o.quietZone);
 }
 
 FileType fileTypeForPath(const std::string& path) {
@@ -95,10 +97,11 @@ std::vector<std::uint8_t> renderFile(const Symbol& symbol, FileType type, const 
             data = encodePngFile(outputImage());
             break;
         case FileType::Svg:
-            text = buildSymbolSvg(matrix, symbol.side, o.moduleSize, foreground, background);
+            text = buildSymbolSvg(matrix, symbol.side, o.moduleSize, foreground, background,
+                                  o.quietZone);
             break;
         case FileType::Text:
-            text = renderSymbolForTerminal(matrix, symbol.side);
+            text = renderSymbolForTerminal(matrix, symbol.side, o.quietZone);
             break;
         default:
             throw Error(ErrorKind::Usage, "unknown file type");

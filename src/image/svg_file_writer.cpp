@@ -18,11 +18,12 @@ std::string hexColour(ColorRef c) {
 }  // namespace
 
 std::string buildSymbolSvg(const ModuleMatrix& modules, int side, int moduleSize,
-                           ColorRef foreground, ColorRef background) {
-    if (side < 1 || side > kMatrixStride || moduleSize < 1 || moduleSize > kMaxModuleSize) {
+                           ColorRef foreground, ColorRef background, int quietZone) {
+    if (side < 1 || side > kMatrixStride || moduleSize < 1 || moduleSize > kMaxModuleSize ||
+        quietZone < 0 || quietZone > kMaxQuietZone) {
         return {};
     }
-    const int total = side + 2 * kQuietZoneModules;
+    const int total = side + 2 * quietZone;
     const std::string s = std::to_string(total);
     const std::string pixels = std::to_string(total * moduleSize);
     std::string svg =
@@ -49,8 +50,8 @@ std::string buildSymbolSvg(const ModuleMatrix& modules, int side, int moduleSize
             }
             first = false;
             const std::string r = std::to_string(run);
-            svg += "M" + std::to_string(x + kQuietZoneModules) + " " +
-                   std::to_string(y + kQuietZoneModules) + "h" + r + "v1h-" + r + "z";
+            svg += "M" + std::to_string(x + quietZone) + " " + std::to_string(y + quietZone) + "h" +
+                   r + "v1h-" + r + "z";
             x += run;
         }
     }

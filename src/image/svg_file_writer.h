@@ -4,15 +4,19 @@
 
 #include "encoder/module_matrix.h"
 #include "image/raster.h"
+#include "image/symbol_image.h"
 
 namespace glyphor {
 
 // An SVG of the symbol: the viewBox counts modules (side + 8 with the quiet zone of four), the
 // background is one rectangle and the dark modules one path of row runs, drawn with
 // crispEdges so module edges stay sharp at any scale. width and height are the side in
-// modules times moduleSize. Empty for a side outside 1..kMatrixStride or a module size < 1.
+// modules times moduleSize. `quietZone` replaces the four modules of border. Empty for a side
+// outside 1..kMatrixStride, a module size outside 1..kMaxModuleSize or a quiet zone outside
+// 0..kMaxQuietZone.
 std::string buildSymbolSvg(const ModuleMatrix& modules, int side, int moduleSize,
-                           ColorRef foreground, ColorRef background);
+                           ColorRef foreground, ColorRef background,
+                           int quietZone = kQuietZoneModules);
 
 // Writes buildSymbolSvg's text to path; false, with an existing file left as it was, on failure.
 bool writeSvgFile(const std::string& path, const ModuleMatrix& modules, int side, int moduleSize,

@@ -6,17 +6,17 @@
 namespace glyphor {
 
 Raster buildSymbolImage(const ModuleMatrix& modules, int side, ColorRef foreground,
-                        ColorRef background) {
-    if (side < 1 || side > kMatrixStride) {
+                        ColorRef background, int quietZone) {
+    if (side < 1 || side > kMatrixStride || quietZone < 0 || quietZone > kMaxQuietZone) {
         return {};
     }
-    const int imageSide = side + 2 * kQuietZoneModules;
+    const int imageSide = side + 2 * quietZone;
     Raster image(imageSide, imageSide, pixelFromColorRef(background));
     const RasterPixel dark = pixelFromColorRef(foreground);
     for (int x = 0; x < side; ++x) {
         for (int y = 0; y < side; ++y) {
             if (modules[moduleIndex(x, y)] != 0) {
-                image.setPixel(x + kQuietZoneModules, y + kQuietZoneModules, dark);
+                image.setPixel(x + quietZone, y + quietZone, dark);
             }
         }
     }

@@ -11,11 +11,12 @@ inline constexpr int kQuietZoneModules = 4;
 
 // kMinModuleSize and kMaxModuleSize, the module sizes offered, come with the drawing options.
 
-// The unscaled symbol: one pixel per module, a quiet zone of four modules on every side
-// (side + 8 pixels square), dark modules in `foreground`, everything else in `background`.
-// A side outside 1..kMatrixStride gives an empty raster.
+// The unscaled symbol: one pixel per module, a quiet zone of four modules (or `quietZone`) on
+// every side (side + 8 pixels square), dark modules in `foreground`, everything else in
+// `background`. A side outside 1..kMatrixStride or a quiet zone outside 0..kMaxQuietZone
+// gives an empty raster.
 Raster buildSymbolImage(const ModuleMatrix& modules, int side, ColorRef foreground,
-                        ColorRef background);
+                        ColorRef background, int quietZone = kQuietZoneModules);
 
 // The top-left min(W, H) square of a loaded picture, pixel for pixel.
 Raster buildLoadedImage(const Raster& picture);

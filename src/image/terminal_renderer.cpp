@@ -4,15 +4,15 @@
 
 namespace glyphor {
 
-std::string renderSymbolForTerminal(const ModuleMatrix& modules, int side) {
-    if (side < 1 || side > kMatrixStride) {
+std::string renderSymbolForTerminal(const ModuleMatrix& modules, int side, int quietZone) {
+    if (side < 1 || side > kMatrixStride || quietZone < 0 || quietZone > kMaxQuietZone) {
         return {};
     }
-    const int total = side + 2 * kQuietZoneModules;
+    const int total = side + 2 * quietZone;
     // Coordinates of the whole image, quiet zone included; everything outside the symbol is
     // light.
     auto light = [&](int x, int y) {
-        const int mx = x - kQuietZoneModules, my = y - kQuietZoneModules;
+        const int mx = x - quietZone, my = y - quietZone;
         if (mx < 0 || my < 0 || mx >= side || my >= side) {
             return true;
         }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "encoder/module_matrix.h"
+#include "image/symbol_image.h"
 
 namespace glyphor {
 
@@ -14,7 +15,9 @@ namespace glyphor {
 // ink on a black cell background with SGR escapes and resets them before its newline. So the
 // symbol shows dark on light in dark-on-light and light-on-dark terminals alike; a terminal
 // that ignores the escapes draws light modules in its text colour, which is right for the usual
-// light-on-dark terminal. Empty for a side outside 1..kMatrixStride.
-std::string renderSymbolForTerminal(const ModuleMatrix& modules, int side);
+// light-on-dark terminal. `quietZone` replaces the four modules of border. Empty for a side
+// outside 1..kMatrixStride or a quiet zone outside 0..kMaxQuietZone.
+std::string renderSymbolForTerminal(const ModuleMatrix& modules, int side,
+                                    int quietZone = kQuietZoneModules);
 
 }  // namespace glyphor

@@ -122,7 +122,7 @@ glyphor::Symbol makeSymbol(const py::object& text, const std::string& level,
 }
 
 void save(const glyphor::Symbol& symbol, const py::object& path, int moduleSize,
-          const py::object& fg, const py::object& bg, bool monochrome) {
+          const py::object& fg, const py::object& bg, bool monochrome, int quietZone) {
     const std::string file = py::str(py::module_::import("os").attr("fspath")(path));
     glyphor::FileType type = glyphor::fileTypeForPath(file);
     if (monochrome) {
@@ -135,6 +135,7 @@ void save(const glyphor::Symbol& symbol, const py::object& path, int moduleSize,
     draw.moduleSize = moduleSize;
     draw.foreground = parseColour(fg);
     draw.background = parseColour(bg);
+    draw.quietZone = quietZone;
     py::gil_scoped_release unlocked;
     glyphor::writeFile(file, symbol, type, draw);
 }
@@ -220,9 +221,10 @@ PYBIND11_MODULE(glyphor, m) {
             "modules", [](const glyphor::Symbol& s) { return moduleArray(s.modules, s.side); },
             "side x side array of 0 (light) and 1 (dark), rows first, without the quiet zone.")
         .def("save", &save, py::arg("path"), py::arg("module_size") = 4, py::arg("fg") = "#000000",
-             py::arg("bg") = "#FFFFFF", py::arg("monochrome") = false,
+             py::arg("bg") = "#FFFFFF", py::arg("monochrome") = false, py::arg("quiet_zone") = 4,
              "Writes the symbol as .bmp, .png, .svg or .txt (terminal text), told by the "
-             "extension; fg and bg are \"#RRGGBB\", 0xRRGGBB or (r, g, b).")
+             "extension; fg and bg are \"#RRGGBB\", 0xRRGGBB or (r, g, b); quiet_zone is the "
+             "light border in modules.")
         .def("__repr__", [](const glyphor::Symbol& s) {
             return "<glyphor.Symbol version " + std::to_string(s.version) + ", level " +
                    kLevelNames[static_cast<int>(s.level)] + ", mask " + std::to_string(s.mask) +

@@ -82,6 +82,38 @@ TEST(GlyphorApiTest, FilesOfEveryRasterTypeReadBackAsMade) {
     }
 }
 
+// Every file type draws the quiet zone asked for: the SVG's view box, the terminal's lines
+// (two module rows each) and the PNG's size, which still reads at two modules.
+TEST(GlyphorApiTest, EveryFileTypeTakesTheQuietZone) {
+    glyphor::test::TempDir dir;
+    const glyphor::Symbol symbol = made("quiet zone");
+    for (const int zone : {0, 2, 4, 11}) {
+        glyphor::DrawOptions draw;
+        draw.quietZone = zone;
+        draw.moduleSize = 2;
+        const int total = symbol.side + 2 * zone;
+        const auto svg = glyphor::renderFile(symbol, glyphor::FileType::Svg, draw);
+        EXPECT_THAT(std::string(svg.begin(), svg.end()),
+                    HasSubstr("viewBox=\"0 0 " + std::to_string(total) + " " +
+                              std::to_string(total) + "\""))
+            << zone;
+        const auto text = glyphor::renderFile(symbol, glyphor::FileType::Text, draw);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), (total + 1) / 2) << zone;
+        const auto png = glyphor::renderFile(symbol, glyphor::FileType::Png, draw);
+        ASSERT_GT(png.size(), 24u);
+        const auto be32 = [&](std::size_t at) {
+            return (png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+        };
+        EXPECT_EQ(be32(16), 2 * total) << zone;  // IHDR width
+        EXPECT_EQ(be32(20), 2 * total) << zone;
+        if (zone >= 2) {
+            const std::string path = dir.file("z" + std::to_string(zone) + ".png");
+            glyphor::writeFile(path, symbol, glyphor::FileType::Png, draw);
+            EXPECT_EQ(glyphor::readSymbols(path).front().data, "quiet zone") << zone;
+        }
+    }
+}
+
 TEST(GlyphorApiTest, PixelsInMemoryReadInGreyRgbAndRgba) {
     const glyphor::Symbol symbol = made("pixels in memory");
     for (const int channels : {1, 3, 4}) {
@@ -92,6 +124,46 @@ TEST(GlyphorApiTest, PixelsInMemoryReadInGreyRgbAndRgba) {
         EXPECT_EQ(results[0].data, "pixels in memory") << channels;
         EXPECT_EQ(results[0].modules, symbol.modules) << channels;
     }
+}
+
+// A rotated picture keeps the corners in the symbol's own order: its top-left corner is
+// where the picture's bottom-left was.
+TEST(GlyphorApiTest, LocatedSymbolHasItsModulesAndCorners) {
+    const glyphor::Symbol symbol = made("corners");
+    int side = 0;
+    const auto pixels = pixelsOf(symbol, 4, 1, 0, side);
+    std::vector<std::uint8_t> turned(pixels.size());
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {  // a quarter turn clockwise
+            turned[static_cast<std::size_t>(x) * side + (side - 1 - y)] = pixels[y * side + x];
+        }
+    }
+    const int far = 16 + 4 * symbol.side;
+    const struct {
+        const std::vector<std::uint8_t>& pixels;
+        std::array<glyphor::Corner, 4> corners;
+    } cases[] = {
+        {pixels, {{{16, 16}, {double(far), 16}, {double(far), double(far)}, {16, double(far)}}}},
+        {turned,
+         {{{double(side - 16), 16},
+           {double(side - 16), double(far)},
+           {double(side - far), double(far)},
+           {double(side - far), 16}}}},
+    };
+    for (const auto& c : cases) {
+        const glyphor::LocatedSymbol located =
+            glyphor::locateSymbol(c.pixels.data(), side, side, 1);
+        EXPECT_EQ(located.version, symbol.version);
+        ASSERT_EQ(located.side, symbol.side);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(located.corners[i].x, c.corners[i].x, 2.0) << i;
+            EXPECT_NEAR(located.corners[i].y, c.corners[i].y, 2.0) << i;
+        }
+    }
+    glyphor::test::TempDir dir;
+    const std::string path = dir.file("upright.png");
+    glyphor::writeFile(path, symbol, glyphor::FileType::Png);
+    EXPECT_EQ(glyphor::locateSymbol(path).modules, symbol.modules);
 }
 
 TEST(GlyphorApiTest, AnsiStoresCodePage936AndReadsBack) {
@@ -151,6 +223,8 @@ TEST(GlyphorApiTest, EveryFailureIsAnErrorOfItsKind) {
         {drawWith([](auto& o) { o.moduleSize = 0; }), ErrorKind::Usage, "module size"},
         {drawWith([](auto& o) { o.moduleSize = 21; }), ErrorKind::Usage, "module size"},
         {drawWith([](auto& o) { o.foreground = 0x1000000; }), ErrorKind::Usage, "colour"},
+        {drawWith([](auto& o) { o.quietZone = -1; }), ErrorKind::Usage, "quiet zone"},
+        {drawWith([](auto& o) { o.quietZone = 41; }), ErrorKind::Usage, "quiet zone"},
         {[] { glyphor::renderFile(glyphor::Symbol{}, glyphor::FileType::Svg, {}); },
          ErrorKind::Usage, "modules"},
         {[&] { glyphor::readSymbols(text); }, ErrorKind::Picture, ""},

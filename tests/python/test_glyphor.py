@@ -86,6 +86,9 @@ def test_files_are_the_command_lines_files(tmp_path):
                         "--fg", "#204080", "--bg", "#FFF0E0", "-o", str(cli), "same bytes"],
                        check=True, capture_output=True)
         assert ours.read_bytes() == cli.read_bytes(), ext
+    wide = tmp_path / "wide.png"
+    s.save(str(wide), module_size=1, quiet_zone=10)
+    assert Image.open(wide).size == (s.side + 20, s.side + 20)
     mono = tmp_path / "mono.bmp"
     s.save(str(mono), monochrome=True)
     assert mono.read_bytes()[28] == 1  # bits per pixel
