@@ -26,9 +26,16 @@ std::vector<std::uint8_t> encodeBitmapFile(const Raster& output, bool monochrome
     return file;
 }
 
-bool writeBitmapFile(const std::string& path, const Raster& output, bool monochrome) {
+bool writeBitmapFile(const std::string& path, const Raster& output, bool monochrome,
+                     std::string* reason) {
     const std::vector<std::uint8_t> file = encodeBitmapFile(output, monochrome);
-    return !file.empty() && replaceFileContents(path, file.data(), file.size());
+    if (file.empty()) {
+        if (reason != nullptr) {
+            *reason = kUnencodableImage;
+        }
+        return false;
+    }
+    return replaceFileContents(path, file.data(), file.size(), reason);
 }
 
 }  // namespace glyphor
