@@ -274,14 +274,16 @@ void CGlyphorDlg::OnSaveImage() {
         return;
     }
     m_strSavePath = path;
-    if (WriteBitmapFile() == 0) {
-        ShowInformation(texts().saveFailed);
+    std::string reason;
+    if (WriteBitmapFile(&reason) == 0) {
+        // The message box has no room for a detail of its own: the reason follows the message.
+        ShowInformation(texts().saveFailed + "\r\n" + Utf8ToAnsi(reason));
     }
 }
 
-int CGlyphorDlg::WriteBitmapFile() {
+int CGlyphorDlg::WriteBitmapFile(std::string* reason) {
     const Raster output = MakeOutputImage();
-    if (output.empty() || !writeBitmapFile(m_strSavePath, output, m_bMonochrome != 0)) {
+    if (!writeBitmapFile(m_strSavePath, output, m_bMonochrome != 0, reason)) {
         m_strSavePath.clear();
         return 0;
     }

@@ -49,7 +49,8 @@ class CGlyphorDlg {
     void OnInputTypeChanged();
 
     void GenerateSymbol();
-    int WriteBitmapFile();
+    // reason, when given, receives the system's reason for a failure, in UTF-8.
+    int WriteBitmapFile(std::string* reason = nullptr);
     int CopyToClipboard();
     // 1 when loaded; 0 when the file is not a readable picture; -1 when the picture holds no
     // readable symbol (the decoder's message has been shown, the dialog is untouched).
