@@ -5,6 +5,8 @@
 
 #include "app/dialog_host.h"
 #include "encoder/module_matrix.h"
+#include "glyphor/drawing.h"
+#include "glyphor/symbol.h"
 #include "image/raster.h"
 
 namespace glyphor {
@@ -49,7 +51,8 @@ class CGlyphorDlg {
     void OnInputTypeChanged();
 
     void GenerateSymbol();
-    // reason, when given, receives the system's reason for a failure, in UTF-8.
+    // reason, when given, receives what failed and the system's reason, as the other fronts
+    // say it ("cannot write 'x': Permission denied").
     int WriteBitmapFile(std::string* reason = nullptr);
     int CopyToClipboard();
     // 1 when loaded; 0 when the file is not a readable picture; -1 when the picture holds no
@@ -61,6 +64,8 @@ class CGlyphorDlg {
 
     // The symbol image stretched to the output side, as the file and the clipboard get it.
     Raster MakeOutputImage();
+    // The module size and colours the dialog draws in.
+    DrawOptions Drawing() const;
 
     int m_nModuleSizeIndex = 3;
     int m_nEcLevel = 1;
@@ -71,6 +76,7 @@ class CGlyphorDlg {
     int m_nInputType = 0;
     int m_bAutoExtend = 1;
     Raster m_symbolBitmap;
+    Symbol m_symbol;  // the generated symbol, when there is one and no picture is loaded
     ClientSize m_rcPreview;
     int m_nImageSide = 0;
     int m_bHasImage = 0;

@@ -11,6 +11,7 @@
 
 #include "app/fake_dialog_host.h"
 #include "app/glyphor_dlg.h"
+#include "glyphor/glyphor.h"
 #include "image/bitmap_file_writer.h"
 #include "image/clipboard_dib.h"
 #include "image/symbol_image.h"
@@ -117,7 +118,9 @@ TEST_F(ExportTest, FailedSaveSaysSoAndWhyAndForgetsThePath) {
     host.fileReplies.push_back({true, dir.file("missing/folder/x.bmp"), 1});
     dlg.OnSaveImage();
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "保存图像失败！\r\nNo such file or directory");
+    EXPECT_EQ(host.messages[0].text, "保存图像失败！\r\ncannot write '" +
+                                         dir.file("missing/folder/x.bmp") +
+                                         "': No such file or directory");
     EXPECT_EQ(host.messages[0].caption, "提示信息：");
     EXPECT_EQ(host.messages[0].buttons, kMbOk);
     EXPECT_EQ(dlg.m_strSavePath, "");
@@ -142,7 +145,8 @@ TEST_F(ExportTest, FailedSaveKeepsTheOldFile) {
     setrlimit(RLIMIT_FSIZE, &saved);
     sigaction(SIGXFSZ, &previous, nullptr);
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "保存图像失败！\r\nFile too large");
+    EXPECT_EQ(host.messages[0].text,
+              "保存图像失败！\r\ncannot write '" + path + "': File too large");
     EXPECT_EQ(test::readFileBytes(path), "the user's file");
 }
 
@@ -199,6 +203,28 @@ TEST_F(ExportTest, PeerReaderReadsTheSavedFiles) {
         dlg.OnSaveImage();
         // zbarimg only: ZXingReader's image loader refuses the 32-bit colour layout.
         EXPECT_EQ(test::readWithZbarimg(path), c.stored);
+    }
+}
+
+// The dialog's files and the library's are one: a program, the command line and the dialog
+// given the same settings write the same bytes.
+TEST_F(ExportTest, SavedFilesAreTheLibrarysFiles) {
+    host.choose(kIdEcLevel, 3);
+    host.choose(kIdModuleSize, 6);
+    host.type("Glyphor 123");
+    MakeOptions make;
+    make.text = "Glyphor 123";
+    make.level = Level::H;
+    DrawOptions draw;
+    draw.moduleSize = 7;
+    const Symbol symbol = makeSymbol(make);
+    for (const int filterIndex : {1, 2}) {
+        const std::string path = dir.file("f" + std::to_string(filterIndex) + ".bmp");
+        host.fileReplies.push_back({true, path, filterIndex});
+        dlg.OnSaveImage();
+        const FileType type = filterIndex == 2 ? FileType::MonoBmp : FileType::Bmp;
+        EXPECT_EQ(test::readFileBytes(path), asString(renderFile(symbol, type, draw)))
+            << filterIndex;
     }
 }
 
