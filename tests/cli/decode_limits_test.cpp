@@ -48,6 +48,18 @@ TEST(DecodeLimitsTest, CostlyPicturesAreRefusedWithinTwoGibibytes) {
     }
 }
 
+// 20 KB of PNG that is read: 64 million pixels, squares of 64 for the search to look at.
+TEST(DecodeLimitsTest, LargestPictureIsSearchedWithinTwoGibibytes) {
+    if (kSanitized) {
+        GTEST_SKIP() << "address space limits do not apply under the sanitizers";
+    }
+    const std::string path = std::string(GLYPHOR_TEST_DATA_DIR) + "/png/checker-16384x3906.png";
+    const test::ProcessResult r = runLimited(2048, "exec \"$CLI\" decode '" + path + "'");
+    EXPECT_EQ(r.exitCode, 1);  // no symbol in it
+    EXPECT_THAT(r.err, HasSubstr(path + ": "));
+    EXPECT_THAT(r.err, testing::Not(HasSubstr("alloc")));
+}
+
 // A pipe tells no size: its buffer grows up to the limit on picture files and stops there,
 // without a copy of twice the size on the way.
 TEST(DecodeLimitsTest, PipeIsReadUpToTheFileLimitOnly) {
