@@ -145,8 +145,10 @@ TEST(FileReplacerTest, ReadOnlyFileIsRefused) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: cannot become an ordinary user, 11: replaced, "
-                                         "12: refused for another reason";
+    if (WEXITSTATUS(status) == 10) {
+        GTEST_SKIP() << "root here cannot become an ordinary user";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "11: replaced, 12: refused for another reason";
     EXPECT_EQ(test::readFileBytes(path), "the user's file");
     EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
