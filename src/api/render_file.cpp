@@ -118,8 +118,9 @@ std::vector<std::uint8_t> renderFile(const Symbol& symbol, FileType type, const 
 void writeFile(const std::string& path, const Symbol& symbol, FileType type,
                const DrawOptions& options) {
     const std::vector<std::uint8_t> data = renderFile(symbol, type, options);
-    if (!replaceFileContents(path, data.data(), data.size())) {
-        throw Error(ErrorKind::Write, "cannot write '" + path + "'");
+    std::string reason;
+    if (!replaceFileContents(path, data.data(), data.size(), &reason)) {
+        throw Error(ErrorKind::Write, "cannot write '" + path + "': " + reason);
     }
 }
 

@@ -386,12 +386,14 @@ void CGlyphorDlg::OnSaveImage() {
         return;
     }
     m_strSavePath = path;
-    if (WriteBitmapFile() == 0) {
-        ShowInformation(texts().saveFailed);
+    std::string reason;
+    if (WriteBitmapFile(&reason) == 0) {
+        // The message box has no room for a detail of its own: the reason follows the message.
+        ShowInformation(texts().saveFailed + "\r\n" + Utf8ToAnsi(reason));
     }
 }
 
-int CGlyphorDlg::WriteBitmapFile() {
+int CGlyphorDlg::WriteBitmapFile(std::string* reason) {
     if (m_bLoadedImage == 0) {
         // A generated symbol is written as every front writes it.
         UpdateData(true);
@@ -399,14 +401,21 @@ int CGlyphorDlg::WriteBitmapFile() {
             writeFile(m_strSavePath, m_symbol,
                       m_bMonochrome != 0 ? FileType::MonoBmp : FileType::Bmp, Drawing());
             return 1;
-        } catch (const Error&) {
+        } catch (const Error& e) {
+            if (reason != nullptr) {
+                *reason = e.what();
+            }
             m_strSavePath.clear();
             return 0;
         }
     }
     // A loaded picture has no background colour: in monochrome only its white stays white.
     const Raster output = MakeOutputImage();
-    if (output.empty() || !writeBitmapFile(m_strSavePath, output, m_bMonochrome != 0)) {
+    std::string why;
+    if (!writeBitmapFile(m_strSavePath, output, m_bMonochrome != 0, kWhitePixel, &why)) {
+        if (reason != nullptr) {
+            *reason = "cannot write '" + m_strSavePath + "': " + why;
+        }
         m_strSavePath.clear();
         return 0;
     }

@@ -57,7 +57,9 @@ class CGlyphorDlg {
     void OnInputTypeChanged();
 
     void GenerateSymbol();
-    int WriteBitmapFile();
+    // reason, when given, receives what failed and the system's reason, as the other fronts
+    // say it ("cannot write 'x': Permission denied").
+    int WriteBitmapFile(std::string* reason = nullptr);
     int CopyToClipboard();
     // 1 when loaded; 0 when the file is not a readable picture; -1 when the picture holds no
     // readable symbol (the decoder's message has been shown, the dialog is untouched).

@@ -1,10 +1,13 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/decode_options.h"
 #include "cli/json_writer.h"
+#include "cli/terminal_text.h"
 #include "glyphor/glyphor.h"
 
 namespace glyphor::cli {
@@ -16,6 +19,11 @@ bool writeOut(const std::string& bytes) {
     return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
 }
 
+// "-" is standard input, as for most tools; the system names it for the readers.
+std::string pathOf(const std::string& file) {
+    return file == "-" ? "/dev/stdin" : file;
+}
+
 // The text as the dialog shows it, in UTF-8 for the terminal.
 std::string shownText(const std::string& stored, bool ansiCharset) {
     return decodeText(stored, ansiCharset ? Charset::Ansi : Charset::Utf8);
@@ -25,7 +33,7 @@ std::string shownText(const std::string& stored, bool ansiCharset) {
 // light. The data is not decoded, so a symbol whose data cannot be read still shows its
 // modules.
 std::string moduleRows(const std::string& file) {
-    const LocatedSymbol located = locateSymbol(file);
+    const LocatedSymbol located = locateSymbol(pathOf(file));
     std::string rows = "version " + std::to_string(located.version) + "\n";
     for (int y = 0; y < located.side; ++y) {
         for (int x = 0; x < located.side; ++x) {
@@ -49,7 +57,7 @@ std::string jsonReading(const std::string& file, const ReadResult& r, bool ansiC
 int runDecode(int argc, char** argv) {
     const ParsedDecodeOptions parsed = parseDecodeOptions(argc, argv);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "glyphor-cli decode: %s\n", parsed.error.c_str());
+        printErrorLine("glyphor-cli decode: " + parsed.error);
         std::fputs(decodeUsage(), stderr);
         return 2;
     }
@@ -58,6 +66,8 @@ int runDecode(int argc, char** argv) {
         std::fputs(decodeUsage(), stdout);
         return 0;
     }
+    // The text as it is, unless a terminal would take some of it for commands.
+    const bool escaped = !o.raw && !o.json && isTerminal(stdout);
     bool allDecoded = true;
     for (const std::string& file : o.files) {
         std::string output;
@@ -65,14 +75,17 @@ int runDecode(int argc, char** argv) {
             if (o.modules) {
                 output = moduleRows(file);
             } else {
-                const ReadResult reading = readSymbols(file).front();
+                const ReadResult reading = readSymbols(pathOf(file)).front();
                 output = o.raw    ? reading.data
                          : o.json ? jsonReading(file, reading, o.ansiCharset)
                                   : shownText(reading.data, o.ansiCharset) + "\n";
+                if (escaped) {
+                    output = escapeControls(output);
+                }
             }
         } catch (const std::exception& e) {
             // Error, or anything else: this file failed, the rest go on.
-            std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
+            printErrorLine(file + ": " + e.what());
             allDecoded = false;
             if (o.json) {
                 output =
@@ -80,12 +93,14 @@ int runDecode(int argc, char** argv) {
             }
         }
         if (!writeOut(output)) {
-            std::fputs("glyphor-cli decode: cannot write to standard output\n", stderr);
+            printErrorLine(std::string("glyphor-cli decode: cannot write to standard output: ") +
+                           std::strerror(errno));
             return 1;
         }
     }
     if (std::fflush(stdout) != 0) {
-        std::fputs("glyphor-cli decode: cannot write to standard output\n", stderr);
+        printErrorLine(std::string("glyphor-cli decode: cannot write to standard output: ") +
+                       std::strerror(errno));
         return 1;
     }
     return allDecoded ? 0 : 1;

@@ -57,6 +57,8 @@ ParsedDecodeOptions parseDecodeOptions(int argc, char** argv) {
 const char* decodeUsage() {
     return "usage: glyphor-cli decode [options] FILE...\n"
            "Reads the QR Code symbol in each picture (BMP, PNG or JPEG) and prints its text.\n"
+           "A FILE of '-' is standard input. On a terminal, control characters in the text\n"
+           "and in file names are shown as escapes (\\x1b); --raw and --json do not do that.\n"
            "\n"
            "  --charset utf8|ansi  how the stored bytes are read: as UTF-8 (default) or as\n"
            "                       code page 936 (GBK); the text is printed in UTF-8, invalid\n"
@@ -73,6 +75,7 @@ const char* decodeUsage() {
            "\n"
            "examples:\n"
            "  glyphor-cli decode card.bmp\n"
+           "  curl -s https://example.com/code.png | glyphor-cli decode -\n"
            "  glyphor-cli decode --charset ansi --json *.png\n";
 }
 

@@ -1,16 +1,19 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/encode_options.h"
+#include "cli/terminal_text.h"
 #include "glyphor/glyphor.h"
 
 namespace glyphor::cli {
 namespace {
 
 void complain(const std::string& message) {
-    std::fprintf(stderr, "glyphor-cli encode: %s\n", message.c_str());
+    printErrorLine("glyphor-cli encode: " + message);
 }
 
 // Reads at most just past kMaxTextBytes: enough to know a longer input is too long.
@@ -96,7 +99,7 @@ int runEncode(int argc, char** argv) {
         if (!o.outputPath.empty()) {
             writeFile(o.outputPath, symbol, fileType(o.type), draw);
         } else if (!writeStandardOutput(renderFile(symbol, fileType(o.type), draw))) {
-            complain("cannot write standard output");
+            complain(std::string("cannot write standard output: ") + std::strerror(errno));
             return 1;
         }
     } catch (const Error& e) {

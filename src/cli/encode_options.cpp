@@ -158,7 +158,8 @@ std::string apply(EncodeOptions& o, std::string_view name, std::string_view valu
         if (value.empty()) {
             return "output file name is empty";
         }
-        o.outputPath = value;
+        // "-" is standard output, as no -o is; a file of that name is "./-".
+        o.outputPath = value == "-" ? std::string() : std::string(value);
         return {};
     }
     if (name == "--type") {
@@ -231,8 +232,10 @@ const char* encodeUsage() {
            "      --fg #RRGGBB          colour of the dark modules (default #000000)\n"
            "      --bg #RRGGBB          colour of the light modules and quiet zone\n"
            "                            (default #FFFFFF)\n"
-           "  -o, --output FILE         write FILE (an existing one is replaced only once the\n"
-           "                            new one is complete); default standard output\n"
+           "  -o, --output FILE         write FILE (an existing one, or the one a link names,\n"
+           "                            is replaced only once the new one is complete; a\n"
+           "                            device or FIFO is written into); '-' or none:\n"
+           "                            standard output\n"
            "  -t, --type TYPE           bmp (32-bit colour bitmap), mono-bmp (1-bit bitmap),\n"
            "                            png, svg or utf8 (block characters for a terminal);\n"
            "                            default from FILE's extension (.bmp, .png, .svg, .txt),\n"

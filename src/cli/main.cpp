@@ -1,7 +1,9 @@
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cli/commands.h"
+#include "cli/terminal_text.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ int main(int argc, char** argv) {
         printUsage(stdout);
         return 0;
     }
-    std::fprintf(stderr, "glyphor-cli: unknown command '%s'\n", command);
+    glyphor::cli::printErrorLine(std::string("glyphor-cli: unknown command '") + command + "'");
     printUsage(stderr);
     return 2;
 }

@@ -28,9 +28,15 @@ std::vector<std::uint8_t> encodeBitmapFile(const Raster& output, bool monochrome
 }
 
 bool writeBitmapFile(const std::string& path, const Raster& output, bool monochrome,
-                     RasterPixel light) {
+                     RasterPixel light, std::string* reason) {
     const std::vector<std::uint8_t> file = encodeBitmapFile(output, monochrome, light);
-    return !file.empty() && replaceFileContents(path, file.data(), file.size());
+    if (file.empty()) {
+        if (reason != nullptr) {
+            *reason = kUnencodableImage;
+        }
+        return false;
+    }
+    return replaceFileContents(path, file.data(), file.size(), reason);
 }
 
 }  // namespace glyphor

@@ -21,9 +21,10 @@ inline constexpr std::size_t kBitmapPixelOffset = 62;
 std::vector<std::uint8_t> encodeBitmapFile(const Raster& output, bool monochrome,
                                            RasterPixel light = kWhitePixel);
 
-// Writes encodeBitmapFile's bytes to path; false, with an existing file left as it was, when
-// the image cannot be encoded or the file cannot be written.
+// Writes encodeBitmapFile's bytes to path as replaceFileContents does; false, with an existing
+// file left as it was and the reason in reason when given, when the image cannot be encoded
+// or the file cannot be written.
 bool writeBitmapFile(const std::string& path, const Raster& output, bool monochrome,
-                     RasterPixel light = kWhitePixel);
+                     RasterPixel light = kWhitePixel, std::string* reason = nullptr);
 
 }  // namespace glyphor

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdio>
 
-#include <jerror.h>
+// jerror.h after jpeglib.h: which messages it declares depends on jconfig.h.
 #include <jpeglib.h>
+
+#include <jerror.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -21,7 +23,9 @@ namespace {
 // A progressive file can hold any number of scans, each a full pass over the picture; real
 // ones have about ten.
 constexpr int kMaxScans = 100;
-constexpr long kMaxDecoderMemory = 1024L * 1024 * 1024;
+// A file of a few hundred bytes can claim a picture whose coefficients alone fill half a
+// gigabyte; that and the picture itself are counted before anything is allocated.
+constexpr std::uint64_t kMaxDecodingBytes = 512u << 20;
 
 // libjpeg reports errors through error_exit, which must not return: it longjmps back into the
 // function that set the jump point. Those functions hold only trivial locals; everything with
@@ -39,10 +43,30 @@ void onErrorExit(j_common_ptr cinfo) {
     std::longjmp(errors->jump, 1);
 }
 
+// libjpeg goes on after damaged data, filling in what it could not read, and only warns: the
+// picture it gives then is not the one stored, and the search would report that far less
+// clearly. Warnings about parts that do not change the pixels are let through.
+bool damagesPixels(int code) {
+    switch (code) {
+        case JWRN_ARITH_BAD_CODE:
+        case JWRN_BOGUS_PROGRESSION:
+        case JWRN_HIT_MARKER:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_JPEG_EOF:
+        case JWRN_MUST_RESYNC:
+        case JWRN_NOT_SEQUENTIAL:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void onMessage(j_common_ptr cinfo, int level) {
     auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
-        errors->truncated = true;
+    if (level < 0 && damagesPixels(cinfo->err->msg_code)) {
+        errors->truncated = cinfo->err->msg_code == JWRN_JPEG_EOF;
+        (*cinfo->err->format_message)(cinfo, errors->message);
+        std::longjmp(errors->jump, 1);
     }
 }
 
@@ -69,7 +93,7 @@ bool readHeader(JpegDecoder* d, const std::uint8_t* data, std::size_t size) {
     }
     jpeg_create_decompress(&d->cinfo);
     d->created = true;
-    d->cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
+    d->cinfo.mem->max_memory_to_use = static_cast<long>(kMaxDecodingBytes);
     d->cinfo.progress = &d->progress;
     jpeg_mem_src(&d->cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&d->cinfo, TRUE);
@@ -89,15 +113,44 @@ bool readHeader(JpegDecoder* d, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+// What decoding takes beyond small tables: the picture, one line of samples and, when the
+// file has more than one scan, every coefficient of every component until the last scan.
+std::uint64_t decodingBytes(const jpeg_decompress_struct& cinfo) {
+    const std::uint64_t width = cinfo.output_width, height = cinfo.output_height;
+    std::uint64_t bytes =
+        width * height * sizeof(RasterPixel) + width * std::uint64_t(cinfo.output_components);
+    if (cinfo.progressive_mode || cinfo.buffered_image ||
+        cinfo.comps_in_scan < cinfo.num_components) {
+        for (int i = 0; i < cinfo.num_components; ++i) {
+            const jpeg_component_info& c = cinfo.comp_info[i];
+            const auto roundUp = [](std::uint64_t n, std::uint64_t m) {
+                return (n + m - 1) / m * m;
+            };
+            bytes += roundUp(c.width_in_blocks, c.h_samp_factor) *
+                     roundUp(c.height_in_blocks, c.v_samp_factor) * sizeof(JBLOCK);
+        }
+    }
+    return bytes;
+}
+
 std::uint8_t times(unsigned a, unsigned b) {
     return static_cast<std::uint8_t>((a * b + 127) / 255);
+}
+
+// A progressive file is read whole here, into the coefficients; damage found on the way
+// stops it before the picture is allocated.
+bool startDecoding(JpegDecoder* d) {
+    if (setjmp(d->errors.jump)) {
+        return false;
+    }
+    jpeg_start_decompress(&d->cinfo);
+    return true;
 }
 
 bool readRows(JpegDecoder* d, std::uint8_t* line, Raster* out) {
     if (setjmp(d->errors.jump)) {
         return false;
     }
-    jpeg_start_decompress(&d->cinfo);
     const int width = static_cast<int>(d->cinfo.output_width);
     const int components = d->cinfo.output_components;
     // Adobe's writers store CMYK inverted, and they are the ones that mark their files.
@@ -163,13 +216,20 @@ Raster readJpeg(const std::uint8_t* data, std::size_t size) {
     if (components != 1 && components != 3 && components != 4) {
         fail("unsupported number of colour components");
     }
+    const std::uint64_t needed = decodingBytes(decoder.cinfo);
+    if (needed > kMaxDecodingBytes) {
+        throw PictureError("JPEG picture of " + std::to_string(width) + " x " +
+                           std::to_string(height) + " pixels needs " +
+                           std::to_string(needed >> 20) + " MiB to decode, more than " +
+                           std::to_string(kMaxDecodingBytes >> 20) + " MiB");
+    }
+    if (!startDecoding(&decoder)) {
+        fail(decoder.errors.truncated ? "file is truncated" : decoder.errors.message);
+    }
     Raster out(static_cast<int>(width), static_cast<int>(height));
     std::vector<std::uint8_t> line(std::size_t(width) * components);
     if (!readRows(&decoder, line.data(), &out)) {
         fail(decoder.errors.truncated ? "file is truncated" : decoder.errors.message);
-    }
-    if (decoder.errors.truncated) {
-        fail("file is truncated");
     }
     return out;
 }

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "image/bmp_reader.h"
@@ -60,14 +62,24 @@ Raster readPictureFile(const std::string& path) {
     if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > kMaxPictureFileBytes) {
         throw PictureError(tooLarge(path));
     }
-    // Pipes and devices tell no size: they are read in growing pieces up to the same limit.
-    std::vector<std::uint8_t> bytes(S_ISREG(info.st_mode) ? std::size_t(info.st_size) + 1 : 65536);
+    // Pipes and devices tell no size: they are read into a buffer that doubles up to the
+    // limit and one byte past it, to tell a stream at the limit from a longer one. realloc
+    // rather than a vector: a large block grows in place, without a second copy beside it.
+    const std::size_t limit = kMaxPictureFileBytes + 1;
+    std::size_t capacity = S_ISREG(info.st_mode) ? std::size_t(info.st_size) + 1 : 65536;
+    std::unique_ptr<std::uint8_t, decltype(&std::free)> bytes(nullptr, std::free);
     std::size_t used = 0;
     while (true) {
-        if (used == bytes.size()) {
-            bytes.resize(std::min<std::size_t>(bytes.size() * 2, kMaxPictureFileBytes + 1));
+        if (used == capacity || !bytes) {
+            capacity = bytes ? std::min(capacity * 2, limit) : capacity;
+            auto* grown = static_cast<std::uint8_t*>(std::realloc(bytes.get(), capacity));
+            if (grown == nullptr) {
+                throw std::bad_alloc();
+            }
+            bytes.release();
+            bytes.reset(grown);
         }
-        const std::size_t n = std::fread(bytes.data() + used, 1, bytes.size() - used, file.get());
+        const std::size_t n = std::fread(bytes.get() + used, 1, capacity - used, file.get());
         used += n;
         if (used > kMaxPictureFileBytes) {
             throw PictureError(tooLarge(path));
@@ -79,7 +91,7 @@ Raster readPictureFile(const std::string& path) {
             break;
         }
     }
-    return readPicture(bytes.data(), used);
+    return readPicture(bytes.get(), used);
 }
 
 }  // namespace glyphor

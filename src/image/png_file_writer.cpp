@@ -55,9 +55,15 @@ std::vector<std::uint8_t> encodePngFile(const Raster& image) {
     return file;
 }
 
-bool writePngFile(const std::string& path, const Raster& image) {
+bool writePngFile(const std::string& path, const Raster& image, std::string* reason) {
     const std::vector<std::uint8_t> file = encodePngFile(image);
-    return !file.empty() && replaceFileContents(path, file.data(), file.size());
+    if (file.empty()) {
+        if (reason != nullptr) {
+            *reason = kUnencodableImage;
+        }
+        return false;
+    }
+    return replaceFileContents(path, file.data(), file.size(), reason);
 }
 
 }  // namespace glyphor

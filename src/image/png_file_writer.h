@@ -13,7 +13,8 @@ namespace glyphor {
 // encoder fails.
 std::vector<std::uint8_t> encodePngFile(const Raster& image);
 
-// Writes encodePngFile's bytes to path; false, with an existing file left as it was, on failure.
-bool writePngFile(const std::string& path, const Raster& image);
+// Writes encodePngFile's bytes to path as replaceFileContents does; false, with an existing
+// file left as it was and the reason in reason when given, on failure.
+bool writePngFile(const std::string& path, const Raster& image, std::string* reason = nullptr);
 
 }  // namespace glyphor

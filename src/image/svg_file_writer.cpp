@@ -60,9 +60,15 @@ std::string buildSymbolSvg(const ModuleMatrix& modules, int side, int moduleSize
 }
 
 bool writeSvgFile(const std::string& path, const ModuleMatrix& modules, int side, int moduleSize,
-                  ColorRef foreground, ColorRef background) {
+                  ColorRef foreground, ColorRef background, std::string* reason) {
     const std::string svg = buildSymbolSvg(modules, side, moduleSize, foreground, background);
-    return !svg.empty() && replaceFileContents(path, svg);
+    if (svg.empty()) {
+        if (reason != nullptr) {
+            *reason = kUnencodableImage;
+        }
+        return false;
+    }
+    return replaceFileContents(path, svg, reason);
 }
 
 }  // namespace glyphor

@@ -18,8 +18,9 @@ std::string buildSymbolSvg(const ModuleMatrix& modules, int side, int moduleSize
                            ColorRef foreground, ColorRef background,
                            int quietZone = kQuietZoneModules);
 
-// Writes buildSymbolSvg's text to path; false, with an existing file left as it was, on failure.
+// Writes buildSymbolSvg's text to path as replaceFileContents does; false, with an existing
+// file left as it was and the reason in reason when given, on failure.
 bool writeSvgFile(const std::string& path, const ModuleMatrix& modules, int side, int moduleSize,
-                  ColorRef foreground, ColorRef background);
+                  ColorRef foreground, ColorRef background, std::string* reason = nullptr);
 
 }  // namespace glyphor

@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cstdint>
 #include <filesystem>
@@ -111,14 +114,40 @@ TEST_F(ExportTest, CancelledSaveWritesNothingButKeepsTheFilterChoice) {
     EXPECT_TRUE(host.messages.empty());
 }
 
-TEST_F(ExportTest, FailedSaveSaysSoAndForgetsThePath) {
+TEST_F(ExportTest, FailedSaveSaysSoAndWhyAndForgetsThePath) {
     host.fileReplies.push_back({true, dir.file("missing/folder/x.bmp"), 1});
     dlg.OnSaveImage();
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "保存图像失败！");
+    EXPECT_EQ(host.messages[0].text, "保存图像失败！\r\ncannot write '" +
+                                         dir.file("missing/folder/x.bmp") +
+                                         "': No such file or directory");
     EXPECT_EQ(host.messages[0].caption, "提示信息：");
     EXPECT_EQ(host.messages[0].buttons, kMbOk);
     EXPECT_EQ(dlg.m_strSavePath, "");
+}
+
+// The disk fills up half-way (a file size limit makes the writes fail): the file the user had
+// stays, and the message says why.
+TEST_F(ExportTest, FailedSaveKeepsTheOldFile) {
+    const std::string path = dir.file("kept.bmp");
+    test::writeFileBytes(path, "the user's file");
+    host.fileReplies.push_back({true, path, 1});
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    dlg.OnSaveImage();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text,
+              "保存图像失败！\r\ncannot write '" + path + "': File too large");
+    EXPECT_EQ(test::readFileBytes(path), "the user's file");
 }
 
 TEST_F(ExportTest, CopyPutsThePackedBitmapOfTheColourFile) {

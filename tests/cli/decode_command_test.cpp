@@ -115,6 +115,62 @@ TEST(DecodeCommand, EveryFileIsTriedAndFailuresAreNamed) {
     EXPECT_EQ(all.out, "first\nsecond\n");
 }
 
+TEST(DecodeCommand, DashIsStandardInput) {
+    test::TempDir dir;
+    const std::string picture = test::readFileBytes(symbolFile(dir, "s.png", "from a pipe"));
+    const test::ProcessResult r = test::runProcess({GLYPHOR_CLI, "decode", "-"}, picture);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "from a pipe\n");
+    const test::ProcessResult json =
+        test::runProcess({GLYPHOR_CLI, "decode", "--json", "-"}, "not a picture");
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_THAT(json.out, HasSubstr("{\"file\":\"-\",\"error\":"));
+    EXPECT_THAT(json.err, HasSubstr("-: the file is not a BMP, PNG or JPEG picture\n"));
+}
+
+// A symbol's text could retitle or clear the terminal it is printed on: there, control
+// characters are shown as escapes. Through a pipe, and with --raw or --json, nothing changes.
+TEST(DecodeCommand, ControlCharactersAreEscapedOnATerminal) {
+    test::TempDir dir;
+    const std::string stored =
+        "a\x1b]0;title\x07"
+        "b\x1b[2Jc\td\r\n\xC2\x9B\x7F\x01";
+    const std::string file = symbolFile(dir, "s.png", stored);
+    const std::string escaped = "a\\x1b]0;title\\x07b\\x1b[2Jc\td\r\n\\u009b\\x7f\\x01\n";
+    const std::string json = decode({"--json", file}).out;
+    ASSERT_THAT(json, HasSubstr("\\u001b]0;title"));
+    const struct {
+        std::vector<std::string> options;
+        bool terminal;
+        std::string out;
+    } cases[] = {
+        {{}, true, escaped},
+        {{}, false, stored + "\n"},
+        {{"--raw"}, true, stored},
+        {{"--json"}, true, json},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {GLYPHOR_CLI, "decode"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(file);
+        SCOPED_TRACE(testing::PrintToString(c.options) + (c.terminal ? " on a terminal" : ""));
+        const test::ProcessResult r =
+            c.terminal ? test::runOnTerminal(args, true, false) : test::runProcess(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+
+    // A file name in a message, on a terminal standard error and through a pipe.
+    const std::string name = dir.file("x\x1b[2J\x9B.png");
+    test::writeFileBytes(name, "not a picture");
+    const std::string message = ": the file is not a BMP, PNG or JPEG picture\n";
+    const test::ProcessResult shown =
+        test::runOnTerminal({GLYPHOR_CLI, "decode", name}, false, true);
+    EXPECT_EQ(shown.exitCode, 1);
+    EXPECT_EQ(shown.err, dir.file("x\\x1b[2J\\x9b.png") + message);
+    EXPECT_EQ(decode({name}).err, name + message);
+}
+
 TEST(DecodeCommand, ModulesOfTheSampledMatrix) {
     test::TempDir dir;
     const std::string path = symbolFile(dir, "m.bmp", "modules");

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "encoder/symbol_encoder.h"
 #include "image/bitmap_file_writer.h"
 #include "image/png_file_writer.h"
@@ -64,7 +66,10 @@ TEST(EncodeCommandTest, ExitCodesAndMessages) {
         {{"x", "-l"}, "", 2, "option -l needs a value"},
         {{"--no-auto-extend=1", "x"}, "", 2, "option --no-auto-extend takes no value"},
         {{"two", "texts"}, "", 2, "only one TEXT"},
-        {{"-o", "no/such/folder/x.png", "x"}, "", 1, "cannot write 'no/such/folder/x.png'"},
+        {{"-o", "no/such/folder/x.png", "x"},
+         "",
+         1,
+         "cannot write 'no/such/folder/x.png': No such file or directory\n"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -132,11 +137,28 @@ TEST(EncodeCommandTest, OutputsAreBuiltAsTheDialogBuildsThem) {
         EXPECT_EQ(r.err, "version " + std::to_string(encoder.version) + ", mask 6\n");
         EXPECT_TRUE(r.out == c.expected);
 
+        std::vector<std::string> toDash = common;
+        toDash.insert(toDash.end(), {"-o", "-", text});
+        const test::ProcessResult dash = encode(toDash);
+        ASSERT_EQ(dash.exitCode, 0) << dash.err;
+        EXPECT_TRUE(dash.out == c.expected);
+
         std::vector<std::string> toFile = common;
         toFile.insert(toFile.end(), {"-o", dir.file("out." + c.type), text});
         ASSERT_EQ(encode(toFile).exitCode, 0);
         EXPECT_TRUE(test::readFileBytes(dir.file("out." + c.type)) == c.expected);
     }
+    EXPECT_FALSE(std::filesystem::exists("-"));
+}
+
+// The system's reason follows the name of what could not be written (and see the table above).
+TEST(EncodeCommandTest, FailedStandardOutputSaysWhy) {
+    // The shell opens the device: a faulty writer could not replace it.
+    const test::ProcessResult full =
+        test::runProcess({"/bin/sh", "-c", "exec \"$0\" encode x >/dev/full", GLYPHOR_CLI});
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_THAT(full.err, HasSubstr("glyphor-cli encode: cannot write standard output: No space "
+                                    "left on device\n"));
 }
 
 TEST(EncodeCommandTest, TypeComesFromTheFileName) {

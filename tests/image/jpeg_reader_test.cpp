@@ -6,6 +6,7 @@
 #include "image/picture_error.h"
 #include "image/raster.h"
 #include "support/picture_files.h"
+#include "support/process.h"
 
 namespace glyphor {
 namespace {
@@ -82,6 +83,21 @@ std::string withWidth(std::string file, unsigned width) {
     throw std::runtime_error("no frame header");
 }
 
+// The first scan's data stops half-way and the end mark follows: libjpeg would fill in the
+// rest of the picture in grey.
+std::string withScanCutShort(const std::string& file) {
+    const std::size_t sos = file.find("\xFF\xDA");
+    const std::size_t data =
+        sos + 2 + (std::uint8_t(file[sos + 2]) << 8 | std::uint8_t(file[sos + 3]));
+    std::size_t end = data;
+    while (file[end] != '\xFF' || file[end + 1] == '\0') {
+        end += file[end] == '\xFF' ? 2 : 1;
+    }
+    std::size_t cut = (data + end) / 2;
+    cut += file[cut - 1] == '\xFF';
+    return file.substr(0, cut) + "\xFF\xD9";
+}
+
 TEST(JpegReaderMalformedTest, IsRefusedNamingTheFault) {
     const std::string good = encodeJpeg(blockPicture(false));
     struct Case {
@@ -97,9 +113,45 @@ TEST(JpegReaderMalformedTest, IsRefusedNamingTheFault) {
         {"zero width", withWidth(good, 0), "JPEG file: Empty JPEG image"},
         {"garbage after the start", "\xFF\xD8\xFF" + std::string(50, '\x11'),
          "JPEG file: Unsupported marker"},
+        {"scan cut short by the end mark", withScanCutShort(good),
+         "JPEG file: Corrupt JPEG data: premature end of data segment"},
+        {"progressive scan cut short",
+         withScanCutShort(encodeJpeg(blockPicture(false), {.progressive = true})),
+         "JPEG file: Corrupt JPEG data: premature end of data segment"},
     };
     for (const Case& c : cases) {
         EXPECT_THAT(test::pictureErrorOf(c.file), testing::HasSubstr(c.message)) << c.what;
+    }
+}
+
+// Small files that ask for much work: each scan of a progressive file is a pass over the whole
+// picture, and the coefficients of all of it are held until the last one.
+TEST(JpegReaderCostTest, ScansBeyondTheLimitAreRefused) {
+    const Raster picture = blockPicture(true);
+    EXPECT_EQ(
+        test::pictureErrorOf(encodeJpeg(picture, {.colours = JpegLayout::kGrey, .scans = 100})),
+        "(read)");
+    EXPECT_EQ(
+        test::pictureErrorOf(encodeJpeg(picture, {.colours = JpegLayout::kGrey, .scans = 101})),
+        "JPEG file: more than 100 scans");
+}
+
+TEST(JpegReaderCostTest, CostlyFilesAreRefusedBeforeTheyAllocate) {
+    const struct {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        // 966 bytes claiming 16384 x 3906 pixels in CMYK: 489 MiB of coefficients alone.
+        {"progressive-cmyk-16384x3906-966b.jpg",
+         "JPEG picture of 16384 x 3906 pixels needs 733 MiB to decode, more than 512 MiB"},
+        // Within the memory bound, but a hundred scans over 64 million pixels of nothing.
+        {"arithmetic-100-scans-16384x3906.jpg",
+         "JPEG file: Corrupt JPEG data: bad arithmetic code"},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes =
+            test::readFileBytes(std::string(GLYPHOR_TEST_DATA_DIR) + "/jpeg/" + c.file);
+        EXPECT_EQ(test::pictureErrorOf(bytes), c.message) << c.file;
     }
 }
 

@@ -94,12 +94,20 @@ TEST(PictureReaderTest, ReadsFromAPipe) {
 }
 
 // The fuzz target's seeds must be valid pictures of every kind, or the fuzzer starts blind.
+// Those named costly_ start it at the limits on work instead: small files that ask for much,
+// which are refused.
 const std::string kCorpus = std::string(GLYPHOR_SOURCE_DIR) + "/fuzz/corpus/picture_reader_fuzz";
 
 TEST(PictureReaderTest, EverySeedOfTheFuzzCorpusReads) {
     int seeds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
-        SCOPED_TRACE(entry.path().filename().string());
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        if (name.starts_with("costly_")) {
+            EXPECT_THROW(readPictureFile(entry.path().string()), PictureError);
+            EXPECT_LE(entry.file_size(), 4096u) << "seeds stay small";
+            continue;
+        }
         EXPECT_NO_THROW(readPictureFile(entry.path().string()));
         EXPECT_LE(entry.file_size(), 1024u) << "seeds stay small";
         ++seeds;

@@ -365,6 +365,23 @@ std::string encodeJpeg(const Raster& picture, const JpegLayout& layout) {
     if (layout.progressive) {
         jpeg_simple_progression(&cinfo);
     }
+    std::vector<jpeg_scan_info> script;
+    if (layout.scans > 0) {
+        const int refined = layout.scans - 65;  // AC coefficients sent in two steps
+        const auto scan = [&](int k, int ah, int al) {
+            script.push_back({1, {0, 0, 0, 0}, k, k, ah, al});
+        };
+        scan(0, 0, 1);
+        scan(0, 1, 0);
+        for (int k = 1; k < 64; ++k) {
+            scan(k, 0, k <= refined ? 1 : 0);
+        }
+        for (int k = 1; k <= refined; ++k) {
+            scan(k, 1, 0);
+        }
+        cinfo.scan_info = script.data();
+        cinfo.num_scans = static_cast<int>(script.size());
+    }
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<JSAMPLE> line(std::size_t(picture.width()) * components);
     for (int y = 0; y < picture.height(); ++y) {

@@ -53,6 +53,9 @@ struct JpegLayout {
     enum Colours { kRgb, kGrey, kCmyk } colours = kRgb;  // CMYK stored inverted, Adobe-marked
     bool progressive = false;
     int quality = 100;
+    // Progressive in exactly this many scans, 65 to 128 (grey only): the DC and every AC
+    // coefficient in scans of their own, the first scans - 65 of them in two steps.
+    int scans = 0;
 };
 std::string encodeJpeg(const Raster& picture, const JpegLayout& layout = {});
 

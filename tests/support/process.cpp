@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -105,6 +106,66 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
                 close(fd);
                 fd = -1;
                 --openOutputs;
+            }
+        }
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+ProcessResult runOnTerminal(const std::vector<std::string>& argv, bool outputOnTerminal,
+                            bool errorOnTerminal) {
+    int terminal = -1, device = -1, pipeEnds[2];
+    termios raw{};
+    cfmakeraw(&raw);
+    if (openpty(&terminal, &device, nullptr, &raw, nullptr) != 0 ||
+        pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        throw std::runtime_error("openpty failed");
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        const int nothing = open("/dev/null", O_RDONLY);
+        dup2(nothing, 0);
+        dup2(outputOnTerminal ? device : pipeEnds[1], 1);
+        dup2(errorOnTerminal ? device : pipeEnds[1], 2);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(device);
+    close(pipeEnds[1]);
+    ProcessResult result;
+    std::string& onTerminal = outputOnTerminal ? result.out : result.err;
+    std::string& onPipe = outputOnTerminal ? result.err : result.out;
+    int fds[2] = {terminal, pipeEnds[0]};
+    char buffer[4096];
+    while (fds[0] >= 0 || fds[1] >= 0) {
+        pollfd polled[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
+        if (poll(polled, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i] < 0 || polled[i].revents == 0)
+                continue;
+            const ssize_t r = read(fds[i], buffer, sizeof buffer);
+            if (r > 0) {
+                (i == 0 ? onTerminal : onPipe).append(buffer, r);
+            } else if (r == 0 || errno != EINTR) {
+                // The terminal ends with EIO once the program's side is closed.
+                close(fds[i]);
+                fds[i] = -1;
             }
         }
     }

@@ -15,6 +15,12 @@ struct ProcessResult {
 // Runs argv[0] (a path, no shell) with the given standard input; collects both outputs.
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input = {});
 
+// Runs argv[0] with standard output, standard error or both on a pseudo-terminal (in raw
+// mode: what the program writes arrives unchanged), the other on a pipe; standard input is
+// empty. What the terminal got is in out when standard output is on it, else in err.
+ProcessResult runOnTerminal(const std::vector<std::string>& argv, bool outputOnTerminal,
+                            bool errorOnTerminal);
+
 // A fresh folder below the system's temporary folder, removed with everything in it.
 class TempDir {
   public:
