@@ -269,6 +269,10 @@ std::string ContentDecoder::symbologyIdentifier() const {
     return glyphor::symbologyIdentifier(eci >= 0, fnc1);
 }
 
+DecodedContent ContentDecoder::content() const {
+    return {runs, charsetDeclared, eci, fnc1, symbologyIdentifier(), structuredAppend};
+}
+
 void ContentDecoder::decodeContent() {
     group = versionGroup(version);
     bitPosition = 0;

@@ -72,7 +72,7 @@ class ContentDecoder {
     int eci = -1;  // the first ECI designator, -1 without one
     Fnc1 fnc1 = Fnc1::None;
     int applicationIndicator = -1;  // FNC1 in second position: the indicator's 8-bit value
-    StructuredAppend structuredAppend;
+    StructuredAppendHeader structuredAppend;
     ModuleMatrix modules{};
     int totalCount = 0;
     int dataCount = 0;
@@ -83,6 +83,8 @@ class ContentDecoder {
 
     // "]Q1" to "]Q6" for what decodeContent found.
     std::string symbologyIdentifier() const;
+    // What decodeContent found, as one value.
+    DecodedContent content() const;
 
   private:
     void appendRun(int runEci, std::string_view bytes);

@@ -14,7 +14,7 @@ struct TextRun {
 
 // The structured-append header: this symbol is part `position` (0 first) of `total`, and
 // `parity` is the XOR of every byte of the whole message.
-struct StructuredAppend {
+struct StructuredAppendHeader {
     int position = -1;  // -1: no header
     int total = 0;
     int parity = 0;
@@ -24,6 +24,16 @@ struct StructuredAppend {
 // Where an FNC1 mode indicator stood (ISO/IEC 18004): none, first position (GS1), or second
 // position with an application indicator.
 enum class Fnc1 { None, First, Second };
+
+// What the data segments say besides the bytes themselves.
+struct DecodedContent {
+    std::vector<TextRun> runs;
+    bool charsetDeclared = false;  // every run's charset is said
+    int eci = -1;                  // the first ECI designator, -1 without one
+    Fnc1 fnc1 = Fnc1::None;
+    std::string symbologyIdentifier = "]Q1";
+    StructuredAppendHeader structuredAppend;
+};
 
 // The stored bytes as UTF-8: each run in the charset its ECI says, the others in
 // fallbackEci's (-1: as UTF-8, invalid sequences as U+FFFD).

@@ -63,8 +63,16 @@ int shiftJisScore(std::string_view b) {
     int score = 0;
     for (std::size_t i = 0; i < b.size();) {
         const unsigned lead = at(b, i);
-        if (lead < 0x80 || (lead >= 0xA1 && lead <= 0xDF)) {
-            ++i;  // ASCII and half-width katakana: neither for nor against
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if (lead >= 0xA1 && lead <= 0xDF) {
+            // Half-width katakana come in words; one alone is more likely something else.
+            const auto halfWidth = [&](std::size_t k) { return at(b, k) >= 0xA1 && at(b, k) <= 0xDF; };
+            const bool inWord = (i > 0 && halfWidth(i - 1)) || (i + 1 < b.size() && halfWidth(i + 1));
+            score -= inWord ? 0 : 2;
+            ++i;
             continue;
         }
         if (lead == 0x80 || lead == 0xA0 || lead > 0xFC || i + 1 >= b.size()) {
