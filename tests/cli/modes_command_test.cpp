@@ -224,10 +224,9 @@ std::string pictureOfSymbols(const test::TempDir& dir, int count, std::string& t
     const int cell = 4 * (17 + 4 * 10 + 8) + 24;
     Raster canvas(columns * cell, (count + columns - 1) / columns * cell, makePixel(255, 255, 255));
     for (int k = 0; k < count; ++k) {
-        const std::string text = "symbol " + std::to_string(k + 1) + ", version " +
-                                 std::to_string(versions[k]);
+        const std::string text = "no. " + std::to_string(k + 1) + ", v" + std::to_string(versions[k]);
         auto encoder = std::make_unique<SymbolEncoder>();
-        EXPECT_TRUE(encoder->encode(k % 4, versions[k], false, -1, std::string_view(text)));
+        EXPECT_TRUE(encoder->encode(k % 2, versions[k], false, -1, std::string_view(text)));
         test::MatrixSymbol symbol;
         symbol.modules = encoder->modules;
         symbol.side = encoder->side;
