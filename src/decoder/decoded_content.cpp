@@ -12,6 +12,15 @@ std::string runsAsUtf8(const std::vector<TextRun>& runs, int fallbackEci) {
     return text;
 }
 
+bool namesCharset(const DecodedContent& content) {
+    for (const TextRun& run : content.runs) {
+        if (run.eci >= 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string symbologyIdentifier(bool eciPresent, Fnc1 fnc1) {
     const int base = fnc1 == Fnc1::First ? 3 : fnc1 == Fnc1::Second ? 5 : 1;
     return "]Q" + std::to_string(base + (eciPresent ? 1 : 0));

@@ -39,6 +39,9 @@ struct DecodedContent {
 // fallbackEci's (-1: as UTF-8, invalid sequences as U+FFFD).
 std::string runsAsUtf8(const std::vector<TextRun>& runs, int fallbackEci);
 
+// Whether any run's charset is said by the symbol.
+bool namesCharset(const DecodedContent& content);
+
 // "]Q1" to "]Q6" as ISO/IEC 18004 assigns them: by whether an ECI was present and where
 // FNC1 stood.
 std::string symbologyIdentifier(bool eciPresent, Fnc1 fnc1);
