@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "api/module_layout.h"
+#include "api/reading_order.h"
 #include "api/reading_text.h"
 #include "api/structured_set.h"
 #include "decoder/decode_error.h"
@@ -90,7 +91,7 @@ std::vector<ReadResult> readSymbols(const std::string& path, const ReadOptions& 
     return guarded([&] {
         std::vector<ReadResult> results;
         results.push_back(resultOf(readSymbolFile(path), options));
-        return results;
+        return options.all ? inReadingOrder(std::move(results)) : results;
     });
 }
 
@@ -130,7 +131,7 @@ std::vector<ReadResult> readSymbols(const std::uint8_t* pixels, int width, int h
         std::vector<ReadResult> results;
         results.push_back(
             resultOf(readSymbol(rasterFrom(pixels, width, height, channels)), options));
-        return results;
+        return options.all ? inReadingOrder(std::move(results)) : results;
     });
 }
 
