@@ -38,7 +38,8 @@ void checkSettings(const MakeOptions& o) {
                     "ECI " + std::to_string(o.eci) + " names no character set known here");
     }
     if (o.eci != -1 && o.charset == Charset::Ansi) {
-        throw Error(ErrorKind::Usage, "an ECI names the stored charset itself: charset must be UTF-8");
+        throw Error(ErrorKind::Usage,
+                    "an ECI names the stored charset itself: charset must be UTF-8");
     }
     if (o.hanzi && o.kanji) {
         throw Error(ErrorKind::Usage, "the Hanzi and the Kanji mode exclude each other");
@@ -73,7 +74,8 @@ CharacterLayout layoutOf(const MakeOptions& o) {
     if (eci == kEciUtf16Be) {
         return CharacterLayout::Utf16;
     }
-    if (eci == kEciGb18030 || eci == 28 || eci == 30 || (eci == -1 && (o.hanzi || o.charset == Charset::Ansi))) {
+    if (eci == kEciGb18030 || eci == 28 || eci == 30 ||
+        (eci == -1 && (o.hanzi || o.charset == Charset::Ansi))) {
         return CharacterLayout::Gbk;  // double bytes with a lead from 0x81 up
     }
     return eci == -1 || eci == kEciUtf8 ? CharacterLayout::Utf8 : CharacterLayout::SingleByte;
@@ -106,9 +108,9 @@ std::string whyNotEncoded(const MakeOptions& o, int ecLevel, const std::string& 
         return "nothing to encode: the text is empty";
     }
     // Past the limit the true size is not looked at (a front may have read only that much).
-    const std::string what =
-        beyondLimit ? part + " (more than " + std::to_string(kMaxTextBytes) + " bytes)"
-                    : part + " (" + std::to_string(bytes.size()) + " bytes)";
+    const std::string what = beyondLimit
+                                 ? part + " (more than " + std::to_string(kMaxTextBytes) + " bytes)"
+                                 : part + " (" + std::to_string(bytes.size()) + " bytes)";
     const std::string level = std::string("level ") + kLevelNames[ecLevel];
     if (o.version != 0 && !o.autoExtend && !beyondLimit) {
         auto probe = std::make_unique<SymbolEncoder>();
@@ -168,10 +170,10 @@ std::vector<Symbol> makeSymbolSet(const MakeOptions& o, int count) {
         encoder->extensions.saParity = messageParity(bytes);
         const std::string part(parts[k]);
         if (!encoder->encode(ecLevel, o.version, o.autoExtend, o.mask, std::string_view(part))) {
-            throw Error(ErrorKind::Encode,
-                        whyNotEncoded(o, ecLevel, part, false, encoder->extensions,
-                                      "part " + std::to_string(k + 1) + " of " +
-                                          std::to_string(count)));
+            throw Error(
+                ErrorKind::Encode,
+                whyNotEncoded(o, ecLevel, part, false, encoder->extensions,
+                              "part " + std::to_string(k + 1) + " of " + std::to_string(count)));
         }
         symbols.push_back(symbolOf(*encoder, o.level));
     }

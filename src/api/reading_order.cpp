@@ -32,8 +32,8 @@ std::vector<ReadResult> inReadingOrder(std::vector<ReadResult> results) {
         bool seen = false;
         for (std::size_t k = 0; k < unique.size() && !seen; ++k) {
             const Extent& o = extents[k];
-            seen = unique[k].data == r.data && e.cx >= o.left && e.cx <= o.right &&
-                   e.cy >= o.top && e.cy <= o.bottom;
+            seen = unique[k].data == r.data && e.cx >= o.left && e.cx <= o.right && e.cy >= o.top &&
+                   e.cy <= o.bottom;
         }
         if (!seen) {
             extents.push_back(e);
@@ -61,9 +61,10 @@ std::vector<ReadResult> inReadingOrder(std::vector<ReadResult> results) {
             top = std::min(top, e.top);
             bottom = std::max(bottom, e.bottom);
         }
-        std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(begin),
-                         order.begin() + static_cast<std::ptrdiff_t>(end),
-                         [&](std::size_t a, std::size_t b) { return extents[a].cx < extents[b].cx; });
+        std::stable_sort(
+            order.begin() + static_cast<std::ptrdiff_t>(begin),
+            order.begin() + static_cast<std::ptrdiff_t>(end),
+            [&](std::size_t a, std::size_t b) { return extents[a].cx < extents[b].cx; });
         for (std::size_t k = begin; k < end; ++k) {
             ordered.push_back(std::move(unique[order[k]]));
         }

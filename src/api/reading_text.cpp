@@ -36,9 +36,9 @@ void chooseText(const std::string& data, const DecodedContent& content, TextChar
         if (fallback == kEciUtf8 || fallback == kEciGb18030) {
             const bool ansi = fallback == kEciGb18030 && wanted == TextCharset::Ansi;
             result.charset = ansi ? Charset::Ansi : Charset::Utf8;
-            result.text = ansi ? decodeText(data, Charset::Ansi)
-                               : fallback == kEciUtf8 ? decodeText(data, Charset::Utf8)
-                                                      : runsAsUtf8(content.runs, fallback);
+            result.text = ansi                   ? decodeText(data, Charset::Ansi)
+                          : fallback == kEciUtf8 ? decodeText(data, Charset::Utf8)
+                                                 : runsAsUtf8(content.runs, fallback);
             result.charsetName = ansi ? "cp936" : eciCharset(fallback)->name;
             return;
         }

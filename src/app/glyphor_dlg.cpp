@@ -351,8 +351,8 @@ int CGlyphorDlg::LoadAndDecode() {
     std::string text = reading.text;
     if (namesCharset(reading.content)) {
         // The symbol says its charset (ECI, Kanji mode): its text, whatever the list shows.
-        text = Utf8ToAnsi(
-            runsAsUtf8(reading.content.runs, m_nCharset == 1 ? kEciUtf8 : kEciGb18030));
+        text =
+            Utf8ToAnsi(runsAsUtf8(reading.content.runs, m_nCharset == 1 ? kEciUtf8 : kEciGb18030));
     } else if (m_nCharset == 1) {
         text = Utf8ToAnsi(text);
     }

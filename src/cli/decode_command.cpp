@@ -73,8 +73,8 @@ std::string jsonReading(const std::string& whence, const ReadResult& r, bool joi
         if (sa.index >= 0) {
             json += "\"position\":" + std::to_string(sa.index + 1) + ",";
         }
-        json += "\"total\":" + std::to_string(sa.count) + ",\"parity\":" + std::to_string(sa.parity) +
-                "}";
+        json += "\"total\":" + std::to_string(sa.count) +
+                ",\"parity\":" + std::to_string(sa.parity) + "}";
     }
     return json + "}\n";
 }

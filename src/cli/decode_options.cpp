@@ -8,12 +8,9 @@ namespace glyphor::cli {
 
 namespace {
 
-constexpr OptionEntry kOptions[] = {{"-h", "--help", false},
-                                    {nullptr, "--raw", false},
-                                    {nullptr, "--json", false},
-                                    {nullptr, "--modules", false},
-                                    {nullptr, "--join", false},
-                                    {nullptr, "--all", false},
+constexpr OptionEntry kOptions[] = {{"-h", "--help", false},     {nullptr, "--raw", false},
+                                    {nullptr, "--json", false},  {nullptr, "--modules", false},
+                                    {nullptr, "--join", false},  {nullptr, "--all", false},
                                     {nullptr, "--charset", true}};
 
 }  // namespace
@@ -34,12 +31,12 @@ ParsedDecodeOptions parseDecodeOptions(int argc, char** argv) {
                 }
                 return "unknown charset '" + std::string(value) + "' (auto, utf8 or ansi)";
             }
-            (name == "--help"    ? o.help
-             : name == "--raw"   ? o.raw
-             : name == "--json"  ? o.json
-             : name == "--join"  ? o.join
-             : name == "--all"   ? o.all
-                                 : o.modules) = true;
+            (name == "--help"   ? o.help
+             : name == "--raw"  ? o.raw
+             : name == "--json" ? o.json
+             : name == "--join" ? o.join
+             : name == "--all"  ? o.all
+                                : o.modules) = true;
             return {};
         },
         [&](std::string_view operand) -> std::string {

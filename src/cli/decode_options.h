@@ -10,11 +10,11 @@ enum class DecodeCharset { Auto, Utf8, Ansi };
 struct DecodeOptions {
     // How stored bytes that no ECI names are read: guessed, UTF-8, or code page 936.
     DecodeCharset charset = DecodeCharset::Auto;
-    bool join = false;  // the files are the parts of one structured-append set
-    bool all = false;   // every symbol of each picture
-    bool raw = false;          // the stored bytes unchanged
-    bool json = false;         // one JSON object per file
-    bool modules = false;      // the sampled module matrix instead of the text
+    bool join = false;     // the files are the parts of one structured-append set
+    bool all = false;      // every symbol of each picture
+    bool raw = false;      // the stored bytes unchanged
+    bool json = false;     // one JSON object per file
+    bool modules = false;  // the sampled module matrix instead of the text
     bool help = false;
     std::vector<std::string> files;
 };

@@ -53,9 +53,8 @@ FileType fileType(OutputType type) {
 std::string partPath(const std::string& path, int part) {
     const std::size_t dot = path.rfind('.');
     const std::size_t slash = path.rfind('/');
-    const std::size_t cut = dot == std::string::npos || (slash != std::string::npos && dot < slash)
-                                ? path.size()
-                                : dot;
+    const std::size_t cut =
+        dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path.size() : dot;
     char number[16];
     std::snprintf(number, sizeof number, "-%02d", part);
     return path.substr(0, cut) + number + path.substr(cut);

@@ -92,11 +92,21 @@ std::optional<OutputType> typeFromFileName(const std::string& path) {
 }
 
 constexpr OptionEntry kOptions[] = {
-    {"-l", "--level", true}, {"-v", "--version", true},     {nullptr, "--no-auto-extend", false},
-    {"-m", "--mask", true},  {"-s", "--module-size", true}, {nullptr, "--charset", true},
-    {nullptr, "--fg", true}, {nullptr, "--bg", true},       {"-o", "--output", true},
-    {"-t", "--type", true},  {"-h", "--help", false},   {nullptr, "--eci", true},
-    {nullptr, "--structured", true}, {nullptr, "--hanzi", false}, {nullptr, "--kanji", false},
+    {"-l", "--level", true},
+    {"-v", "--version", true},
+    {nullptr, "--no-auto-extend", false},
+    {"-m", "--mask", true},
+    {"-s", "--module-size", true},
+    {nullptr, "--charset", true},
+    {nullptr, "--fg", true},
+    {nullptr, "--bg", true},
+    {"-o", "--output", true},
+    {"-t", "--type", true},
+    {"-h", "--help", false},
+    {nullptr, "--eci", true},
+    {nullptr, "--structured", true},
+    {nullptr, "--hanzi", false},
+    {nullptr, "--kanji", false},
     {nullptr, "--gs1", false},
 };
 

@@ -469,8 +469,8 @@ void SymbolEncoder::classifyDoubleBytes(const std::uint8_t* text, int length) {
             bytes = doubleByteLength(text, k, length, e.kanji);
         }
         if (bytes == 2) {
-            const bool fits = e.kanji ? kanjiPair(text[k], text[k + 1])
-                                      : hanziPair(text[k], text[k + 1]);
+            const bool fits =
+                e.kanji ? kanjiPair(text[k], text[k + 1]) : hanziPair(text[k], text[k + 1]);
             mode = fits ? (e.kanji ? SegmentMode::Kanji : SegmentMode::Hanzi) : SegmentMode::Byte;
         } else if (e.fnc1First && text[k] == '%') {
             mode = SegmentMode::Byte;

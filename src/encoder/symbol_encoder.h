@@ -11,7 +11,13 @@ namespace glyphor {
 
 // Kanji holds Shift JIS and Hanzi GB 2312 double bytes, 13 bits a character; the encoder
 // makes them only when asked (SymbolEncoder::Extensions).
-enum class SegmentMode : std::uint8_t { Numeric = 0, Alphanumeric = 1, Byte = 2, Kanji = 3, Hanzi = 4 };
+enum class SegmentMode : std::uint8_t {
+    Numeric = 0,
+    Alphanumeric = 1,
+    Byte = 2,
+    Kanji = 3,
+    Hanzi = 4
+};
 
 // Bits of the segment cost: mode indicator, count indicator and data of one segment of
 // `length` bytes in version group `group` (Hanzi with its subset indicator).
@@ -43,10 +49,10 @@ class SymbolEncoder {
     // the text may use; all off unless set before encode. Headers go first, in the order
     // structured append, ECI, FNC1.
     struct Extensions {
-        int eci = -1;         // assignment number 0..999999, -1 none
-        int saPosition = -1;  // structured append: 0..15, -1 none
-        int saTotal = 0;      // 1..16
-        int saParity = 0;     // 0..255
+        int eci = -1;            // assignment number 0..999999, -1 none
+        int saPosition = -1;     // structured append: 0..15, -1 none
+        int saTotal = 0;         // 1..16
+        int saParity = 0;        // 0..255
         bool fnc1First = false;  // GS1: '%' then goes into 8-bit segments, never alphanumeric
         bool kanji = false;      // Shift JIS double bytes of the Kanji mode's range
         bool hanzi = false;      // GB 2312 double bytes of a code page 936 text

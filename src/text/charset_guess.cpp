@@ -69,8 +69,11 @@ int shiftJisScore(std::string_view b) {
         }
         if (lead >= 0xA1 && lead <= 0xDF) {
             // Half-width katakana come in words; one alone is more likely something else.
-            const auto halfWidth = [&](std::size_t k) { return at(b, k) >= 0xA1 && at(b, k) <= 0xDF; };
-            const bool inWord = (i > 0 && halfWidth(i - 1)) || (i + 1 < b.size() && halfWidth(i + 1));
+            const auto halfWidth = [&](std::size_t k) {
+                return at(b, k) >= 0xA1 && at(b, k) <= 0xDF;
+            };
+            const bool inWord =
+                (i > 0 && halfWidth(i - 1)) || (i + 1 < b.size() && halfWidth(i + 1));
             score -= inWord ? 0 : 2;
             ++i;
             continue;

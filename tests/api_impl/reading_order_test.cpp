@@ -11,7 +11,8 @@ namespace {
 ReadResult at(const std::string& data, double x, double y, double side) {
     ReadResult r;
     r.data = data;
-    r.corners = {Corner{x, y}, Corner{x + side, y}, Corner{x + side, y + side}, Corner{x, y + side}};
+    r.corners = {Corner{x, y}, Corner{x + side, y}, Corner{x + side, y + side},
+                 Corner{x, y + side}};
     return r;
 }
 
@@ -27,9 +28,8 @@ TEST(ReadingOrder, RowsTopToBottomEachLeftToRightAndEverySymbolOnce) {
     // Rows of symbols of different sizes, their tops a little uneven, so that a small one's
     // centre is higher than a large one's before it; "b" found twice (a little shifted).
     std::vector<ReadResult> found = {
-        at("f", 420, 305, 80), at("b", 200, 12, 100), at("d", 10, 300, 150),
-        at("a", 0, 0, 120),    at("e", 220, 310, 60), at("c", 400, 30, 90),
-        at("b", 204, 15, 98),  at("g", 5, 600, 50),
+        at("f", 420, 305, 80), at("b", 200, 12, 100), at("d", 10, 300, 150), at("a", 0, 0, 120),
+        at("e", 220, 310, 60), at("c", 400, 30, 90),  at("b", 204, 15, 98),  at("g", 5, 600, 50),
     };
     EXPECT_EQ(dataOf(inReadingOrder(found)), "a b c d e f g ");
     // The same text elsewhere is another symbol.

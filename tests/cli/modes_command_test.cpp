@@ -40,7 +40,7 @@ std::string extendedSymbolFile(const test::TempDir& dir, const std::string& name
 }
 
 const std::string kMessage =
-    "A message long enough to be split over several symbols: 中文, Grüße, 日本語. " 
+    "A message long enough to be split over several symbols: 中文, Grüße, 日本語. "
     "Each part is read on its own and the whole comes back once.";
 
 TEST(ModesCommand, StructuredSetJoinedInAnyOrder) {
@@ -81,16 +81,19 @@ TEST(ModesCommand, StructuredSetJoinedInAnyOrder) {
 
 TEST(ModesCommand, JoinRefusesPartsOfTwoSetsAndLoneSymbols) {
     test::TempDir dir;
-    ASSERT_EQ(cli("encode", {"--structured", "2", "-o", dir.file("a.png")}, "first message").exitCode,
-              0);
-    ASSERT_EQ(cli("encode", {"--structured", "2", "-o", dir.file("b.png")}, "other message!").exitCode,
-              0);
+    ASSERT_EQ(
+        cli("encode", {"--structured", "2", "-o", dir.file("a.png")}, "first message").exitCode, 0);
+    ASSERT_EQ(
+        cli("encode", {"--structured", "2", "-o", dir.file("b.png")}, "other message!").exitCode,
+        0);
     ASSERT_EQ(cli("encode", {"-o", dir.file("lone.png")}, "alone").exitCode, 0);
-    const test::ProcessResult mixed = cli("decode", {"--join", dir.file("a-01.png"), dir.file("b-02.png")});
+    const test::ProcessResult mixed =
+        cli("decode", {"--join", dir.file("a-01.png"), dir.file("b-02.png")});
     EXPECT_EQ(mixed.exitCode, 1);
     EXPECT_EQ(mixed.out, "");
     EXPECT_THAT(mixed.err, HasSubstr(dir.file("b-02.png") + ": part of another set"));
-    const test::ProcessResult lone = cli("decode", {"--join", dir.file("a-01.png"), dir.file("lone.png")});
+    const test::ProcessResult lone =
+        cli("decode", {"--join", dir.file("a-01.png"), dir.file("lone.png")});
     EXPECT_EQ(lone.exitCode, 1);
     EXPECT_THAT(lone.err, HasSubstr("not part of a structured-append set"));
 
@@ -112,8 +115,8 @@ TEST(ModesCommand, JoinRefusesPartsOfTwoSetsAndLoneSymbols) {
 TEST(ModesCommand, QrencodeStructuredSetJoined) {
     test::TempDir dir;
     const std::string text = "qrencode splits this text over several version 1 symbols.";
-    const test::ProcessResult made = test::runProcess(
-        {QRENCODE, "-S", "-v", "1", "-8", "-o", dir.file("q.png")}, text);
+    const test::ProcessResult made =
+        test::runProcess({QRENCODE, "-S", "-v", "1", "-8", "-o", dir.file("q.png")}, text);
     ASSERT_EQ(made.exitCode, 0) << made.err;
     std::vector<std::string> args = {"--join"};
     for (int k = 1; std::filesystem::exists(dir.file("q-0" + std::to_string(k) + ".png")); ++k) {
@@ -133,13 +136,23 @@ TEST(ModesCommand, EciKanjiHanziAndGs1ThroughTheCommandLine) {
         std::string text;
         std::string json;  // expected in decode --json
     } cases[] = {
-        {"eci 26", {"--eci", "26"}, "二维码 ✓", "\"symbology\":\"]Q2\",\"eci\":26,\"charset\":\"utf-8\""},
+        {"eci 26",
+         {"--eci", "26"},
+         "二维码 ✓",
+         "\"symbology\":\"]Q2\",\"eci\":26,\"charset\":\"utf-8\""},
         {"eci 29", {"--eci", "29"}, "中文", "\"eci\":29,\"charset\":\"gb18030\""},
         {"eci 3", {"--eci", "3"}, "Grüße", "\"eci\":3,\"charset\":\"iso-8859-1\""},
-        {"eci 20 with kanji", {"--eci", "20", "--kanji"}, "漢字", "\"eci\":20,\"charset\":\"shift_jis\""},
+        {"eci 20 with kanji",
+         {"--eci", "20", "--kanji"},
+         "漢字",
+         "\"eci\":20,\"charset\":\"shift_jis\""},
         {"kanji", {"--kanji"}, "日本語の漢字", "\"eci\":null,\"charset\":\"shift_jis\""},
         {"hanzi", {"--hanzi"}, "汉字模式的中文", "\"eci\":null,\"charset\":\"gb18030\""},
-        {"gs1", {"--gs1"}, "0104012345123456\x1D" "10ABC", "\"symbology\":\"]Q3\""},
+        {"gs1",
+         {"--gs1"},
+         "0104012345123456\x1D"
+         "10ABC",
+         "\"symbology\":\"]Q3\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,7 +190,8 @@ TEST(ModesCommand, CharsetGuessedUnlessAsked) {
     EXPECT_EQ(cli("decode", {dir.file("s.png")}).out, "日本語のテキスト\n");
     EXPECT_EQ(cli("decode", {"--charset", "auto", dir.file("l.png")}).out, "Grüße aus Köln\n");
     EXPECT_EQ(cli("decode", {"--charset", "utf8", dir.file("l.png")}).out,
-              "Gr\xEF\xBF\xBD\xEF\xBF\xBD" "e aus K\xEF\xBF\xBDln\n");
+              "Gr\xEF\xBF\xBD\xEF\xBF\xBD"
+              "e aus K\xEF\xBF\xBDln\n");
 }
 
 TEST(ModesCommand, BadInputFailsWithoutText) {
@@ -190,20 +204,20 @@ TEST(ModesCommand, BadInputFailsWithoutText) {
     EXPECT_EQ(eci.out, "");
     EXPECT_EQ(eci.err, unknown + ": 不支持的字符集 (ECI 170)\n");
 
-    const test::ProcessResult latin = cli("encode", {"--eci", "3", "-o", dir.file("x.png"), "中文"});
+    const test::ProcessResult latin =
+        cli("encode", {"--eci", "3", "-o", dir.file("x.png"), "中文"});
     EXPECT_EQ(latin.exitCode, 1);
     EXPECT_THAT(latin.err, HasSubstr("cannot be written in iso-8859-1 (ECI 3)"));
     EXPECT_FALSE(std::filesystem::exists(dir.file("x.png")));
 
-    const test::ProcessResult unassigned = cli("encode", {"--eci", "14", "-o", dir.file("x.png"), "a"});
+    const test::ProcessResult unassigned =
+        cli("encode", {"--eci", "14", "-o", dir.file("x.png"), "a"});
     EXPECT_EQ(unassigned.exitCode, 1);
     EXPECT_THAT(unassigned.err, HasSubstr("ECI 14 names no character set"));
 
     const std::vector<std::string> usage[] = {
-        {"--eci", "1000000", "a"},
-        {"--eci", "26", "--charset", "ansi", "a"},
-        {"--hanzi", "--kanji", "a"},
-        {"--structured", "17", "-o", "x.png", "a"},
+        {"--eci", "1000000", "a"},   {"--eci", "26", "--charset", "ansi", "a"},
+        {"--hanzi", "--kanji", "a"}, {"--structured", "17", "-o", "x.png", "a"},
         {"--structured", "2", "a"},
     };
     for (const auto& args : usage) {
@@ -211,7 +225,8 @@ TEST(ModesCommand, BadInputFailsWithoutText) {
         EXPECT_EQ(r.exitCode, 2) << args[0];
         EXPECT_EQ(r.out, "");
     }
-    const test::ProcessResult few = cli("encode", {"--structured", "3", "-o", dir.file("f.png"), "ab"});
+    const test::ProcessResult few =
+        cli("encode", {"--structured", "3", "-o", dir.file("f.png"), "ab"});
     EXPECT_EQ(few.exitCode, 1);
     EXPECT_THAT(few.err, HasSubstr("fewer characters than the 3 symbols"));
 }
@@ -224,7 +239,8 @@ std::string pictureOfSymbols(const test::TempDir& dir, int count, std::string& t
     const int cell = 4 * (17 + 4 * 10 + 8) + 24;
     Raster canvas(columns * cell, (count + columns - 1) / columns * cell, makePixel(255, 255, 255));
     for (int k = 0; k < count; ++k) {
-        const std::string text = "no. " + std::to_string(k + 1) + ", v" + std::to_string(versions[k]);
+        const std::string text =
+            "no. " + std::to_string(k + 1) + ", v" + std::to_string(versions[k]);
         auto encoder = std::make_unique<SymbolEncoder>();
         EXPECT_TRUE(encoder->encode(k % 2, versions[k], false, -1, std::string_view(text)));
         test::MatrixSymbol symbol;

@@ -69,17 +69,10 @@ TEST(EncoderExtensions, EciCharsetsReadBackByUsAndByZxing) {
         int eci;
         std::string utf8;
     } cases[] = {
-        {26, "二维码 UTF-8 ✓"},
-        {3, "Grüße aus Köln"},
-        {4, "Zażółć gęślą jaźń"},
-        {7, "Съешь же ещё"},
-        {20, "日本語のテキスト"},
-        {22, "Привет, мир"},
-        {23, "Café €5"},
-        {25, "中文 UTF-16"},
-        {28, "繁體中文"},
-        {29, "中文 GB 18030"},
-        {30, "한국어"},
+        {26, "二维码 UTF-8 ✓"}, {3, "Grüße aus Köln"},    {4, "Zażółć gęślą jaźń"},
+        {7, "Съешь же ещё"},    {20, "日本語のテキスト"}, {22, "Привет, мир"},
+        {23, "Café €5"},        {25, "中文 UTF-16"},      {28, "繁體中文"},
+        {29, "中文 GB 18030"},  {30, "한국어"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.eci);
@@ -105,12 +98,30 @@ TEST(EncoderExtensions, EciCharsetsReadBackByUsAndByZxing) {
 TEST(EncoderExtensions, EciDesignatorInOneTwoOrThreeBytes) {
     // Mode 0111, then the designator: 0 and 7 bits, 10 and 14 bits, 110 and 21 bits.
     const std::pair<int, std::string> cases[] = {
-        {0, "0111" "00000000"},
-        {127, "0111" "01111111"},
-        {128, "0111" "10000000" "10000000"},
-        {16383, "0111" "10111111" "11111111"},
-        {16384, "0111" "11000000" "01000000" "00000000"},
-        {999999, "0111" "11001111" "01000010" "00111111"},
+        {0,
+         "0111"
+         "00000000"},
+        {127,
+         "0111"
+         "01111111"},
+        {128,
+         "0111"
+         "10000000"
+         "10000000"},
+        {16383,
+         "0111"
+         "10111111"
+         "11111111"},
+        {16384,
+         "0111"
+         "11000000"
+         "01000000"
+         "00000000"},
+        {999999,
+         "0111"
+         "11001111"
+         "01000010"
+         "00111111"},
     };
     for (const auto& [eci, bits] : cases) {
         SCOPED_TRACE(eci);
@@ -131,7 +142,9 @@ TEST(EncoderExtensions, EciDesignatorInOneTwoOrThreeBytes) {
 
 TEST(EncoderExtensions, Gs1ReadBackByUsAndByZxing) {
     // Two element strings with a group separator between them, '%' kept as it is.
-    const std::string text = "01095011010209171719050810ABCD1234\x1D" "10%AB";
+    const std::string text =
+        "01095011010209171719050810ABCD1234\x1D"
+        "10%AB";
     Extensions e;
     e.fnc1First = true;
     const auto encoder = encoded(text, e);

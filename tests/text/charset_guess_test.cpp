@@ -42,18 +42,18 @@ TEST(EciText, ConvertsBothWaysAndRefusesWhatACharsetLacks) {
     } cases[] = {
         {3, "é", "\xE9"},
         {1, "ÿ", "\xFF"},
-        {4, "ł", "\xB3"},         // ISO-8859-2
-        {7, "Ж", "\xB6"},         // ISO-8859-5
-        {18, "ș", "\xBA"},        // ISO-8859-16
+        {4, "ł", "\xB3"},                        // ISO-8859-2
+        {7, "Ж", "\xB6"},                        // ISO-8859-5
+        {18, "ș", "\xBA"},                       // ISO-8859-16
         {20, "漢字\\~", "\x8A\xBF\x8E\x9A\\~"},  // backslash and tilde stay ASCII
-        {21, "ą", "\xB9"},        // windows-1250
-        {22, "Ж", "\xC6"},        // windows-1251
-        {23, "€", "\x80"},        // windows-1252
-        {24, "ع", "\xDA"},        // windows-1256
+        {21, "ą", "\xB9"},                       // windows-1250
+        {22, "Ж", "\xC6"},                       // windows-1251
+        {23, "€", "\x80"},                       // windows-1252
+        {24, "ع", "\xDA"},                       // windows-1256
         {25, "中A", std::string("\x4E\x2D\x00\x41", 4)},
         {26, "中", "\xE4\xB8\xAD"},
         {27, "ABC", "ABC"},
-        {28, "中", "\xA4\xA4"},   // Big5
+        {28, "中", "\xA4\xA4"},  // Big5
         {29, "中", "\xD6\xD0"},
         {30, "한", "\xC7\xD1"},  // EUC-KR
     };
@@ -67,8 +67,14 @@ TEST(EciText, ConvertsBothWaysAndRefusesWhatACharsetLacks) {
     EXPECT_EQ(utf8ToEciBytes("\xFF", 26), std::nullopt);
     EXPECT_EQ(utf8ToEciBytes("a", 14), std::nullopt);
     // Invalid sequences read as U+FFFD, and the rest goes on.
-    EXPECT_EQ(eciBytesToUtf8("a\xFF" "b", 20), "a\xEF\xBF\xBD" "b");
-    EXPECT_EQ(eciBytesToUtf8(std::string("\xD8\x00\x00\x41", 4), 25), "\xEF\xBF\xBD" "A");
+    EXPECT_EQ(eciBytesToUtf8("a\xFF"
+                             "b",
+                             20),
+              "a\xEF\xBF\xBD"
+              "b");
+    EXPECT_EQ(eciBytesToUtf8(std::string("\xD8\x00\x00\x41", 4), 25),
+              "\xEF\xBF\xBD"
+              "A");
 }
 
 }  // namespace
