@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "api/module_layout.h"
+#include "api/symbol_drawing.h"
 #include "glyphor/drawing.h"
 #include "glyphor/error.h"
 #include "image/bitmap_file_writer.h"
@@ -40,6 +41,12 @@ void checkDrawing(const Symbol& symbol, const DrawOptions& o) {
 
 }  // namespace
 
+Raster drawSymbolImage(const Symbol& symbol, const DrawOptions& o) {
+    checkDrawing(symbol, o);
+    return buildSymbolImage(moduleMatrixFrom(symbol.modules, symbol.side), symbol.side,
+                            colorRefFromRgb(o.foreground), colorRefFromRgb(o.background));
+}
+
 FileType fileTypeForPath(const std::string& path) {
     const std::size_t dot = path.find_last_of('.');
     const std::size_t slash = path.find_last_of('/');
@@ -70,10 +77,10 @@ std::vector<std::uint8_t> renderFile(const Symbol& symbol, FileType type, const 
     const ModuleMatrix matrix = moduleMatrixFrom(symbol.modules, symbol.side);
     const ColorRef foreground = colorRefFromRgb(o.foreground);
     const ColorRef background = colorRefFromRgb(o.background);
-    // Built exactly as the dialog builds what it saves.
+    // The dialog shows and saves the same image.
     const auto outputImage = [&] {
-        const Raster image = buildSymbolImage(matrix, symbol.side, foreground, background);
-        return makeOutputImage(image, outputSide(image.width(), o.moduleSize - 1, false));
+        const Raster image = drawSymbolImage(symbol, o);
+        return makeOutputImage(image, outputSide(image.width(), o.moduleSize, false));
     };
     std::vector<std::uint8_t> data;
     std::string text;

@@ -21,8 +21,8 @@ Raster buildSymbolImage(const ModuleMatrix& modules, int side, ColorRef foregrou
 Raster buildLoadedImage(const Raster& picture);
 
 // Side of the image that files and the clipboard receive: the symbol image itself for a
-// loaded picture, otherwise module size (moduleSizeIndex + 1, clamped to 1..20) times its side.
-int outputSide(int imageSide, int moduleSizeIndex, bool loadedImage);
+// loaded picture, otherwise the module size (clamped to 1..20) times its side.
+int outputSide(int imageSide, int moduleSize, bool loadedImage);
 
 // Stretches the square symbol image onto outputSide x outputSide pixels; a whole factor makes
 // every pixel a block. Empty when either side is not positive.

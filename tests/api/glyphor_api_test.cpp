@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,9 +35,9 @@ std::vector<std::uint8_t> pixelsOf(const glyphor::Symbol& s, int scale, int chan
                 continue;
             }
             std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * side + x) * channels];
-            for (int c = 0; c < channels; ++c) {
+            for (int c = 0; c < std::min(channels, 3); ++c) {
                 p[c] = channels == 1 ? 0 : (dark >> (8 * (2 - c))) & 0xFF;
-            }
+            }  // alpha stays 255
         }
     }
     return pixels;

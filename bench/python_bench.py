@@ -1,0 +1,195 @@
+#!/usr/bin/python3
+"""The Python module against its C++ calls and against the Python peers, in one run.
+
+    cmake --build build --target glyphor_python api_calls
+    PYTHONPATH=build/python /usr/bin/python3 bench/python_bench.py build/api_calls
+
+Reading: glyphor.read against zxingcpp.read_barcodes (QR Code only) and pyzbar.decode on the
+same grey NumPy arrays. Making: glyphor.make against qrcode (QRCode.make, fit) and qrcodegen
+(QrCode.encode_binary / encode_text) on the same inputs, to the module matrix. The C++ times
+are api_calls's readSymbols and makeSymbol on the same bytes. Each case first checks that
+every peer gets the text (or makes the same version) before timing it.
+"""
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+import numpy as np
+from PIL import Image
+
+import glyphor
+import pyzbar.pyzbar as pyzbar
+import qrcode
+import qrcodegen
+import zxingcpp
+
+
+def seconds_per_call(call):
+    """Best of 7 rounds, each long enough (about 0.1 s) to swamp the clock: on a shared
+    machine the fastest round is the one least disturbed."""
+    n = 1
+    while True:
+        start = time.perf_counter()
+        for _ in range(n):
+            call()
+        if time.perf_counter() - start > 0.1:
+            break
+        n *= 2
+    rounds = []
+    for _ in range(7):
+        start = time.perf_counter()
+        for _ in range(n):
+            call()
+        rounds.append((time.perf_counter() - start) / n)
+    return min(rounds)
+
+
+def payload(length):
+    words = "glyphor makes and reads qr code symbols in every version and level "
+    return (words * (length // len(words) + 1))[:length]
+
+
+def version_of(length, level):
+    try:
+        return glyphor.make(payload(length), level=level).version
+    except glyphor.Error:
+        return 41
+
+
+def text_for_version(version, level="M"):
+    """A text that fills about two thirds of the version at the level."""
+    low, high = 1, 8000  # the longest text that still fits the version lies in [low, high)
+    while high - low > 1:
+        mid = (low + high) // 2
+        if version_of(mid, level) <= version:
+            low = mid
+        else:
+            high = mid
+    return payload(max(1, low * 2 // 3))
+
+
+def grey_picture(text, module_size, canvas=None, at=(0, 0)):
+    with tempfile.TemporaryDirectory() as d:
+        path = Path(d) / "s.png"
+        glyphor.make(text).save(str(path), module_size=module_size)
+        symbol = np.asarray(Image.open(path).convert("L"))
+    if canvas is None:
+        return np.ascontiguousarray(symbol)
+    picture = np.full(canvas, 255, np.uint8)
+    picture[at[0]:at[0] + symbol.shape[0], at[1]:at[1] + symbol.shape[1]] = symbol
+    return picture
+
+
+LEVELS = {"L": qrcode.constants.ERROR_CORRECT_L, "M": qrcode.constants.ERROR_CORRECT_M,
+          "Q": qrcode.constants.ERROR_CORRECT_Q, "H": qrcode.constants.ERROR_CORRECT_H}
+GEN_LEVELS = {"L": qrcodegen.QrCode.Ecc.LOW, "M": qrcodegen.QrCode.Ecc.MEDIUM,
+              "Q": qrcodegen.QrCode.Ecc.QUARTILE, "H": qrcodegen.QrCode.Ecc.HIGH}
+
+
+def make_qrcode(text, level):
+    qr = qrcode.QRCode(error_correction=LEVELS[level], border=0)
+    qr.add_data(text)
+    qr.make(fit=True)
+    return qr.version, qr.modules
+
+
+def make_qrcodegen(text, level):
+    qr = qrcodegen.QrCode.encode_text(text, GEN_LEVELS[level])
+    return qr.get_version(), qr
+
+
+def make_glyphor(text, level):
+    s = glyphor.make(text, level=level)
+    return s.version, s.modules
+
+
+def read_glyphor(pixels):
+    return glyphor.read(pixels)[0].text
+
+
+def read_zxing(pixels):
+    results = zxingcpp.read_barcodes(pixels, formats=zxingcpp.BarcodeFormat.QRCode)
+    return results[0].text if results else None
+
+
+def read_zbar(pixels):
+    results = pyzbar.decode(pixels, symbols=[pyzbar.ZBarSymbol.QRCODE])
+    return results[0].data.decode() if results else None
+
+
+def main():
+    api_calls = sys.argv[1] if len(sys.argv) > 1 else "build/api_calls"
+    make_cases = [
+        ("20-byte URL, level M", "https://glyphor.org/", "M"),
+        ("200-byte text, level Q", payload(200), "Q"),
+        ("2953 bytes, level L", payload(2953), "L"),
+        ("1000 digits, level M", ("0123456789" * 100), "M"),
+    ]
+    read_cases = [
+        ("version 2, 4 px/module", grey_picture(text_for_version(2), 4)),
+        ("version 10, 4 px/module", grey_picture(text_for_version(10), 4)),
+        ("version 40, 3 px/module", grey_picture(text_for_version(40), 3)),
+        ("version 5 off-centre in 1280 x 1024",
+         grey_picture(text_for_version(5), 4, canvas=(1024, 1280), at=(600, 300))),
+    ]
+
+    work = tempfile.TemporaryDirectory()
+    cases = {}
+    for i, (name, text, level) in enumerate(make_cases):
+        Path(work.name, f"m{i}").write_bytes(text.encode())
+        cases[f"m{i}"] = f"make m{i} {level} m{i}"
+    for i, (name, pixels) in enumerate(read_cases):
+        Path(work.name, f"r{i}").write_bytes(pixels.tobytes())
+        cases[f"r{i}"] = f"read r{i} {pixels.shape[1]} {pixels.shape[0]} r{i}"
+
+    def cpp(key):
+        Path(work.name, "cases.txt").write_text(cases[key] + "\n")
+        out = subprocess.run([api_calls, work.name], check=True, capture_output=True,
+                             text=True).stdout
+        return float(out.split()[1])
+
+    def against_cpp(key, call):
+        """The C++ call and the module's, each its best of three turns taken in alternation,
+        so that both meet the same load."""
+        c, p = [], []
+        for _ in range(3):
+            c.append(cpp(key))
+            p.append(seconds_per_call(call))
+        return min(c), min(p)
+
+    def us(seconds):
+        return f"{seconds * 1e6:.3g} us" if seconds < 1e-3 else f"{seconds * 1e3:.3g} ms"
+
+    print("| Input | Version | C++ makeSymbol | glyphor.make | module / C++ | qrcode | qrcodegen "
+          "| glyphor / qrcode | glyphor / qrcodegen |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    for i, (name, text, level) in enumerate(make_cases):
+        version, _ = make_glyphor(text, level)
+        versions = {make_qrcode(text, level)[0], make_qrcodegen(text, level)[0]}
+        note = "" if versions == {version} else f" (peers: {sorted(versions)})"
+        c, ours = against_cpp(f"m{i}", lambda: make_glyphor(text, level))
+        peer1 = seconds_per_call(lambda: make_qrcode(text, level))
+        peer2 = seconds_per_call(lambda: make_qrcodegen(text, level))
+        print(f"| {name} | {version}{note} | {us(c)} | {us(ours)} | {ours / c:.2f} | {us(peer1)} "
+              f"| {us(peer2)} | {ours / peer1:.3f} | {ours / peer2:.3f} |")
+    print()
+    print("| Picture | C++ readSymbols | glyphor.read | module / C++ | zxing-cpp | pyzbar "
+          "| glyphor / zxing-cpp | glyphor / pyzbar |")
+    print("|---|---|---|---|---|---|---|---|")
+    for i, (name, pixels) in enumerate(read_cases):
+        expected = read_glyphor(pixels)
+        for reader in (read_zxing, read_zbar):
+            if reader(pixels) != expected:
+                print(f"{name}: {reader.__name__} does not read the text", file=sys.stderr)
+        c, ours = against_cpp(f"r{i}", lambda: read_glyphor(pixels))
+        peer1 = seconds_per_call(lambda: read_zxing(pixels))
+        peer2 = seconds_per_call(lambda: read_zbar(pixels))
+        print(f"| {name} ({pixels.shape[1]} x {pixels.shape[0]}) | {us(c)} | {us(ours)} "
+              f"| {ours / c:.2f} | {us(peer1)} | {us(peer2)} | {ours / peer1:.2f} "
+              f"| {ours / peer2:.2f} |")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,5 +1,0 @@
-#pragma once
-
-#define GLYPHOR_VERSION_MAJOR 1
-#define GLYPHOR_VERSION_MINOR 0
-#define GLYPHOR_VERSION_STRING "1.0"
