@@ -183,13 +183,12 @@ TEST(EncoderExtensions, KanjiAndHanziModesRoundTrip) {
         const auto decoder = decoded(*encoder);
         EXPECT_EQ(decoder->text, c.bytes);
         if (c.kanji) {
-            // Only the Kanji segments say Shift JIS; the kana are too few to be worth one.
+            // The Kanji segments say Shift JIS; ASCII and half-width kana stay unnamed bytes.
             EXPECT_EQ(decoder->runs.front().eci, 20);
-            // zxing-cpp reads the Kanji mode; it has no Hanzi mode, as no common reader does.
-            const std::optional<PeerReading> peer = readWithZxing(*encoder);
-            ASSERT_TRUE(peer);
-            EXPECT_EQ(peer->text, c.peerText);
         }
+        const std::optional<PeerReading> peer = readWithZxing(*encoder);
+        ASSERT_TRUE(peer);
+        EXPECT_EQ(peer->text, c.peerText);
     }
 }
 
