@@ -51,7 +51,8 @@ struct ReadResult {
     // The character set the text was read in: "utf-8", "cp936", "gb18030", "shift_jis",
     // "iso-8859-1", ... as the symbol's ECI says or as chosen.
     std::string charsetName = "utf-8";
-    bool charsetFromSymbol = false;  // an ECI (or the Kanji mode) said it for every byte
+    // An ECI (or the Kanji mode) said it for every byte but ASCII ones.
+    bool charsetFromSymbol = false;
 };
 
 // A symbol found and sampled, its data not decoded.

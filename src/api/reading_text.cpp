@@ -1,5 +1,7 @@
 #include "api/reading_text.h"
 
+#include <algorithm>
+
 #include "glyphor/symbol.h"
 #include "text/charset_guess.h"
 #include "text/eci_charsets.h"
@@ -19,8 +21,13 @@ void chooseText(const std::string& data, const DecodedContent& content, TextChar
             named = eciCharset(run.eci)->name;
         }
     }
-    if (content.charsetDeclared) {
-        result.text = runsAsUtf8(content.runs, -1);
+    // Bytes below 0x80 read the same in every charset a symbol may name (UTF-16 aside, whose
+    // runs are never unnamed), so they need no charset of their own.
+    const bool asciiLeft = std::all_of(undeclared.begin(), undeclared.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (content.charsetDeclared || (!named.empty() && asciiLeft)) {
+        result.charsetFromSymbol = true;
+        result.text = runsAsUtf8(content.runs, kEciAscii);
         result.charsetName = named;
         return;
     }

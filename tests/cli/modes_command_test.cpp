@@ -173,11 +173,12 @@ TEST(ModesCommand, EciKanjiHanziAndGs1ThroughTheCommandLine) {
 
 TEST(ModesCommand, QrencodeKanjiSymbolRead) {
     test::TempDir dir;
-    const std::string sjis = *utf8ToEciBytes("漢字のテキスト", 20);
+    // Kanji segments and an 8-bit one of ASCII, which any charset reads alike.
+    const std::string sjis = *utf8ToEciBytes("漢字のテキスト, abc", 20);
     ASSERT_EQ(test::runProcess({QRENCODE, "-k", "-o", dir.file("k.png")}, sjis).exitCode, 0);
     const test::ProcessResult r = cli("decode", {"--json", dir.file("k.png")});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_THAT(r.out, HasSubstr("\"text\":\"漢字のテキスト\""));
+    EXPECT_THAT(r.out, HasSubstr("\"text\":\"漢字のテキスト, abc\""));
     EXPECT_THAT(r.out, HasSubstr("\"charset\":\"shift_jis\""));
 }
 
