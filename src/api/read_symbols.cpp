@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "api/module_layout.h"
-#include "api/reading_order.h"
 #include "api/reading_text.h"
 #include "api/structured_set.h"
 #include "decoder/decode_error.h"
@@ -91,7 +90,7 @@ std::vector<ReadResult> readSymbols(const std::string& path, const ReadOptions& 
     return guarded([&] {
         std::vector<ReadResult> results;
         results.push_back(resultOf(readSymbolFile(path), options));
-        return options.all ? inReadingOrder(std::move(results)) : results;
+        return results;
     });
 }
 
@@ -131,7 +130,7 @@ std::vector<ReadResult> readSymbols(const std::uint8_t* pixels, int width, int h
         std::vector<ReadResult> results;
         results.push_back(
             resultOf(readSymbol(rasterFrom(pixels, width, height, channels)), options));
-        return options.all ? inReadingOrder(std::move(results)) : results;
+        return results;
     });
 }
 
