@@ -19,18 +19,19 @@ _glyphor_cli() {
                 --charset) COMPREPLY=($(compgen -W 'utf8 ansi' -- "$cur")); return ;;
                 -t|--type) COMPREPLY=($(compgen -W 'bmp mono-bmp png svg utf8' -- "$cur")); return ;;
                 -o|--output) COMPREPLY=($(compgen -f -- "$cur")); return ;;
-                --fg|--bg) return ;;
+                --fg|--bg|--eci|--structured) return ;;
             esac
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '--level --version --no-auto-extend --mask
-                    --module-size --charset --fg --bg --output --type --help' -- "$cur"))
+                    --module-size --charset --eci --hanzi --kanji --gs1 --structured --fg --bg
+                    --output --type --help' -- "$cur"))
             fi
             ;;
         decode)
             if [[ $prev == --charset ]]; then
-                COMPREPLY=($(compgen -W 'utf8 ansi' -- "$cur"))
+                COMPREPLY=($(compgen -W 'auto utf8 ansi' -- "$cur"))
             elif [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--charset --raw --json --modules --help' -- "$cur"))
+                COMPREPLY=($(compgen -W '--charset --raw --json --modules --join --all --help' -- "$cur"))
             else
                 COMPREPLY=($(compgen -f -X '!*.@(bmp|BMP|png|PNG|jpg|JPG|jpeg|JPEG)' -- "$cur")
                            $(compgen -d -- "$cur"))

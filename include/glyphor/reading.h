@@ -16,9 +16,14 @@ struct Corner {
     double y = 0;
 };
 
+// How stored bytes that no ECI names are read: guessed (UTF-8 when valid, else GB 18030,
+// Shift JIS or ISO-8859-1 by which reads as plausible text), as UTF-8, or as code page 936.
+enum class TextCharset { Auto, Utf8, Ansi };
+
 struct ReadOptions {
     bool fast = false;  // only the first, quickest search
     bool all = false;   // every symbol in the picture, not just the first found
+    TextCharset charset = TextCharset::Auto;
 };
 
 // Appended parts of a message split over several symbols.
@@ -43,7 +48,12 @@ struct ReadResult {
     int eci = -1;                     // the ECI designator, -1 when none is given
     std::string symbologyIdentifier;  // e.g. "]Q1"; empty when not known
     StructuredAppend structuredAppend;
-    Charset charset = Charset::Utf8;  // the character set the text was read in
+    Charset charset = Charset::Utf8;  // Ansi when the text was read as code page 936
+    // The character set the text was read in: "utf-8", "cp936", "gb18030", "shift_jis",
+    // "iso-8859-1", ... as the symbol's ECI says or as chosen.
+    std::string charsetName = "utf-8";
+    // An ECI (or the Kanji mode) said it for every byte but ASCII ones.
+    bool charsetFromSymbol = false;
 };
 
 // A symbol found and sampled, its data not decoded.
@@ -63,6 +73,14 @@ GLYPHOR_API std::vector<ReadResult> readSymbols(const std::string& path,
 // or 4 (RGBA, alpha ignored). Throws Error(Usage) for sizes out of range.
 GLYPHOR_API std::vector<ReadResult> readSymbols(const std::uint8_t* pixels, int width, int height,
                                                 int channels, const ReadOptions& options = {});
+
+// The message of a structured-append set, one symbol per file, in any order: every part
+// there once, all of one set (same count and parity) and the parity matching the joined
+// bytes. The result holds the joined data and text; its structuredAppend has index -1 and
+// the set's count and parity. Throws Error(Decode) naming missing, repeated or foreign parts,
+// or as readSymbols does.
+GLYPHOR_API ReadResult readStructuredSet(const std::vector<std::string>& paths,
+                                         const ReadOptions& options = {});
 
 // Finds and samples the symbol in a picture file without decoding its data, so a symbol whose
 // data is damaged still shows its modules. Throws Error(Picture) or Error(Locate).

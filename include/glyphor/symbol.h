@@ -27,6 +27,17 @@ struct MakeOptions {
     bool autoExtend = true;  // a larger version when the text does not fit the given one
     int mask = -1;           // 0..7, or -1 for the one with the lowest penalty
     Charset charset = Charset::Utf8;
+    // An ECI header naming the stored charset (assignment number, e.g. 26 UTF-8, 29 GB 18030,
+    // 20 Shift JIS, 3 ISO-8859-1); the text is stored in that charset, and charset must stay
+    // Utf8. -1: no header.
+    int eci = -1;
+    // GB 2312 characters of the code page 936 text in the Hanzi mode, 13 bits instead of 16;
+    // the text is stored as with charset Ansi. Readers without that mode cannot read it.
+    bool hanzi = false;
+    // The text stored in Shift JIS, its kanji and kana in the Kanji mode.
+    bool kanji = false;
+    // FNC1 in first position: the text is GS1 element strings, separated by GS (0x1D).
+    bool gs1 = false;
 };
 
 // A made symbol: side x side modules, row by row, 1 dark, without the quiet zone.
@@ -43,6 +54,11 @@ struct Symbol {
 // Throws Error(Usage) for settings out of range and Error(Encode) saying why the text does
 // not fit.
 GLYPHOR_API Symbol makeSymbol(const MakeOptions& options);
+
+// The text split over `count` symbols (1 to 16) linked by structured-append headers, in
+// order; each part is cut between characters and made with the options' settings. Throws as
+// makeSymbol does, naming the part that does not fit.
+GLYPHOR_API std::vector<Symbol> makeSymbolSet(const MakeOptions& options, int count);
 
 // UTF-8 text as the symbol stores it in `charset`. For Ansi, a character without a code page
 // 936 form becomes '?' and a leading byte-order mark is dropped; Utf8 leaves it as it is.

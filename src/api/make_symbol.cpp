@@ -1,10 +1,15 @@
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "api/module_layout.h"
+#include "encoder/message_split.h"
 #include "encoder/symbol_encoder.h"
 #include "glyphor/error.h"
 #include "glyphor/symbol.h"
+#include "text/eci_charsets.h"
+#include "text/eci_text.h"
 
 namespace glyphor {
 namespace {
@@ -28,21 +33,88 @@ void checkSettings(const MakeOptions& o) {
     if (o.charset != Charset::Utf8 && o.charset != Charset::Ansi) {
         throw Error(ErrorKind::Usage, "the character set must be UTF-8 or ANSI");
     }
+    if (o.eci != -1 && eciCharset(o.eci) == nullptr) {
+        throw Error(ErrorKind::Usage,
+                    "ECI " + std::to_string(o.eci) + " names no character set known here");
+    }
+    if (o.eci != -1 && o.charset == Charset::Ansi) {
+        throw Error(ErrorKind::Usage,
+                    "an ECI names the stored charset itself: charset must be UTF-8");
+    }
+    if (o.hanzi && o.kanji) {
+        throw Error(ErrorKind::Usage, "the Hanzi and the Kanji mode exclude each other");
+    }
+    if ((o.hanzi && o.eci != -1 && o.eci != kEciGb18030) ||
+        (o.kanji && o.eci != -1 && o.eci != kEciShiftJis)) {
+        throw Error(ErrorKind::Usage, o.hanzi ? "the Hanzi mode goes with ECI 29 (GB 18030) only"
+                                              : "the Kanji mode goes with ECI 20 (Shift JIS) only");
+    }
+}
+
+// The bytes the symbol stores for the text.
+std::string storedBytes(const MakeOptions& o) {
+    if (o.eci != -1 || o.kanji) {
+        const int eci = o.eci != -1 ? o.eci : kEciShiftJis;
+        std::optional<std::string> bytes = utf8ToEciBytes(o.text, eci);
+        if (!bytes) {
+            throw Error(ErrorKind::Encode, "the text cannot be written in " +
+                                               std::string(eciCharset(eci)->name) + " (ECI " +
+                                               std::to_string(eci) + ")");
+        }
+        return *bytes;
+    }
+    return encodeText(o.text, o.hanzi ? Charset::Ansi : o.charset);
+}
+
+CharacterLayout layoutOf(const MakeOptions& o) {
+    const int eci = o.eci != -1 ? o.eci : o.kanji ? kEciShiftJis : -1;
+    if (eci == kEciShiftJis) {
+        return CharacterLayout::ShiftJis;
+    }
+    if (eci == kEciUtf16Be) {
+        return CharacterLayout::Utf16;
+    }
+    if (eci == kEciGb18030 || eci == 28 || eci == 30 ||
+        (eci == -1 && (o.hanzi || o.charset == Charset::Ansi))) {
+        return CharacterLayout::Gbk;  // double bytes with a lead from 0x81 up
+    }
+    return eci == -1 || eci == kEciUtf8 ? CharacterLayout::Utf8 : CharacterLayout::SingleByte;
+}
+
+SymbolEncoder::Extensions extensionsOf(const MakeOptions& o) {
+    SymbolEncoder::Extensions e;
+    e.eci = o.eci;
+    e.hanzi = o.hanzi;
+    e.kanji = o.kanji;
+    e.fnc1First = o.gs1;
+    return e;
+}
+
+Symbol symbolOf(const SymbolEncoder& encoder, Level level) {
+    Symbol symbol;
+    symbol.version = encoder.version;
+    symbol.mask = encoder.maskPattern;
+    symbol.level = level;
+    symbol.side = encoder.side;
+    symbol.modules = rowMajorModules(encoder.modules, encoder.side);
+    return symbol;
 }
 
 // Says why the encoder refused the bytes.
 std::string whyNotEncoded(const MakeOptions& o, int ecLevel, const std::string& bytes,
-                          bool beyondLimit) {
+                          bool beyondLimit, const SymbolEncoder::Extensions& extensions,
+                          const std::string& part = "the text") {
     if (bytes.empty() && !beyondLimit) {
         return "nothing to encode: the text is empty";
     }
     // Past the limit the true size is not looked at (a front may have read only that much).
-    const std::string what =
-        beyondLimit ? "the text (more than " + std::to_string(kMaxTextBytes) + " bytes)"
-                    : "the text (" + std::to_string(bytes.size()) + " bytes)";
+    const std::string what = beyondLimit
+                                 ? part + " (more than " + std::to_string(kMaxTextBytes) + " bytes)"
+                                 : part + " (" + std::to_string(bytes.size()) + " bytes)";
     const std::string level = std::string("level ") + kLevelNames[ecLevel];
     if (o.version != 0 && !o.autoExtend && !beyondLimit) {
         auto probe = std::make_unique<SymbolEncoder>();
+        probe->extensions = extensions;
         if (probe->encode(ecLevel, 0, true, o.mask, std::string_view(bytes))) {
             return what + " needs version " + std::to_string(probe->version) + " at " + level +
                    ", more than version " + std::to_string(o.version) +
@@ -58,21 +130,54 @@ Symbol makeSymbol(const MakeOptions& o) {
     checkSettings(o);
     const int ecLevel = static_cast<int>(o.level);
     const bool unconvertible = o.text.size() > kMaxUnconvertedBytes;
-    const std::string bytes = unconvertible ? std::string() : encodeText(o.text, o.charset);
+    const std::string bytes = unconvertible ? std::string() : storedBytes(o);
     const bool beyondLimit = unconvertible || bytes.size() > kMaxTextBytes;
     // The encoder keeps every buffer for version 40 inside itself: too large for the stack.
     auto encoder = std::make_unique<SymbolEncoder>();
+    encoder->extensions = extensionsOf(o);
     if (beyondLimit || bytes.empty() ||
         !encoder->encode(ecLevel, o.version, o.autoExtend, o.mask, std::string_view(bytes))) {
-        throw Error(ErrorKind::Encode, whyNotEncoded(o, ecLevel, bytes, beyondLimit));
+        throw Error(ErrorKind::Encode,
+                    whyNotEncoded(o, ecLevel, bytes, beyondLimit, encoder->extensions));
     }
-    Symbol symbol;
-    symbol.version = encoder->version;
-    symbol.mask = encoder->maskPattern;
-    symbol.level = o.level;
-    symbol.side = encoder->side;
-    symbol.modules = rowMajorModules(encoder->modules, encoder->side);
-    return symbol;
+    return symbolOf(*encoder, o.level);
+}
+
+std::vector<Symbol> makeSymbolSet(const MakeOptions& o, int count) {
+    checkSettings(o);
+    if (count < 1 || count > 16) {
+        throw Error(ErrorKind::Usage, "a structured-append set has 1 to 16 symbols");
+    }
+    const int ecLevel = static_cast<int>(o.level);
+    if (o.text.size() > kMaxUnconvertedBytes) {
+        throw Error(ErrorKind::Encode, whyNotEncoded(o, ecLevel, {}, true, extensionsOf(o)));
+    }
+    const std::string bytes = storedBytes(o);
+    if (bytes.empty()) {
+        throw Error(ErrorKind::Encode, "nothing to encode: the text is empty");
+    }
+    const std::vector<std::string_view> parts = splitMessage(bytes, count, layoutOf(o));
+    if (parts.empty()) {
+        throw Error(ErrorKind::Encode, "the text has fewer characters than the " +
+                                           std::to_string(count) + " symbols asked for");
+    }
+    std::vector<Symbol> symbols;
+    for (int k = 0; k < count; ++k) {
+        auto encoder = std::make_unique<SymbolEncoder>();
+        encoder->extensions = extensionsOf(o);
+        encoder->extensions.saPosition = k;
+        encoder->extensions.saTotal = count;
+        encoder->extensions.saParity = messageParity(bytes);
+        const std::string part(parts[k]);
+        if (!encoder->encode(ecLevel, o.version, o.autoExtend, o.mask, std::string_view(part))) {
+            throw Error(
+                ErrorKind::Encode,
+                whyNotEncoded(o, ecLevel, part, false, encoder->extensions,
+                              "part " + std::to_string(k + 1) + " of " + std::to_string(count)));
+        }
+        symbols.push_back(symbolOf(*encoder, o.level));
+    }
+    return symbols;
 }
 
 }  // namespace glyphor

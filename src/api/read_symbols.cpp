@@ -2,9 +2,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/module_layout.h"
+#include "api/reading_text.h"
+#include "api/structured_set.h"
 #include "decoder/decode_error.h"
 #include "decoder/decode_messages.h"
 #include "decoder/glyphor_image.h"
@@ -18,15 +21,15 @@
 namespace glyphor {
 namespace {
 
-// The data decoder's messages; every other stage message means no symbol was found.
+// The data decoder's messages; every other stage message means no symbol was found. The
+// mode message may name an ECI after it.
 bool isDataMessage(const char* message) {
-    for (const char* m : {kFormatInfoMessage, kUnsupportedModeMessage, kDataCorrectionMessage,
-                          kDecoderVersionMessage}) {
+    for (const char* m : {kFormatInfoMessage, kDataCorrectionMessage, kDecoderVersionMessage}) {
         if (std::strcmp(message, m) == 0) {
             return true;
         }
     }
-    return false;
+    return std::string_view(message).starts_with(kUnsupportedModeMessage);
 }
 
 // Runs a reading step with the core's errors turned into Error.
@@ -45,10 +48,16 @@ auto guarded(Step step) {
     }
 }
 
-ReadResult resultOf(SymbolReading&& reading) {
+ReadResult resultOf(SymbolReading&& reading, const ReadOptions& options) {
     ReadResult result;
     result.data = std::move(reading.text);
-    result.text = decodeText(result.data, result.charset);
+    chooseText(result.data, reading.content, options.charset, result);
+    result.eci = reading.content.eci;
+    result.symbologyIdentifier = reading.content.symbologyIdentifier;
+    const StructuredAppendHeader& sa = reading.content.structuredAppend;
+    if (sa.present()) {
+        result.structuredAppend = {sa.position, sa.total, sa.parity};
+    }
     result.level = static_cast<Level>(reading.ecLevel & 3);
     result.version = reading.version;
     result.mask = reading.maskPattern;
@@ -110,19 +119,50 @@ LocatedSymbol located(Raster picture) {
 
 }  // namespace
 
-std::vector<ReadResult> readSymbols(const std::string& path, const ReadOptions&) {
+std::vector<ReadResult> readSymbols(const std::string& path, const ReadOptions& options) {
     return guarded([&] {
         std::vector<ReadResult> results;
-        results.push_back(resultOf(readSymbolFile(path)));
+        results.push_back(resultOf(readSymbolFile(path), options));
         return results;
     });
 }
 
+ReadResult readStructuredSet(const std::vector<std::string>& paths, const ReadOptions& options) {
+    return guarded([&] {
+        std::vector<SymbolReading> parts;
+        std::vector<std::string> names;
+        for (const std::string& path : paths) {
+            parts.push_back(readSymbolFile(path));
+            names.push_back(path);
+        }
+        const std::vector<std::size_t> order = structuredAppendOrder(parts, names);
+        SymbolReading joined = std::move(parts[order.front()]);
+        for (std::size_t k = 1; k < order.size(); ++k) {
+            SymbolReading& part = parts[order[k]];
+            joined.text += part.text;
+            for (TextRun& run : part.content.runs) {
+                if (!joined.content.runs.empty() && joined.content.runs.back().eci == run.eci) {
+                    joined.content.runs.back().bytes += run.bytes;
+                } else {
+                    joined.content.runs.push_back(std::move(run));
+                }
+            }
+            joined.content.charsetDeclared =
+                joined.content.charsetDeclared && part.content.charsetDeclared;
+        }
+        checkStructuredAppendParity(joined);
+        ReadResult result = resultOf(std::move(joined), options);
+        result.structuredAppend.index = -1;
+        return result;
+    });
+}
+
 std::vector<ReadResult> readSymbols(const std::uint8_t* pixels, int width, int height, int channels,
-                                    const ReadOptions&) {
+                                    const ReadOptions& options) {
     return guarded([&] {
         std::vector<ReadResult> results;
-        results.push_back(resultOf(readSymbol(rasterFrom(pixels, width, height, channels))));
+        results.push_back(
+            resultOf(readSymbol(rasterFrom(pixels, width, height, channels)), options));
         return results;
     });
 }

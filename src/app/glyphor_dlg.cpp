@@ -21,6 +21,7 @@
 #include "text/ansi_literal.h"
 #include "text/business_card.h"
 #include "text/charset_conversion.h"
+#include "text/eci_charsets.h"
 
 namespace glyphor {
 
@@ -507,7 +508,11 @@ int CGlyphorDlg::LoadReading(const std::function<SymbolReading()>& read) {
     m_nEcLevel = reading.ecLevel;
 
     std::string text = reading.text;
-    if (m_nCharset == 1) {
+    if (namesCharset(reading.content)) {
+        // The symbol says its charset (ECI, Kanji mode): its text, whatever the list shows.
+        text =
+            Utf8ToAnsi(runsAsUtf8(reading.content.runs, m_nCharset == 1 ? kEciUtf8 : kEciGb18030));
+    } else if (m_nCharset == 1) {
         text = Utf8ToAnsi(text);
     }
     m_strText = text;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/decode_options.h"
@@ -24,9 +25,16 @@ std::string pathOf(const std::string& file) {
     return file == "-" ? "/dev/stdin" : file;
 }
 
-// The text as the dialog shows it, in UTF-8 for the terminal.
-std::string shownText(const std::string& stored, bool ansiCharset) {
-    return decodeText(stored, ansiCharset ? Charset::Ansi : Charset::Utf8);
+TextCharset textCharset(DecodeCharset charset) {
+    return charset == DecodeCharset::Ansi   ? TextCharset::Ansi
+           : charset == DecodeCharset::Utf8 ? TextCharset::Utf8
+                                            : TextCharset::Auto;
+}
+
+std::string number(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", value);
+    return buffer;
 }
 
 // The version found, then the sampled matrix, one line per module row, '#' dark and '.'
@@ -44,12 +52,45 @@ std::string moduleRows(const std::string& file) {
     return rows;
 }
 
-std::string jsonReading(const std::string& file, const ReadResult& r, bool ansiCharset) {
-    return "{\"file\":" + jsonString(file) +
-           ",\"text\":" + jsonString(shownText(r.data, ansiCharset)) + ",\"level\":\"" +
-           kLevelNames[static_cast<int>(r.level) & 3] +
-           "\",\"version\":" + std::to_string(r.version) + ",\"mask\":" + std::to_string(r.mask) +
-           "}\n";
+// whence: "file" and its name, or "files" and the list of the parts joined.
+std::string jsonReading(const std::string& whence, const ReadResult& r, bool joined) {
+    std::string json = "{" + whence + ",\"text\":" + jsonString(r.text);
+    if (!joined) {
+        json += ",\"level\":\"" + std::string(kLevelNames[static_cast<int>(r.level) & 3]) +
+                "\",\"version\":" + std::to_string(r.version) +
+                ",\"mask\":" + std::to_string(r.mask);
+    }
+    json += ",\"symbology\":" + jsonString(r.symbologyIdentifier) +
+            ",\"eci\":" + (r.eci < 0 ? std::string("null") : std::to_string(r.eci)) +
+            ",\"charset\":" + jsonString(r.charsetName);
+    bool located = false;
+    for (const Corner& c : r.corners) {
+        located = located || c.x != 0 || c.y != 0;
+    }
+    if (!joined && !located) {
+        json += ",\"corners\":null";
+    } else if (!joined) {
+        json += ",\"corners\":[";
+        for (std::size_t k = 0; k < r.corners.size(); ++k) {
+            json += (k ? ",[" : "[") + number(r.corners[k].x) + "," + number(r.corners[k].y) + "]";
+        }
+        json += "]";
+    }
+    const StructuredAppend& sa = r.structuredAppend;
+    if (sa.count > 0) {
+        json += ",\"structuredAppend\":{";
+        if (sa.index >= 0) {
+            json += "\"position\":" + std::to_string(sa.index + 1) + ",";
+        }
+        json += "\"total\":" + std::to_string(sa.count) +
+                ",\"parity\":" + std::to_string(sa.parity) + "}";
+    }
+    return json + "}\n";
+}
+
+// What one reading prints.
+std::string shown(const std::string& whence, const ReadResult& r, const DecodeOptions& o) {
+    return o.raw ? r.data : o.json ? jsonReading(whence, r, o.join) : r.text + "\n";
 }
 
 }  // namespace
@@ -68,6 +109,35 @@ int runDecode(int argc, char** argv) {
     }
     // The text as it is, unless a terminal would take some of it for commands.
     const bool escaped = !o.raw && !o.json && isTerminal(stdout);
+    ReadOptions read;
+    read.all = o.all;
+    read.charset = textCharset(o.charset);
+    if (o.join) {
+        std::string output;
+        try {
+            std::string files = "\"files\":[";
+            for (std::size_t k = 0; k < o.files.size(); ++k) {
+                files += (k ? "," : "") + jsonString(o.files[k]);
+            }
+            std::vector<std::string> paths;
+            for (const std::string& file : o.files) {
+                paths.push_back(pathOf(file));
+            }
+            output = shown(files + "]", readStructuredSet(paths, read), o);
+            if (escaped) {
+                output = escapeControls(output);
+            }
+        } catch (const std::exception& e) {
+            printErrorLine(std::string("glyphor-cli decode: ") + e.what());
+            return 1;
+        }
+        if (!writeOut(output) || std::fflush(stdout) != 0) {
+            printErrorLine(std::string("glyphor-cli decode: cannot write to standard output: ") +
+                           std::strerror(errno));
+            return 1;
+        }
+        return 0;
+    }
     bool allDecoded = true;
     for (const std::string& file : o.files) {
         std::string output;
@@ -75,10 +145,9 @@ int runDecode(int argc, char** argv) {
             if (o.modules) {
                 output = moduleRows(file);
             } else {
-                const ReadResult reading = readSymbols(pathOf(file)).front();
-                output = o.raw    ? reading.data
-                         : o.json ? jsonReading(file, reading, o.ansiCharset)
-                                  : shownText(reading.data, o.ansiCharset) + "\n";
+                for (const ReadResult& reading : readSymbols(pathOf(file), read)) {
+                    output += shown("\"file\":" + jsonString(file), reading, o);
+                }
                 if (escaped) {
                     output = escapeControls(output);
                 }

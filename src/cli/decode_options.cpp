@@ -8,10 +8,9 @@ namespace glyphor::cli {
 
 namespace {
 
-constexpr OptionEntry kOptions[] = {{"-h", "--help", false},
-                                    {nullptr, "--raw", false},
-                                    {nullptr, "--json", false},
-                                    {nullptr, "--modules", false},
+constexpr OptionEntry kOptions[] = {{"-h", "--help", false},     {nullptr, "--raw", false},
+                                    {nullptr, "--json", false},  {nullptr, "--modules", false},
+                                    {nullptr, "--join", false},  {nullptr, "--all", false},
                                     {nullptr, "--charset", true}};
 
 }  // namespace
@@ -24,15 +23,19 @@ ParsedDecodeOptions parseDecodeOptions(int argc, char** argv) {
         [&](const OptionEntry& option, std::string_view value) -> std::string {
             const std::string_view name = option.longName;
             if (name == "--charset") {
-                if (value == "utf8" || value == "utf-8" || value == "ansi") {
-                    o.ansiCharset = value == "ansi";
+                if (value == "utf8" || value == "utf-8" || value == "ansi" || value == "auto") {
+                    o.charset = value == "ansi"   ? DecodeCharset::Ansi
+                                : value == "auto" ? DecodeCharset::Auto
+                                                  : DecodeCharset::Utf8;
                     return {};
                 }
-                return "unknown charset '" + std::string(value) + "' (utf8 or ansi)";
+                return "unknown charset '" + std::string(value) + "' (auto, utf8 or ansi)";
             }
             (name == "--help"   ? o.help
              : name == "--raw"  ? o.raw
              : name == "--json" ? o.json
+             : name == "--join" ? o.join
+             : name == "--all"  ? o.all
                                 : o.modules) = true;
             return {};
         },
@@ -48,6 +51,10 @@ ParsedDecodeOptions parseDecodeOptions(int argc, char** argv) {
     }
     if (int(o.raw) + int(o.json) + int(o.modules) > 1) {
         parsed.error = "--raw, --json and --modules exclude each other";
+    } else if (o.modules && (o.join || o.all)) {
+        parsed.error = "--modules excludes --join and --all";
+    } else if (o.join && o.all) {
+        parsed.error = "--join and --all exclude each other";
     } else if (o.files.empty()) {
         parsed.error = "no picture file given";
     }
@@ -60,14 +67,26 @@ const char* decodeUsage() {
            "A FILE of '-' is standard input. On a terminal, control characters in the text\n"
            "and in file names are shown as escapes (\\x1b); --raw and --json do not do that.\n"
            "\n"
-           "  --charset utf8|ansi  how the stored bytes are read: as UTF-8 (default) or as\n"
-           "                       code page 936 (GBK); the text is printed in UTF-8, invalid\n"
-           "                       UTF-8 shown as U+FFFD\n"
+           "  --charset auto|utf8|ansi\n"
+           "                       how stored bytes that no ECI names are read: auto (default)\n"
+           "                       takes UTF-8 when they are valid UTF-8, otherwise GB 18030,\n"
+           "                       Shift JIS or ISO-8859-1, whichever reads as plausible text;\n"
+           "                       utf8 as UTF-8; ansi as code page 936 (GBK). Bytes after an\n"
+           "                       ECI, and Kanji mode text, are read in the charset they name.\n"
+           "                       The text is printed in UTF-8, unreadable bytes as U+FFFD\n"
            "  --raw                write the stored bytes unchanged, nothing added\n"
-           "  --json               one JSON object per line and file: file, text, level,\n"
-           "                       version, mask; or file and error\n"
+           "  --json               one JSON object per line and symbol: file, text, level,\n"
+           "                       version, mask, symbology (]Q1 to ]Q6), eci (null without),\n"
+           "                       charset, corners ([x,y] top-left, top-right, bottom-right,\n"
+           "                       bottom-left) and, for a part of a set, structuredAppend\n"
+           "                       (position from 1, total, parity); or file and error\n"
            "  --modules            print the version and the sampled module matrix ('#' dark)\n"
            "                       instead of the text\n"
+           "  --join               the files are the parts of one structured-append set, in\n"
+           "                       any order: print the whole message once. Missing, repeated\n"
+           "                       or foreign parts, or a parity that does not match, fail\n"
+           "  --all                every symbol of each picture, each once, in reading order\n"
+           "                       (top to bottom, left to right), one line each\n"
            "  -h, --help           this text\n"
            "\n"
            "Exit status: 0 when every file was decoded, 1 when any failed (the reason on\n"
@@ -76,7 +95,8 @@ const char* decodeUsage() {
            "examples:\n"
            "  glyphor-cli decode card.bmp\n"
            "  curl -s https://example.com/code.png | glyphor-cli decode -\n"
-           "  glyphor-cli decode --charset ansi --json *.png\n";
+           "  glyphor-cli decode --charset ansi --json *.png\n"
+           "  glyphor-cli decode --join part-01.png part-02.png part-03.png\n";
 }
 
 }  // namespace glyphor::cli

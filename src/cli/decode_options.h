@@ -5,11 +5,16 @@
 
 namespace glyphor::cli {
 
+enum class DecodeCharset { Auto, Utf8, Ansi };
+
 struct DecodeOptions {
-    bool ansiCharset = false;  // stored bytes are code page 936, not UTF-8
-    bool raw = false;          // the stored bytes unchanged
-    bool json = false;         // one JSON object per file
-    bool modules = false;      // the sampled module matrix instead of the text
+    // How stored bytes that no ECI names are read: guessed, UTF-8, or code page 936.
+    DecodeCharset charset = DecodeCharset::Auto;
+    bool join = false;     // the files are the parts of one structured-append set
+    bool all = false;      // every symbol of each picture
+    bool raw = false;      // the stored bytes unchanged
+    bool json = false;     // one JSON object per file
+    bool modules = false;  // the sampled module matrix instead of the text
     bool help = false;
     std::vector<std::string> files;
 };

@@ -52,6 +52,17 @@ FileType fileType(OutputType type) {
     return FileType::Text;
 }
 
+// NAME.EXT as NAME-01.EXT for part 1.
+std::string partPath(const std::string& path, int part) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    const std::size_t cut =
+        dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path.size() : dot;
+    char number[16];
+    std::snprintf(number, sizeof number, "-%02d", part);
+    return path.substr(0, cut) + number + path.substr(cut);
+}
+
 }  // namespace
 
 int runEncode(int argc, char** argv) {
@@ -79,7 +90,11 @@ int runEncode(int argc, char** argv) {
     make.autoExtend = o.autoExtend;
     make.mask = o.maskPattern;
     make.charset = o.ansiCharset ? Charset::Ansi : Charset::Utf8;
-    if (o.ansiCharset) {
+    make.eci = o.eci;
+    make.hanzi = o.hanzi;
+    make.kanji = o.kanji;
+    make.gs1 = o.gs1;
+    if (o.ansiCharset || (o.hanzi && o.eci == -1)) {
         const std::string converted = encodeText(make.text, Charset::Ansi);
         // A round trip that differs means characters became '?'; a byte-order mark goes anyway.
         const bool marked = make.text.rfind("\xEF\xBB\xBF", 0) == 0;
@@ -94,6 +109,16 @@ int runEncode(int argc, char** argv) {
     draw.foreground = o.foreground;
     draw.background = o.background;
     try {
+        if (o.structured > 0) {
+            const std::vector<Symbol> symbols = makeSymbolSet(make, o.structured);
+            for (std::size_t k = 0; k < symbols.size(); ++k) {
+                const std::string path = partPath(o.outputPath, static_cast<int>(k) + 1);
+                std::fprintf(stderr, "%s: version %d, mask %d\n", path.c_str(), symbols[k].version,
+                             symbols[k].mask);
+                writeFile(path, symbols[k], fileType(o.type), draw);
+            }
+            return 0;
+        }
         const Symbol symbol = makeSymbol(make);
         std::fprintf(stderr, "version %d, mask %d\n", symbol.version, symbol.mask);
         if (!o.outputPath.empty()) {

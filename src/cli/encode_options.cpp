@@ -92,10 +92,22 @@ std::optional<OutputType> typeFromFileName(const std::string& path) {
 }
 
 constexpr OptionEntry kOptions[] = {
-    {"-l", "--level", true}, {"-v", "--version", true},     {nullptr, "--no-auto-extend", false},
-    {"-m", "--mask", true},  {"-s", "--module-size", true}, {nullptr, "--charset", true},
-    {nullptr, "--fg", true}, {nullptr, "--bg", true},       {"-o", "--output", true},
-    {"-t", "--type", true},  {"-h", "--help", false},
+    {"-l", "--level", true},
+    {"-v", "--version", true},
+    {nullptr, "--no-auto-extend", false},
+    {"-m", "--mask", true},
+    {"-s", "--module-size", true},
+    {nullptr, "--charset", true},
+    {nullptr, "--fg", true},
+    {nullptr, "--bg", true},
+    {"-o", "--output", true},
+    {"-t", "--type", true},
+    {"-h", "--help", false},
+    {nullptr, "--eci", true},
+    {nullptr, "--structured", true},
+    {nullptr, "--hanzi", false},
+    {nullptr, "--kanji", false},
+    {nullptr, "--gs1", false},
 };
 
 // Applies one option with its value; returns an error text, empty when accepted.
@@ -171,6 +183,26 @@ std::string apply(EncodeOptions& o, std::string_view name, std::string_view valu
         typeGiven = true;
         return {};
     }
+    if (name == "--eci") {
+        const std::optional<int> e = parseNumber(value, 0, 999999);
+        if (!e) {
+            return "ECI must be an assignment number 0 to 999999";
+        }
+        o.eci = *e;
+        return {};
+    }
+    if (name == "--structured") {
+        const std::optional<int> n = parseNumber(value, 1, 16);
+        if (!n) {
+            return "structured append takes 1 to 16 symbols";
+        }
+        o.structured = *n;
+        return {};
+    }
+    if (name == "--hanzi" || name == "--kanji" || name == "--gs1") {
+        (name == "--hanzi" ? o.hanzi : name == "--kanji" ? o.kanji : o.gs1) = true;
+        return {};
+    }
     o.help = true;  // --help
     return {};
 }
@@ -201,6 +233,21 @@ ParsedEncodeOptions parseEncodeOptions(int argc, char** argv) {
     if (!error.empty()) {
         return fail(error);
     }
+    if (o.hanzi && o.kanji) {
+        return fail("--hanzi and --kanji exclude each other");
+    }
+    if (o.eci != -1 && o.ansiCharset) {
+        return fail("--eci names the stored charset itself; it excludes --charset ansi");
+    }
+    if (o.hanzi && o.eci != -1 && o.eci != 29) {
+        return fail("--hanzi goes with --eci 29 (GB 18030) only");
+    }
+    if (o.kanji && o.eci != -1 && o.eci != 20) {
+        return fail("--kanji goes with --eci 20 (Shift JIS) only");
+    }
+    if (o.structured > 0 && o.outputPath.empty()) {
+        return fail("--structured needs -o NAME.EXT for its files NAME-01.EXT ...");
+    }
     if (!typeGiven && !o.outputPath.empty()) {
         const std::optional<OutputType> t = typeFromFileName(o.outputPath);
         if (!t) {
@@ -229,6 +276,22 @@ const char* encodeUsage() {
            "                            nominal size (default 4)\n"
            "      --charset utf8|ansi   utf8: the input bytes go in unchanged (default);\n"
            "                            ansi: UTF-8 input is converted to code page 936 (GBK)\n"
+           "      --eci N               an ECI header naming the stored charset, and the text\n"
+           "                            (UTF-8 input) stored in it: 26 UTF-8, 29 GB 18030,\n"
+           "                            20 Shift JIS, 3 ISO-8859-1, 4-18 ISO-8859-2 to -16,\n"
+           "                            21-24 Windows-1250, -1251, -1252, -1256, 25 UTF-16BE,\n"
+           "                            27 ASCII, 28 Big5, 30 EUC-KR; a text the charset cannot\n"
+           "                            hold fails\n"
+           "      --hanzi               store the text in code page 936 (as --charset ansi), its\n"
+           "                            GB 2312 characters in the Hanzi mode: 13 bits instead of\n"
+           "                            16 each. Readers without that mode cannot read it\n"
+           "      --kanji               store the text in Shift JIS, its kanji and kana in the\n"
+           "                            Kanji mode (13 bits each)\n"
+           "      --gs1                 FNC1 in first position: the text is GS1 element\n"
+           "                            strings, separated by the GS character (0x1D)\n"
+           "      --structured N        split the text over N symbols (1 to 16) linked by\n"
+           "                            structured-append headers, written as NAME-01.EXT to\n"
+           "                            NAME-NN.EXT for -o NAME.EXT; decode --join reads them\n"
            "      --fg #RRGGBB          colour of the dark modules (default #000000)\n"
            "      --bg #RRGGBB          colour of the light modules and quiet zone\n"
            "                            (default #FFFFFF)\n"
@@ -253,7 +316,9 @@ const char* encodeUsage() {
            "  glyphor-cli encode -l H -s 8 -o card.png 'MECARD:N:Li Lei;TEL:0123456;;'\n"
            "  glyphor-cli encode -v 5 --no-auto-extend -m 3 --fg '#102080' -o hello.svg hello\n"
            "  printf 'raw\\200\\377' | glyphor-cli encode -t mono-bmp -o raw.bmp\n"
-           "  glyphor-cli encode --charset ansi -t bmp -o gbk.bmp '\xE4\xB8\xAD\xE6\x96\x87'\n";
+           "  glyphor-cli encode --charset ansi -t bmp -o gbk.bmp '\xE4\xB8\xAD\xE6\x96\x87'\n"
+           "  glyphor-cli encode --eci 26 -o utf8.png '\xE4\xB8\xAD\xE6\x96\x87'\n"
+           "  glyphor-cli encode --structured 3 -o part.png < long.txt\n";
 }
 
 }  // namespace glyphor::cli

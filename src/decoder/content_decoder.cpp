@@ -8,6 +8,7 @@
 #include "decoder/decoder_tables.h"
 #include "decoder/rs_decode.h"
 #include "encoder/mask_pattern.h"
+#include "text/eci_charsets.h"
 
 namespace glyphor {
 namespace {
@@ -22,6 +23,12 @@ constexpr int kModeNumeric = 1;
 constexpr int kModeAlphanumeric = 2;
 constexpr int kModeByte = 4;
 constexpr int kModeHanzi = 13;
+constexpr int kModeKanji = 8;
+constexpr int kModeEci = 7;
+constexpr int kModeStructuredAppend = 3;
+constexpr int kModeFnc1First = 5;
+constexpr int kModeFnc1Second = 9;
+constexpr char kGroupSeparator = 0x1D;
 constexpr int kHanziSubsetGb2312 = 1;
 
 // The level indicator of the format information, 01 L, 00 M, 11 Q, 10 H, as an EcLevel.
@@ -249,12 +256,45 @@ std::uint16_t ContentDecoder::readBits(int k) {
     return static_cast<std::uint16_t>(value);
 }
 
+void ContentDecoder::appendRun(int runEci, std::string_view bytes) {
+    text += bytes;
+    if (!runs.empty() && runs.back().eci == runEci) {
+        runs.back().bytes += bytes;
+    } else if (!bytes.empty()) {
+        runs.push_back({runEci, std::string(bytes)});
+    }
+}
+
+std::string ContentDecoder::symbologyIdentifier() const {
+    return glyphor::symbologyIdentifier(eci >= 0, fnc1);
+}
+
+DecodedContent ContentDecoder::content() const {
+    return {runs, charsetDeclared, eci, fnc1, symbologyIdentifier(), structuredAppend};
+}
+
 void ContentDecoder::decodeContent() {
     group = versionGroup(version);
     bitPosition = 0;
     text.clear();
-    auto append = [this](unsigned byte) { text.push_back(static_cast<char>(byte & 0xFF)); };
-    for (int segment = 0; segment < dataCount; ++segment) {
+    runs.clear();
+    charsetDeclared = false;
+    utf8Text.clear();
+    eci = -1;
+    fnc1 = Fnc1::None;
+    applicationIndicator = -1;
+    structuredAppend = {};
+    int currentEci = -1;
+    std::string segment;
+    auto append = [&segment](unsigned byte) { segment.push_back(static_cast<char>(byte & 0xFF)); };
+    // A mode indicator promises what follows it; data that end inside it are malformed, not
+    // a shorter text.
+    auto complete = [this] {
+        if (bitPosition == -1) {
+            throw DecodeError(kUnsupportedModeMessage);
+        }
+    };
+    for (int segmentIndex = 0; segmentIndex < dataCount; ++segmentIndex) {
         if (bitPosition == -1) {
             break;
         }
@@ -262,38 +302,67 @@ void ContentDecoder::decodeContent() {
         if (bitPosition == -1 || mode == 0) {
             break;
         }
-        if (mode != kModeNumeric && mode != kModeAlphanumeric && mode != kModeByte &&
-            mode != kModeHanzi) {
-            throw DecodeError(kUnsupportedModeMessage);
-        }
+        segment.clear();
+        // Digits and letters are ASCII in every charset but UTF-16.
+        int runEci = currentEci == kEciUtf16Be ? kEciAscii : currentEci;
         int count = 0;
         switch (mode) {
             case kModeNumeric:
                 count = readBits(countIndicatorWidths[kCountRowNumeric][group]);
                 for (; count >= 3; count -= 3) {
                     unsigned v = readBits(10);
+                    if (v >= 1000) {
+                        throw DecodeError(kUnsupportedModeMessage);
+                    }
                     append('0' + v / 100);
                     append('0' + (v % 100) / 10);
                     append('0' + v % 10);
                 }
                 if (count == 2) {
                     unsigned v = readBits(7);
+                    if (v >= 100) {
+                        throw DecodeError(kUnsupportedModeMessage);
+                    }
                     append('0' + v / 10);
                     append('0' + v % 10);
                 } else if (count == 1) {
-                    append('0' + readBits(4));
+                    unsigned v = readBits(4);
+                    if (v >= 10) {
+                        throw DecodeError(kUnsupportedModeMessage);
+                    }
+                    append('0' + v);
                 }
                 break;
             case kModeAlphanumeric:
                 count = readBits(countIndicatorWidths[kCountRowAlphanumeric][group]);
                 for (; count >= 2; count -= 2) {
                     unsigned v = readBits(11);
-                    append(kAlphanumeric[v / 45 < 44 ? v / 45 : 44]);
+                    if (v >= 45 * 45) {
+                        throw DecodeError(kUnsupportedModeMessage);
+                    }
+                    append(kAlphanumeric[v / 45]);
                     append(kAlphanumeric[v % 45]);
                 }
                 if (count == 1) {
                     unsigned v = readBits(6);
-                    append(kAlphanumeric[v < 44 ? v : 44]);
+                    if (v >= 45) {
+                        throw DecodeError(kUnsupportedModeMessage);
+                    }
+                    append(kAlphanumeric[v]);
+                }
+                if (fnc1 != Fnc1::None) {
+                    std::string fields;
+                    for (std::size_t i = 0; i < segment.size(); ++i) {
+                        if (segment[i] != '%') {
+                            fields += segment[i];
+                        } else if (i + 1 < segment.size() && segment[i + 1] == '%') {
+                            fields += '%';
+                            ++i;
+                        } else {
+                            fields += kGroupSeparator;
+                        }
+                    }
+                    segment = std::move(fields);
                 }
                 break;
             case kModeByte:
@@ -301,14 +370,24 @@ void ContentDecoder::decodeContent() {
                 for (int i = 0; i < count; ++i) {
                     append(readBits(8));
                 }
+                runEci = currentEci;
+                break;
+            case kModeKanji:
+                count = readBits(countIndicatorWidths[kCountRowDoubleByte][group]);
+                for (int i = 0; i < count; ++i) {
+                    unsigned v = readBits(13);
+                    unsigned code = (v / 0xC0) << 8 | (v % 0xC0);
+                    code += code < 0x1F00 ? 0x8140 : 0xC140;
+                    append(code >> 8);
+                    append(code);
+                }
+                runEci = kEciShiftJis;
                 break;
             case kModeHanzi: {
                 // Writers of this mode put a subset indicator before the count; only
                 // GB 2312 is known here.
                 int subset = readBits(4);
-                if (bitPosition == -1) {
-                    return;
-                }
+                complete();
                 if (subset != kHanziSubsetGb2312) {
                     throw DecodeError(kUnsupportedModeMessage);
                 }
@@ -320,9 +399,74 @@ void ContentDecoder::decodeContent() {
                     append(row < 10 ? 0xA1 + row : 0xA6 + row);
                     append(v % 96 + 0xA1);
                 }
+                // Read as the dialog has always read it, unless an ECI asks for a charset.
+                runEci = currentEci >= 0 ? kEciGb18030 : -1;
                 break;
             }
+            case kModeEci: {
+                // One, two or three bytes, told apart by the leading bits 0, 10 and 110.
+                int designator = readBits(8);
+                complete();
+                if ((designator & 0xC0) == 0x80) {
+                    designator = (designator & 0x3F) << 8 | readBits(8);
+                } else if ((designator & 0xE0) == 0xC0) {
+                    designator = (designator & 0x1F) << 16 | readBits(16);
+                } else if ((designator & 0x80) != 0) {
+                    throw DecodeError(kUnsupportedModeMessage);
+                }
+                complete();
+                if (designator > kMaxEci || eciCharset(designator) == nullptr) {
+                    throw DecodeError(std::string(kUnsupportedModeMessage) + " (ECI " +
+                                      std::to_string(designator) + ")");
+                }
+                currentEci = designator;
+                if (eci < 0) {
+                    eci = designator;
+                }
+                continue;
+            }
+            case kModeFnc1First:
+                fnc1 = Fnc1::First;
+                continue;
+            case kModeFnc1Second: {
+                unsigned indicator = readBits(8);
+                complete();
+                // Two digits 00 to 99, or a letter as its ASCII value plus 100.
+                std::string prefix;
+                if (indicator < 100) {
+                    prefix = {static_cast<char>('0' + indicator / 10),
+                              static_cast<char>('0' + indicator % 10)};
+                } else if ((indicator >= 165 && indicator <= 190) ||
+                           (indicator >= 197 && indicator <= 222)) {
+                    prefix = {static_cast<char>(indicator - 100)};
+                } else {
+                    throw DecodeError(kUnsupportedModeMessage);
+                }
+                fnc1 = Fnc1::Second;
+                applicationIndicator = static_cast<int>(indicator);
+                appendRun(currentEci == kEciUtf16Be ? kEciAscii : currentEci, prefix);
+                continue;
+            }
+            case kModeStructuredAppend: {
+                int position = readBits(4);
+                int total = readBits(4) + 1;
+                int parity = readBits(8);
+                complete();
+                structuredAppend = {position, total, parity};
+                continue;
+            }
+            default:
+                throw DecodeError(kUnsupportedModeMessage);
         }
+        complete();
+        appendRun(runEci, segment);
+    }
+    charsetDeclared = !runs.empty();
+    for (const TextRun& run : runs) {
+        charsetDeclared = charsetDeclared && run.eci >= 0;
+    }
+    if (charsetDeclared) {
+        utf8Text = runsAsUtf8(runs, -1);
     }
 }
 

@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "decoder/decoded_content.h"
 #include "encoder/module_matrix.h"
 
 namespace glyphor {
@@ -30,7 +32,8 @@ BlockLayout blockLayout(int version, int ecLevel);
 
 // Reads a sampled module matrix: format information, unmasking, codeword extraction,
 // error correction and the data segments. Every failure throws DecodeError with the
-// stage's message; text, ecLevel and maskPattern are valid only after decode returned.
+// stage's message; text, ecLevel, maskPattern and what decodeContent reports are valid only
+// after decode returned.
 class ContentDecoder {
   public:
     virtual ~ContentDecoder() = default;
@@ -59,7 +62,17 @@ class ContentDecoder {
     int version = 0;
     int maskPattern = 0;
     int group = 0;
+    // The stored bytes of every segment, in order; Kanji segments as Shift JIS, and with FNC1
+    // '%' of alphanumeric segments as GS (0x1D), "%%" as '%'.
     std::string text;
+    // The same bytes by charset, and as UTF-8 when every run's charset is said (else empty).
+    std::vector<TextRun> runs;
+    bool charsetDeclared = false;
+    std::string utf8Text;
+    int eci = -1;  // the first ECI designator, -1 without one
+    Fnc1 fnc1 = Fnc1::None;
+    int applicationIndicator = -1;  // FNC1 in second position: the indicator's 8-bit value
+    StructuredAppendHeader structuredAppend;
     ModuleMatrix modules{};
     int totalCount = 0;
     int dataCount = 0;
@@ -68,7 +81,13 @@ class ContentDecoder {
     std::array<std::uint8_t, 2956> correctedData{};
     int bitPosition = 0;
 
+    // "]Q1" to "]Q6" for what decodeContent found.
+    std::string symbologyIdentifier() const;
+    // What decodeContent found, as one value.
+    DecodedContent content() const;
+
   private:
+    void appendRun(int runEci, std::string_view bytes);
     int matchFormat(const int (&cells)[15][2]) const;
     void markSquare(int x0, int y0, int x1, int y1);
 };

@@ -19,6 +19,7 @@ SymbolReading readSymbol(Raster picture) {
     auto decoder = std::make_unique<ContentDecoder>();
     decoder->decode(reading.version, reading.modules, reading.side);
     reading.text = std::move(decoder->text);
+    reading.content = decoder->content();
     reading.ecLevel = decoder->ecLevel;
     reading.maskPattern = decoder->maskPattern;
     reading.picture = image->takePicture();

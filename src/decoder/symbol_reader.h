@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "decoder/decoded_content.h"
 #include "encoder/module_matrix.h"
 #include "image/raster.h"
 
@@ -11,6 +12,7 @@ namespace glyphor {
 // the sampled module matrix (side x side, 1 dark) and the picture it came from.
 struct SymbolReading {
     std::string text;
+    DecodedContent content;  // charsets, ECI, FNC1, structured append
     int ecLevel = 0;
     int version = 0;
     int maskPattern = 0;

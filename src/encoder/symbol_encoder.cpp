@@ -37,7 +37,37 @@ constexpr std::array<std::uint8_t, 256> makeAlphanumericValues() {
 }
 constexpr std::array<std::uint8_t, 256> kAlphanumericValues = makeAlphanumericValues();
 
-constexpr std::array<std::uint32_t, 3> kModeIndicators = {0x1, 0x2, 0x4};
+constexpr std::array<std::uint32_t, 5> kModeIndicators = {0x1, 0x2, 0x4, 0x8, 0xD};
+constexpr std::uint32_t kHanziSubsetGb2312 = 0x1;
+
+int countRow(SegmentMode mode) {
+    return mode >= SegmentMode::Kanji ? kCountRowDoubleByte : static_cast<int>(mode);
+}
+
+bool kanjiPair(unsigned lead, unsigned trail) {
+    const unsigned code = lead << 8 | trail;
+    return ((code >= 0x8140 && code <= 0x9FFC) || (code >= 0xE040 && code <= 0xEBBF)) &&
+           trail >= 0x40 && trail != 0x7F && trail <= 0xFC;
+}
+
+bool hanziPair(unsigned lead, unsigned trail) {
+    return ((lead >= 0xA1 && lead <= 0xA9) || (lead >= 0xB0 && lead <= 0xF7)) && trail >= 0xA1 &&
+           trail <= 0xFE;
+}
+
+// Length of the character at text[k] in Shift JIS (kanji) or code page 936 (hanzi).
+int doubleByteLength(const std::uint8_t* text, int k, int length, bool shiftJis) {
+    const unsigned lead = text[k];
+    const bool isLead = shiftJis ? (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)
+                                 : lead >= 0x81 && lead <= 0xFE;
+    if (!isLead || k + 1 >= length) {
+        return 1;
+    }
+    const unsigned trail = text[k + 1];
+    const bool isTrail = shiftJis ? trail >= 0x40 && trail <= 0xFC && trail != 0x7F
+                                  : trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
+    return isTrail ? 2 : 1;
+}
 
 // Every condition repeats after 12 rows and 6 columns.
 constexpr int kMaskRowPeriod = 12;
@@ -141,7 +171,7 @@ void clearPackedBit(PackedLine& line, int k) {
 }  // namespace
 
 int segmentBitCost(SegmentMode mode, int length, int group) {
-    const int w = countIndicatorWidths[static_cast<int>(mode)][group];
+    const int w = countIndicatorWidths[countRow(mode)][group];
     switch (mode) {
         case SegmentMode::Numeric: {
             int rest = length % 3;
@@ -149,6 +179,10 @@ int segmentBitCost(SegmentMode mode, int length, int group) {
         }
         case SegmentMode::Alphanumeric:
             return 4 + w + 11 * (length / 2) + 6 * (length % 2);
+        case SegmentMode::Kanji:
+            return 4 + w + 13 * (length / 2);
+        case SegmentMode::Hanzi:
+            return 8 + w + 13 * (length / 2);
         default:
             return 4 + w + 8 * length;
     }
@@ -188,6 +222,12 @@ bool SymbolEncoder::encode(int ecLevel, int version, bool autoExtend, int maskPa
                            std::string_view text) {
     if (ecLevel < 0 || ecLevel > 3 || version < 0 || version > kMaxVersion || maskPattern < -1 ||
         maskPattern > 7) {
+        return false;
+    }
+    const Extensions& e = extensions;
+    if (e.eci < -1 || e.eci > 999999 || (e.kanji && e.hanzi) ||
+        (e.saPosition >= 0 && (e.saTotal < 1 || e.saTotal > 16 || e.saPosition >= e.saTotal ||
+                               e.saParity < 0 || e.saParity > 255))) {
         return false;
     }
     this->ecLevel = ecLevel;
@@ -246,19 +286,23 @@ bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, int gro
     }
     // Classification: a new segment wherever the class changes.
     std::fill_n(segmentLengths.begin(), length, 0);
-    int n = 0;
-    SegmentMode current = kByteClasses[text[0]];
-    segmentModes[0] = current;
-    for (int k = 0; k < length; ++k) {
-        SegmentMode mode = kByteClasses[text[k]];
-        if (mode != current) {
-            ++n;
-            segmentModes[n] = mode;
-            current = mode;
+    if (extensions.kanji || extensions.hanzi || extensions.fnc1First) {
+        classifyDoubleBytes(text, length);
+    } else {
+        int n = 0;
+        SegmentMode current = kByteClasses[text[0]];
+        segmentModes[0] = current;
+        for (int k = 0; k < length; ++k) {
+            SegmentMode mode = kByteClasses[text[k]];
+            if (mode != current) {
+                ++n;
+                segmentModes[n] = mode;
+                current = mode;
+            }
+            ++segmentLengths[n];
         }
-        ++segmentLengths[n];
+        segmentCount = n + 1;
     }
-    segmentCount = n + 1;
 
     auto& M = segmentModes;
     auto& L = segmentLengths;
@@ -345,14 +389,19 @@ bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, int gro
     // Emission.
     dataBitCount = 0;
     dataCodewordBuf.fill(0);
+    dataBitCount = appendHeaders();
     const std::uint8_t* p = text;
     for (int k = 0; k < segmentCount && dataBitCount != -1; ++k) {
         const SegmentMode mode = M[k];
         const int len = L[k];
-        const int row = static_cast<int>(mode);
-        dataBitCount = appendBits(4, dataBitCount, kModeIndicators[row]);
+        const int row = countRow(mode);
+        const bool doubleByte = mode >= SegmentMode::Kanji;
+        dataBitCount = appendBits(4, dataBitCount, kModeIndicators[static_cast<int>(mode)]);
+        if (mode == SegmentMode::Hanzi) {
+            dataBitCount = appendBits(4, dataBitCount, kHanziSubsetGb2312);
+        }
         dataBitCount = appendBits(countIndicatorWidths[row][group], dataBitCount,
-                                  static_cast<std::uint32_t>(len));
+                                  static_cast<std::uint32_t>(doubleByte ? len / 2 : len));
         const std::uint8_t* end = p + len;
         switch (mode) {
             case SegmentMode::Numeric:
@@ -376,6 +425,20 @@ bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, int gro
                     dataBitCount = appendBits(6, dataBitCount, kAlphanumericValues[p[0]]);
                 }
                 break;
+            case SegmentMode::Kanji:
+                for (; p < end && dataBitCount != -1; p += 2) {
+                    std::uint32_t code = static_cast<std::uint32_t>(p[0]) << 8 | p[1];
+                    code -= code < 0xE040 ? 0x8140 : 0xC140;
+                    dataBitCount = appendBits(13, dataBitCount, (code >> 8) * 0xC0 + (code & 0xFF));
+                }
+                break;
+            case SegmentMode::Hanzi:
+                for (; p < end && dataBitCount != -1; p += 2) {
+                    // Rows 0xAB to 0xAF of GB 2312 are empty and take no values.
+                    const std::uint32_t row = p[0] - (p[0] < 0xB0 ? 0xA1u : 0xA6u);
+                    dataBitCount = appendBits(13, dataBitCount, row * 96 + (p[1] - 0xA1u));
+                }
+                break;
             default:
                 for (; p < end && dataBitCount != -1; ++p) {
                     dataBitCount = appendBits(8, dataBitCount, *p);
@@ -385,6 +448,64 @@ bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, int gro
         p = end;
     }
     return dataBitCount != -1;
+}
+
+void SymbolEncoder::classifyDoubleBytes(const std::uint8_t* text, int length) {
+    const Extensions& e = extensions;
+    int n = -1;
+    auto add = [&](SegmentMode mode, int bytes) {
+        if (n < 0 || segmentModes[n] != mode) {
+            ++n;
+            segmentModes[n] = mode;
+        }
+        segmentLengths[n] += bytes;
+    };
+    for (int k = 0; k < length;) {
+        // A double-byte text is walked character by character, so that a trail byte is never
+        // taken for a character of its own.
+        int bytes = 1;
+        SegmentMode mode = kByteClasses[text[k]];
+        if (e.kanji || e.hanzi) {
+            bytes = doubleByteLength(text, k, length, e.kanji);
+        }
+        if (bytes == 2) {
+            const bool fits =
+                e.kanji ? kanjiPair(text[k], text[k + 1]) : hanziPair(text[k], text[k + 1]);
+            mode = fits ? (e.kanji ? SegmentMode::Kanji : SegmentMode::Hanzi) : SegmentMode::Byte;
+        } else if (e.fnc1First && text[k] == '%') {
+            mode = SegmentMode::Byte;
+        }
+        add(mode, bytes);
+        k += bytes;
+    }
+    segmentCount = n + 1;
+}
+
+int SymbolEncoder::appendHeaders() {
+    const Extensions& e = extensions;
+    int at = 0;
+    if (e.saPosition >= 0) {
+        at = appendBits(4, at, 0x3);
+        at = appendBits(4, at, static_cast<std::uint32_t>(e.saPosition));
+        at = appendBits(4, at, static_cast<std::uint32_t>(e.saTotal - 1));
+        at = appendBits(8, at, static_cast<std::uint32_t>(e.saParity));
+    }
+    if (e.eci >= 0) {
+        const auto v = static_cast<std::uint32_t>(e.eci);
+        at = appendBits(4, at, 0x7);
+        if (v < 0x80) {
+            at = appendBits(8, at, v);
+        } else if (v < 0x4000) {
+            at = appendBits(16, at, 0x8000 | v);
+        } else {
+            at = appendBits(8, at, 0xC0 | v >> 16);
+            at = appendBits(16, at, v & 0xFFFF);
+        }
+    }
+    if (e.fnc1First) {
+        at = appendBits(4, at, 0x5);
+    }
+    return at;
 }
 
 int SymbolEncoder::appendBits(int count, int position, std::uint32_t value) {

@@ -9,10 +9,18 @@
 
 namespace glyphor {
 
-enum class SegmentMode : std::uint8_t { Numeric = 0, Alphanumeric = 1, Byte = 2 };
+// Kanji holds Shift JIS and Hanzi GB 2312 double bytes, 13 bits a character; the encoder
+// makes them only when asked (SymbolEncoder::Extensions).
+enum class SegmentMode : std::uint8_t {
+    Numeric = 0,
+    Alphanumeric = 1,
+    Byte = 2,
+    Kanji = 3,
+    Hanzi = 4
+};
 
 // Bits of the segment cost: mode indicator, count indicator and data of one segment of
-// `length` bytes in version group `group`.
+// `length` bytes in version group `group` (Hanzi with its subset indicator).
 int segmentBitCost(SegmentMode mode, int length, int group);
 
 // Reed-Solomon remainder in place: the buffer holds dataLength data codewords followed by
@@ -36,6 +44,20 @@ class SymbolEncoder {
     // this many segments, which sizes the segment arrays.
     static constexpr int kMaxTextLength = 7089;
     static constexpr int kMaxDataBits = kMaxDataCodewords * 8;
+
+    // What the bit stream holds besides the text's own segments, and the double-byte modes
+    // the text may use; all off unless set before encode. Headers go first, in the order
+    // structured append, ECI, FNC1.
+    struct Extensions {
+        int eci = -1;            // assignment number 0..999999, -1 none
+        int saPosition = -1;     // structured append: 0..15, -1 none
+        int saTotal = 0;         // 1..16
+        int saParity = 0;        // 0..255
+        bool fnc1First = false;  // GS1: '%' then goes into 8-bit segments, never alphanumeric
+        bool kanji = false;      // Shift JIS double bytes of the Kanji mode's range
+        bool hanzi = false;      // GB 2312 double bytes of a code page 936 text
+    };
+    Extensions extensions;
 
     // ecLevel 0..3 (L, M, Q, H), version 0 (automatic) or 1..40, maskPattern -1 (automatic)
     // or 0..7. On true, version, maskPattern, side and modules hold the finished symbol;
@@ -91,6 +113,8 @@ class SymbolEncoder {
 
   private:
     void joinSegment(int from, int into);
+    void classifyDoubleBytes(const std::uint8_t* text, int length);
+    int appendHeaders();
 };
 
 }  // namespace glyphor

@@ -151,6 +151,24 @@ TEST_F(LoadTest, AnsiSelectedLeavesTheDecodedBytesUnconverted) {
     EXPECT_EQ(dlg.m_strText, "中文");  // the UTF-8 bytes as they were stored
 }
 
+TEST_F(LoadTest, SymbolThatNamesItsCharsetLoadsAsItsText) {
+    // ECI 26 and the Kanji mode say the charset; the list's choice does not change the text.
+    const std::string eci = dir.file("eci.bmp");
+    const std::string kanji = dir.file("kanji.bmp");
+    ASSERT_EQ(test::runProcess({GLYPHOR_CLI, "encode", "--eci", "26", "-o", eci, "中文"}).exitCode,
+              0);
+    ASSERT_EQ(test::runProcess({GLYPHOR_CLI, "encode", "--kanji", "-o", kanji, "漢字"}).exitCode,
+              0);
+    for (int charset : {0, 1}) {
+        SCOPED_TRACE(charset);
+        host.choose(kIdCharset, charset);
+        load(eci);
+        EXPECT_EQ(dlg.m_strText, "\xD6\xD0\xCE\xC4");
+        load(kanji);
+        EXPECT_EQ(dlg.m_strText, Utf8ToAnsi("漢字"));
+    }
+}
+
 TEST_F(LoadTest, WidePictureShowsItsTopLeftSquare) {
     host.type("HELLO");
     Raster picture(640, 480, makePixel(255, 255, 255));

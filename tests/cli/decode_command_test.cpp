@@ -84,14 +84,18 @@ TEST(DecodeCommand, JsonObjectsPerFile) {
         return v;
     }();
     ASSERT_EQ(lines.size(), 2u) << r.out;
+    const std::size_t mask = lines[0].find("\"mask\":") + 7;
     EXPECT_EQ(lines[0], "{\"file\":\"" + card +
                             "\",\"text\":\"MECARD:N:\xE5\xBC\xA0;;\",\"level\":\"M\",\"version\":1,"
                             "\"mask\":" +
-                            lines[0].substr(lines[0].size() - 2, 1) + "}");
+                            lines[0].substr(mask, 1) +
+                            ",\"symbology\":\"]Q1\",\"eci\":null,\"charset\":\"cp936\"" +
+                            lines[0].substr(lines[0].find(",\"corners\":")));
+    EXPECT_THAT(lines[0], testing::ContainsRegex(",\"corners\":(null|\\[\\[.*\\]\\])}$"));
     EXPECT_THAT(lines[1], testing::StartsWith("{\"file\":\"" + junk + "\",\"error\":\""));
     EXPECT_THAT(r.err, testing::StartsWith(junk + ": "));
 
-    const test::ProcessResult q = decode({"--json", quoted});
+    const test::ProcessResult q = decode({"--json", "--charset", "utf8", quoted});
     EXPECT_EQ(q.exitCode, 0);
     EXPECT_THAT(q.out, HasSubstr("\"text\":\"say \\\"hi\\\"\\\\\\u0001\\t\\n\\u007f\xEF\xBF\xBD(\","
                                  "\"level\":\"H\""));
@@ -223,6 +227,8 @@ TEST(DecodeCommand, BadCommandLines) {
         {"--bogus", "x.bmp"},
         {"--raw", "--json", "x.bmp"},
         {"--json", "--modules", "x.bmp"},
+        {"--join", "--all", "x.bmp"},
+        {"--join", "--modules", "x.bmp"},
     };
     for (const auto& args : cases) {
         const test::ProcessResult r = decode(args);
@@ -232,7 +238,7 @@ TEST(DecodeCommand, BadCommandLines) {
     }
     const test::ProcessResult help = decode({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_THAT(help.out, HasSubstr("--charset utf8|ansi"));
+    EXPECT_THAT(help.out, HasSubstr("--charset auto|utf8|ansi"));
 }
 
 TEST(DecodeCommand, QrencodeSymbolsByteExact) {

@@ -352,15 +352,19 @@ struct ContentCase {
     std::string expected;                          // or an error message
 };
 
-std::string decodeFields(const ContentCase& c) {
+void loadFields(ContentDecoder& decoder, const ContentCase& c) {
     BitWriter bits;
     for (auto [value, width] : c.fields) {
         bits.put(value, width);
     }
-    ContentDecoder decoder;
     decoder.version = c.version;
     decoder.dataCount = c.dataCount ? c.dataCount : static_cast<int>(bits.bytes().size());
     std::copy(bits.bytes().begin(), bits.bytes().end(), decoder.correctedData.begin());
+}
+
+std::string decodeFields(const ContentCase& c) {
+    ContentDecoder decoder;
+    loadFields(decoder, c);
     std::string error = thrownMessage([&] { decoder.decodeContent(); });
     return error == "no error" ? decoder.text : error;
 }
@@ -369,6 +373,12 @@ std::string decodeFields(const ContentCase& c) {
 unsigned hanzi(unsigned code) {
     code -= code < 0xB0A1 ? 0xA1A1 : 0xA6A1;
     return (code >> 8) * 96 + (code & 0xFF);
+}
+
+// The 13-bit value of a Shift JIS character of the Kanji mode.
+unsigned kanji(unsigned code) {
+    code -= code < 0xE040 ? 0x8140 : 0xC140;
+    return (code >> 8) * 0xC0 + (code & 0xFF);
 }
 
 TEST(ContentDecoding, Segments) {
@@ -394,7 +404,12 @@ TEST(ContentDecoding, Segments) {
          "HELLO WORLD"},
         {"numeric four digits", 1, {{1, 4}, {4, 10}, {123, 10}, {4, 4}, {0, 4}}, 0, "1234"},
         {"numeric five digits", 1, {{1, 4}, {5, 10}, {123, 10}, {45, 7}, {0, 4}}, 0, "12345"},
-        {"numeric without range check", 1, {{1, 4}, {3, 10}, {1000, 10}}, 0, ":00"},
+        {"numeric group of 1000", 1, {{1, 4}, {3, 10}, {1000, 10}}, 0, "不支持的字符集"},
+        {"numeric group of 999", 1, {{1, 4}, {3, 10}, {999, 10}}, 0, "999"},
+        {"numeric pair of 100", 1, {{1, 4}, {2, 10}, {100, 7}}, 0, "不支持的字符集"},
+        {"numeric digit of 10", 1, {{1, 4}, {1, 10}, {10, 4}}, 0, "不支持的字符集"},
+        {"alphanumeric pair of 2025", 1, {{2, 4}, {2, 9}, {2025, 11}}, 0, "不支持的字符集"},
+        {"alphanumeric single of 45", 1, {{2, 4}, {1, 9}, {45, 6}}, 0, "不支持的字符集"},
         {"alphanumeric 2024", 1, {{2, 4}, {2, 9}, {2024, 11}}, 0, "::"},
         {"8-bit with NUL",
          1,
@@ -415,8 +430,10 @@ TEST(ContentDecoding, Segments) {
         {"group 2 count widths", 27, {{2, 4}, {1, 13}, {35, 6}, {1, 4}, {2, 14}, {7, 7}}, 0, "Z07"},
         {"25 letters to within one bit of version 1-L", 1, letters, 19,
          "ABCDEFGHIJKLMNOPQRSTUVWXY"},
-        {"count beyond the data", 1, {{4, 4}, {3, 8}, {'q', 8}}, 0, std::string("q\xFF\xFF", 3)},
-        {"count itself beyond the data", 1, {{4, 4}, {0, 4}}, 0, std::string(65535, '\xFF')},
+        {"count beyond the data", 1, {{4, 4}, {3, 8}, {'q', 8}}, 0, "不支持的字符集"},
+        {"count itself beyond the data", 1, {{4, 4}, {0, 4}}, 0, "不支持的字符集"},
+        {"numeric count beyond the data", 1, {{1, 4}, {4, 10}, {123, 10}}, 0, "不支持的字符集"},
+        {"data ending in a mode's first bits", 1, {{1, 4}, {2, 10}, {42, 7}, {5, 3}}, 0, "42"},
         {"hanzi GB 2312",
          1,
          {{13, 4},
@@ -441,16 +458,65 @@ TEST(ContentDecoding, Segments) {
          "\xA2\xA1"},
         {"hanzi group 2 count", 27, {{13, 4}, {1, 4}, {1, 12}, {hanzi(0xB0A1), 13}}, 0, "\xB0\xA1"},
         {"hanzi other subset", 1, {{13, 4}, {2, 4}, {1, 8}, {0, 13}}, 0, "不支持的字符集"},
-        {"kanji", 1, {{8, 4}, {1, 8}, {0, 13}}, 0, "不支持的字符集"},
-        {"eci", 1, {{7, 4}, {26, 8}, {4, 4}}, 0, "不支持的字符集"},
-        {"structured append", 1, {{3, 4}, {0, 16}}, 0, "不支持的字符集"},
-        {"fnc1 first", 1, {{5, 4}, {0, 4}}, 0, "不支持的字符集"},
-        {"fnc1 second", 1, {{9, 4}, {0, 12}}, 0, "不支持的字符集"},
+        {"hanzi count beyond the data", 1, {{13, 4}, {1, 4}, {2, 8}, {0, 13}}, 0, "不支持的字符集"},
+        {"kanji, both halves of the table",
+         1,
+         {{8, 4}, {3, 8}, {kanji(0x8ABF), 13}, {kanji(0x8E9A), 13}, {kanji(0xE040), 13}, {0, 4}},
+         0,
+         "\x8A\xBF\x8E\x9A\xE0\x40"},
+        {"kanji group 1 count", 10, {{8, 4}, {1, 10}, {kanji(0x9FFC), 13}}, 0, "\x9F\xFC"},
+        {"kanji count beyond the data", 1, {{8, 4}, {2, 8}, {0, 13}}, 0, "不支持的字符集"},
+        {"eci 26 before bytes",
+         1,
+         {{7, 4}, {26, 8}, {4, 4}, {2, 8}, {0xC3, 8}, {0xA9, 8}},
+         0,
+         "\xC3\xA9"},
+        {"eci in two bytes", 1, {{7, 4}, {0x80, 8}, {170, 8}}, 0, "不支持的字符集 (ECI 170)"},
+        {"eci in three bytes",
+         1,
+         {{7, 4}, {0xC0 | (999999 >> 16), 8}, {999999 & 0xFFFF, 16}},
+         0,
+         "不支持的字符集 (ECI 999999)"},
+        {"eci above 999999",
+         1,
+         {{7, 4}, {0xC0 | (1000000 >> 16), 8}, {1000000 & 0xFFFF, 16}},
+         0,
+         "不支持的字符集 (ECI 1000000)"},
+        {"eci 14 is unassigned", 1, {{7, 4}, {14, 8}}, 0, "不支持的字符集 (ECI 14)"},
+        {"eci designator 111", 1, {{7, 4}, {0xE0, 8}, {0, 16}}, 0, "不支持的字符集"},
+        {"eci cut short", 1, {{7, 4}, {0x80, 8}}, 0, "不支持的字符集"},
+        {"fnc1 first: % is GS, %% is %",
+         1,
+         {{5, 4},
+          {2, 4},
+          {7, 9},
+          {0 * 45 + 1, 11},
+          {38 * 45 + 38, 11},
+          {10 * 45 + 38, 11},
+          {11, 6}},
+         0,
+         "01%A\x1D"
+         "B"},
+        {"% is itself without fnc1", 1, {{2, 4}, {2, 9}, {38 * 45 + 38, 11}}, 0, "%%"},
+        {"fnc1 second with digits", 1, {{9, 4}, {37, 8}, {4, 4}, {1, 8}, {'x', 8}}, 0, "37x"},
+        {"fnc1 second with a letter",
+         1,
+         {{9, 4}, {'a' + 100, 8}, {4, 4}, {1, 8}, {'x', 8}},
+         0,
+         "ax"},
+        {"fnc1 second, no such indicator", 1, {{9, 4}, {150, 8}}, 0, "不支持的字符集"},
+        {"structured append header",
+         1,
+         {{3, 4}, {1, 4}, {2, 4}, {0x5A, 8}, {4, 4}, {1, 8}, {'x', 8}},
+         0,
+         "x"},
+        {"structured append cut short", 1, {{3, 4}, {1, 4}, {2, 4}}, 0, "不支持的字符集"},
         {"unsupported after text",
          1,
-         {{4, 4}, {1, 8}, {'x', 8}, {8, 4}, {0, 12}},
+         {{4, 4}, {1, 8}, {'x', 8}, {6, 4}, {0, 12}},
          0,
          "不支持的字符集"},
+        {"mode 1111", 1, {{15, 4}, {0, 12}}, 0, "不支持的字符集"},
     };
     for (const ContentCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -460,6 +526,122 @@ TEST(ContentDecoding, Segments) {
             EXPECT_EQ(text, c.expected);
         } else {
             EXPECT_TRUE(text == c.expected);
+        }
+    }
+}
+
+TEST(ContentDecoding, ReportsCharsetsHeadersAndIdentifier) {
+    struct Case {
+        ContentCase content;
+        std::string utf8;  // empty: the charset is not said for every byte
+        int eci;
+        const char* identifier;
+        int saPosition;
+    };
+    const Case cases[] = {
+        {{"no header", 1, {{4, 4}, {1, 8}, {0xE9, 8}}, 0, ""}, "", -1, "]Q1", -1},
+        {{"eci 3 then bytes", 1, {{7, 4}, {3, 8}, {4, 4}, {1, 8}, {0xE9, 8}}, 0, ""},
+         "\xC3\xA9",
+         3,
+         "]Q2",
+         -1},
+        {{"eci 20 in three bytes, digits after it",
+          1,
+          {{7, 4},
+           {0xC0, 8},
+           {20, 16},
+           {4, 4},
+           {2, 8},
+           {0x82, 8},
+           {0xA0, 8},
+           {1, 4},
+           {1, 10},
+           {7, 4}},
+          0,
+          ""},
+         "\xE3\x81\x82"
+         "7",
+         20,
+         "]Q2",
+         -1},
+        {{"kanji alone says shift jis", 1, {{8, 4}, {1, 8}, {kanji(0x82A0), 13}}, 0, ""},
+         "\xE3\x81\x82",
+         -1,
+         "]Q1",
+         -1},
+        {{"second eci takes over",
+          1,
+          {{7, 4},
+           {26, 8},
+           {4, 4},
+           {2, 8},
+           {0xC3, 8},
+           {0xA9, 8},
+           {7, 4},
+           {3, 8},
+           {4, 4},
+           {1, 8},
+           {0xE9, 8}},
+          0,
+          ""},
+         "\xC3\xA9\xC3\xA9",
+         26,
+         "]Q2",
+         -1},
+        {{"utf-16be", 1, {{7, 4}, {25, 8}, {4, 4}, {2, 8}, {0x4E, 8}, {0x2D, 8}}, 0, ""},
+         "\xE4\xB8\xAD",
+         25,
+         "]Q2",
+         -1},
+        {{"bytes before the eci are not said",
+          1,
+          {{4, 4}, {1, 8}, {'a', 8}, {7, 4}, {26, 8}, {4, 4}, {1, 8}, {'b', 8}},
+          0,
+          ""},
+         "",
+         26,
+         "]Q2",
+         -1},
+        {{"fnc1 first", 1, {{5, 4}, {1, 4}, {2, 10}, {1, 7}}, 0, ""}, "", -1, "]Q3", -1},
+        {{"eci and fnc1 first", 1, {{7, 4}, {26, 8}, {5, 4}, {1, 4}, {2, 10}, {1, 7}}, 0, ""},
+         "01",
+         26,
+         "]Q4",
+         -1},
+        {{"fnc1 second", 1, {{9, 4}, {37, 8}}, 0, ""}, "", -1, "]Q5", -1},
+        {{"eci and fnc1 second", 1, {{7, 4}, {26, 8}, {9, 4}, {37, 8}}, 0, ""},
+         "37",
+         26,
+         "]Q6",
+         -1},
+        {{"structured append",
+          1,
+          {{3, 4}, {2, 4}, {3, 4}, {0x5A, 8}, {4, 4}, {1, 8}, {'x', 8}},
+          0,
+          ""},
+         "",
+         -1,
+         "]Q1",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content.name);
+        ContentDecoder decoder;
+        loadFields(decoder, c.content);
+        decoder.decodeContent();
+        EXPECT_EQ(decoder.charsetDeclared, !c.utf8.empty());
+        EXPECT_EQ(decoder.utf8Text, c.utf8);
+        EXPECT_EQ(decoder.eci, c.eci);
+        EXPECT_EQ(decoder.symbologyIdentifier(), c.identifier);
+        EXPECT_EQ(decoder.structuredAppend.position, c.saPosition);
+        std::string joined;
+        for (const TextRun& run : decoder.runs) {
+            joined += run.bytes;
+        }
+        EXPECT_EQ(joined, decoder.text);
+        if (c.saPosition >= 0) {
+            EXPECT_EQ(decoder.structuredAppend.total, 4);
+            EXPECT_EQ(decoder.structuredAppend.parity, 0x5A);
         }
     }
 }

@@ -15,6 +15,7 @@ namespace {
 using test::kLevelNames;
 using test::MatrixSymbol;
 using test::qrencodeMatrix;
+using test::qrencodeStructured;
 
 std::string decodeMatrix(const MatrixSymbol& symbol, ContentDecoder& decoder) {
     decoder.decode(symbol.version(), symbol.modules, symbol.side);
@@ -97,12 +98,41 @@ TEST(QrencodeModes, SingleModeSymbolsAcrossCountWidths) {
     }
 }
 
-TEST(QrencodeModes, KanjiModeIsUnsupported) {
-    // Shift_JIS "漢字" written in the Kanji mode.
-    MatrixSymbol symbol = qrencodeMatrix({"-k"}, "\x8A\xBF\x8E\x9A");
+TEST(QrencodeModes, KanjiMode) {
+    // Shift JIS "漢字の表" and a character from the second half of the table, with ASCII
+    // around them: Kanji and 8-bit segments.
+    const std::string text = "\x8A\xBF\x8E\x9A\x82\xCC\x95\x5C abc \xE0\x40";
+    MatrixSymbol symbol = qrencodeMatrix({"-k"}, text);
     ASSERT_NE(symbol.side, 0);
     ContentDecoder decoder;
-    EXPECT_EQ(test::thrownMessage([&] { decodeMatrix(symbol, decoder); }), "不支持的字符集");
+    EXPECT_EQ(decodeMatrix(symbol, decoder), text);
+    EXPECT_EQ(decoder.runs.front().eci, 20);
+    EXPECT_EQ(decoder.runs.front().bytes, "\x8A\xBF\x8E\x9A\x82\xCC\x95\x5C");
+}
+
+TEST(QrencodeModes, StructuredAppendSet) {
+    std::string text;
+    for (int i = 0; i < 2; ++i) {
+        text += "Structured append splits one message over several symbols. ";
+    }
+    for (const char* version : {"1", "3"}) {
+        SCOPED_TRACE(version);
+        const std::vector<MatrixSymbol> symbols = qrencodeStructured({"-v", version, "-8"}, text);
+        ASSERT_GE(symbols.size(), 2u);
+        int parity = 0;
+        for (unsigned char c : text) {
+            parity ^= c;
+        }
+        std::string joined;
+        for (std::size_t k = 0; k < symbols.size(); ++k) {
+            ContentDecoder decoder;
+            joined += decodeMatrix(symbols[k], decoder);
+            EXPECT_EQ(decoder.structuredAppend.position, static_cast<int>(k));
+            EXPECT_EQ(decoder.structuredAppend.total, static_cast<int>(symbols.size()));
+            EXPECT_EQ(decoder.structuredAppend.parity, parity);
+        }
+        EXPECT_EQ(joined, text);
+    }
 }
 
 }  // namespace

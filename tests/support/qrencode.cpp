@@ -1,23 +1,19 @@
 #include "support/qrencode.h"
 
+#include <filesystem>
 #include <sstream>
 
 #include "support/process.h"
 
 namespace glyphor::test {
 
-MatrixSymbol qrencodeMatrixWith(const std::string& tool, const std::vector<std::string>& options,
-                                const std::string& bytes) {
-    std::vector<std::string> argv = {tool, "-t", "ASCII", "-m", "0"};
-    argv.insert(argv.end(), options.begin(), options.end());
-    ProcessResult result = runProcess(argv, bytes);
-    MatrixSymbol symbol;
-    if (result.exitCode != 0) {
-        return symbol;
-    }
-    // Every module is two characters, "##" dark and "  " light, one line per row.
-    std::istringstream lines(result.out);
+namespace {
+
+// Every module is two characters, "##" dark and "  " light, one line per row.
+MatrixSymbol parseAscii(const std::string& text) {
+    std::istringstream lines(text);
     std::string line;
+    MatrixSymbol symbol;
     int y = 0;
     while (std::getline(lines, line) && y < kMatrixStride) {
         int width = static_cast<int>(line.size()) / 2;
@@ -34,6 +30,38 @@ MatrixSymbol qrencodeMatrixWith(const std::string& tool, const std::vector<std::
         return {};
     }
     return symbol;
+}
+
+}  // namespace
+
+std::vector<MatrixSymbol> qrencodeStructuredWith(const std::string& tool,
+                                                 const std::vector<std::string>& options,
+                                                 const std::string& bytes) {
+    TempDir dir;
+    std::vector<std::string> argv = {tool, "-S", "-t", "ASCII", "-m", "0", "-o", dir.file("s.txt")};
+    argv.insert(argv.end(), options.begin(), options.end());
+    if (runProcess(argv, bytes).exitCode != 0) {
+        return {};
+    }
+    std::vector<MatrixSymbol> symbols;
+    for (int k = 1;; ++k) {
+        const std::string name = dir.file((k < 10 ? "s-0" : "s-") + std::to_string(k) + ".txt");
+        if (!std::filesystem::exists(name)) {
+            return symbols;
+        }
+        symbols.push_back(parseAscii(readFileBytes(name)));
+    }
+}
+
+MatrixSymbol qrencodeMatrixWith(const std::string& tool, const std::vector<std::string>& options,
+                                const std::string& bytes) {
+    std::vector<std::string> argv = {tool, "-t", "ASCII", "-m", "0"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    ProcessResult result = runProcess(argv, bytes);
+    if (result.exitCode != 0) {
+        return {};
+    }
+    return parseAscii(result.out);
 }
 
 }  // namespace glyphor::test

@@ -18,7 +18,18 @@ struct MatrixSymbol {
 MatrixSymbol qrencodeMatrixWith(const std::string& tool, const std::vector<std::string>& options,
                                 const std::string& bytes);
 
+// The symbols of a structured-append set the tool makes (-S is added; give -v), in order;
+// empty when it made none.
+std::vector<MatrixSymbol> qrencodeStructuredWith(const std::string& tool,
+                                                 const std::vector<std::string>& options,
+                                                 const std::string& bytes);
+
 #ifdef QRENCODE
+inline std::vector<MatrixSymbol> qrencodeStructured(const std::vector<std::string>& options,
+                                                    const std::string& bytes) {
+    return qrencodeStructuredWith(QRENCODE, options, bytes);
+}
+
 inline MatrixSymbol qrencodeMatrix(const std::vector<std::string>& options,
                                    const std::string& bytes) {
     return qrencodeMatrixWith(QRENCODE, options, bytes);
