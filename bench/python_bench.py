@@ -70,10 +70,13 @@ def text_for_version(version, level="M"):
     return payload(max(1, low * 2 // 3))
 
 
-def grey_picture(text, module_size, canvas=None, at=(0, 0)):
+def grey_picture(version, module_size, canvas=None, at=(0, 0)):
+    """Our symbol of the version, level M, two thirds full, as grey pixels."""
     with tempfile.TemporaryDirectory() as d:
         path = Path(d) / "s.png"
-        glyphor.make(text).save(str(path), module_size=module_size)
+        symbol = glyphor.make(text_for_version(version), version=version)
+        assert symbol.version == version
+        symbol.save(str(path), module_size=module_size)
         symbol = np.asarray(Image.open(path).convert("L"))
     if canvas is None:
         return np.ascontiguousarray(symbol)
@@ -128,11 +131,10 @@ def main():
         ("1000 digits, level M", ("0123456789" * 100), "M"),
     ]
     read_cases = [
-        ("version 2, 4 px/module", grey_picture(text_for_version(2), 4)),
-        ("version 10, 4 px/module", grey_picture(text_for_version(10), 4)),
-        ("version 40, 3 px/module", grey_picture(text_for_version(40), 3)),
-        ("version 5 off-centre in 1280 x 1024",
-         grey_picture(text_for_version(5), 4, canvas=(1024, 1280), at=(600, 300))),
+        ("version 2, 4 px/module", grey_picture(2, 4)),
+        ("version 10, 4 px/module", grey_picture(10, 4)),
+        ("version 40, 3 px/module", grey_picture(40, 3)),
+        ("version 5 off-centre", grey_picture(5, 4, canvas=(1024, 1280), at=(600, 300))),
     ]
 
     work = tempfile.TemporaryDirectory()

@@ -19,6 +19,7 @@ struct Corner {
 struct ReadOptions {
     bool fast = false;  // only the first, quickest search
     bool all = false;   // every symbol in the picture, not just the first found
+    // (The reader today runs one search and finds one symbol whatever these say.)
 };
 
 // Appended parts of a message split over several symbols.
