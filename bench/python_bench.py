@@ -70,10 +70,13 @@ def text_for_version(version, level="M"):
     return payload(max(1, low * 2 // 3))
 
 
-def grey_picture(text, module_size, canvas=None, at=(0, 0)):
+def grey_picture(version, module_size, canvas=None, at=(0, 0)):
+    """Our symbol of the version, level M, two thirds full, as grey pixels."""
     with tempfile.TemporaryDirectory() as d:
         path = Path(d) / "s.png"
-        glyphor.make(text).save(str(path), module_size=module_size)
+        symbol = glyphor.make(text_for_version(version), version=version)
+        assert symbol.version == version
+        symbol.save(str(path), module_size=module_size)
         symbol = np.asarray(Image.open(path).convert("L"))
     if canvas is None:
         return np.ascontiguousarray(symbol)
@@ -128,11 +131,10 @@ def main():
         ("1000 digits, level M", ("0123456789" * 100), "M"),
     ]
     read_cases = [
-        ("version 2, 4 px/module", grey_picture(text_for_version(2), 4)),
-        ("version 10, 4 px/module", grey_picture(text_for_version(10), 4)),
-        ("version 40, 3 px/module", grey_picture(text_for_version(40), 3)),
-        ("version 5 off-centre in 1280 x 1024",
-         grey_picture(text_for_version(5), 4, canvas=(1024, 1280), at=(600, 300))),
+        ("version 2, 4 px/module", grey_picture(2, 4)),
+        ("version 10, 4 px/module", grey_picture(10, 4)),
+        ("version 40, 3 px/module", grey_picture(40, 3)),
+        ("version 5 off-centre", grey_picture(5, 4, canvas=(1024, 1280), at=(600, 300))),
     ]
 
     work = tempfile.TemporaryDirectory()
@@ -150,14 +152,15 @@ def main():
                              text=True).stdout
         return float(out.split()[1])
 
-    def against_cpp(key, call):
-        """The C++ call and the module's, each its best of three turns taken in alternation,
-        so that both meet the same load."""
-        c, p = [], []
+    def in_turns(key, *calls):
+        """The C++ call and each Python call, each its best of three turns taken in
+        alternation, so that all meet the same load."""
+        best = [float("inf")] * (len(calls) + 1)
         for _ in range(3):
-            c.append(cpp(key))
-            p.append(seconds_per_call(call))
-        return min(c), min(p)
+            best[0] = min(best[0], cpp(key))
+            for i, call in enumerate(calls):
+                best[i + 1] = min(best[i + 1], seconds_per_call(call))
+        return best
 
     def us(seconds):
         return f"{seconds * 1e6:.3g} us" if seconds < 1e-3 else f"{seconds * 1e3:.3g} ms"
@@ -169,9 +172,9 @@ def main():
         version, _ = make_glyphor(text, level)
         versions = {make_qrcode(text, level)[0], make_qrcodegen(text, level)[0]}
         note = "" if versions == {version} else f" (peers: {sorted(versions)})"
-        c, ours = against_cpp(f"m{i}", lambda: make_glyphor(text, level))
-        peer1 = seconds_per_call(lambda: make_qrcode(text, level))
-        peer2 = seconds_per_call(lambda: make_qrcodegen(text, level))
+        c, ours, peer1, peer2 = in_turns(f"m{i}", lambda: make_glyphor(text, level),
+                                         lambda: make_qrcode(text, level),
+                                         lambda: make_qrcodegen(text, level))
         print(f"| {name} | {version}{note} | {us(c)} | {us(ours)} | {ours / c:.2f} | {us(peer1)} "
               f"| {us(peer2)} | {ours / peer1:.3f} | {ours / peer2:.3f} |")
     print()
@@ -183,9 +186,8 @@ def main():
         for reader in (read_zxing, read_zbar):
             if reader(pixels) != expected:
                 print(f"{name}: {reader.__name__} does not read the text", file=sys.stderr)
-        c, ours = against_cpp(f"r{i}", lambda: read_glyphor(pixels))
-        peer1 = seconds_per_call(lambda: read_zxing(pixels))
-        peer2 = seconds_per_call(lambda: read_zbar(pixels))
+        c, ours, peer1, peer2 = in_turns(f"r{i}", lambda: read_glyphor(pixels),
+                                         lambda: read_zxing(pixels), lambda: read_zbar(pixels))
         print(f"| {name} ({pixels.shape[1]} x {pixels.shape[0]}) | {us(c)} | {us(ours)} "
               f"| {ours / c:.2f} | {us(peer1)} | {us(peer2)} | {ours / peer1:.2f} "
               f"| {ours / peer2:.2f} |")

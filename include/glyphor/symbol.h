@@ -21,7 +21,9 @@ inline constexpr std::size_t kMaxTextBytes = 64 * 1024;
 
 // How to make a symbol.
 struct MakeOptions {
-    std::string text;  // UTF-8 (stored as code page 936 when charset is Ansi), or any bytes
+    // Stored as it is with Utf8 (so any bytes may be given), converted from UTF-8 to code
+    // page 936 with Ansi.
+    std::string text;
     Level level = Level::M;
     int version = 0;         // 1..40, or 0 for the smallest that holds the text
     bool autoExtend = true;  // a larger version when the text does not fit the given one

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "glyphor/error.h"
+
 namespace glyphor {
 
 std::vector<std::uint8_t> rowMajorModules(const ModuleMatrix& matrix, int side) {
@@ -30,6 +32,12 @@ ModuleMatrix moduleMatrixFrom(const std::vector<std::uint8_t>& modules, int side
         }
     }
     return matrix;
+}
+
+void checkPath(const std::string& path) {
+    if (path.find('\0') != std::string::npos) {
+        throw Error(ErrorKind::Usage, "the file name holds a NUL character");
+    }
 }
 
 }  // namespace glyphor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "encoder/module_matrix.h"
@@ -11,5 +12,8 @@ namespace glyphor {
 // A side outside 1..kMatrixStride gives an empty result.
 std::vector<std::uint8_t> rowMajorModules(const ModuleMatrix& matrix, int side);
 ModuleMatrix moduleMatrixFrom(const std::vector<std::uint8_t>& modules, int side);
+
+// Throws Error(Usage) for a file name the system would cut short at an embedded NUL.
+void checkPath(const std::string& path);
 
 }  // namespace glyphor

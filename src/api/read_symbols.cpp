@@ -120,6 +120,7 @@ LocatedSymbol located(Raster picture) {
 }  // namespace
 
 std::vector<ReadResult> readSymbols(const std::string& path, const ReadOptions& options) {
+    checkPath(path);
     return guarded([&] {
         std::vector<ReadResult> results;
         results.push_back(resultOf(readSymbolFile(path), options));
@@ -168,6 +169,7 @@ std::vector<ReadResult> readSymbols(const std::uint8_t* pixels, int width, int h
 }
 
 LocatedSymbol locateSymbol(const std::string& path) {
+    checkPath(path);
     return guarded([&] { return located(readPictureFile(path)); });
 }
 

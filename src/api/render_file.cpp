@@ -117,6 +117,7 @@ std::vector<std::uint8_t> renderFile(const Symbol& symbol, FileType type, const 
 
 void writeFile(const std::string& path, const Symbol& symbol, FileType type,
                const DrawOptions& options) {
+    checkPath(path);
     const std::vector<std::uint8_t> data = renderFile(symbol, type, options);
     std::string reason;
     if (!replaceFileContents(path, data.data(), data.size(), &reason)) {

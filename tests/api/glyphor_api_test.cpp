@@ -236,6 +236,13 @@ TEST(GlyphorApiTest, EveryFailureIsAnErrorOfItsKind) {
         {[&] { glyphor::writeFile(dir.file("no/such/x.png"), symbol, glyphor::FileType::Png); },
          ErrorKind::Write, "cannot write"},
         {[] { glyphor::fileTypeForPath("symbol.gif"); }, ErrorKind::Usage, ".gif"},
+        // The name must not be cut short at a NUL and land on another file.
+        {[&] {
+             glyphor::writeFile(text + std::string("\0.png", 5), symbol, glyphor::FileType::Png);
+         },
+         ErrorKind::Usage, "NUL"},
+        {[&] { glyphor::readSymbols(text + std::string("\0x", 2)); }, ErrorKind::Usage, "NUL"},
+        {[&] { glyphor::locateSymbol(text + std::string("\0x", 2)); }, ErrorKind::Usage, "NUL"},
     };
     for (const auto& c : cases) {
         std::string message;

@@ -135,6 +135,8 @@ def test_errors_carry_their_kind_and_message(tmp_path):
         (lambda: s.save(str(tmp_path / "x.png"), fg="red"), "usage", "colour"),
         (lambda: s.save(str(tmp_path / "x.png"), monochrome=True), "usage", "monochrome"),
         (lambda: s.save(str(tmp_path / "no" / "x.png")), "write", "cannot write"),
+        (lambda: s.save(str(bad) + "\0.png"), "usage", "NUL"),
+        (lambda: glyphor.read(str(bad) + "\0"), "usage", "NUL"),
     ]
     for call, kind, words in cases:
         got_kind, message = error_of(call)
