@@ -91,6 +91,8 @@ class DialogHost {
     // The control's text in UTF-8 with CR LF line breaks, straight from the window: it keeps
     // the characters that code page 936 has no form for.
     virtual std::string ControlTextUtf8(int id) const = 0;
+    // Sets the control's text from UTF-8 with CR LF line breaks, keeping every character.
+    virtual void SetControlTextUtf8(int id, const std::string& utf8) = 0;
     // The tip shown while the pointer rests on the control; empty for none.
     virtual void SetToolTip(int id, const std::string& text) = 0;
     virtual void SetCheck(int id, bool checked) = 0;

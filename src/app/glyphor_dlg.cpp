@@ -22,6 +22,7 @@
 #include "text/business_card.h"
 #include "text/charset_conversion.h"
 #include "text/eci_charsets.h"
+#include "text/utf8_repair.h"
 
 namespace glyphor {
 
@@ -114,6 +115,17 @@ std::string whyTooLong(const std::string& bytes, int ecLevel, int version, bool 
                   capacity(mode, at, ecLevel & 3), unit.c_str(), static_cast<int>(bytes.size()),
                   unit.c_str());
     return buffer;
+}
+
+// A decoded UTF-8 text as the text box shows it: without a byte-order mark, as the form when
+// it is a MECARD string, and valid UTF-8 throughout.
+std::string loadedUtf8Text(std::string text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (std::string_view(text).starts_with(kByteOrderMark)) {
+        text.erase(0, kByteOrderMark.size());
+    }
+    MecardToCard(text, true);
+    return repairUtf8(text);
 }
 
 }  // namespace
@@ -507,15 +519,14 @@ int CGlyphorDlg::LoadReading(const std::function<SymbolReading()>& read) {
                          formatSize(reading.picture.width(), reading.picture.height()));
     m_nEcLevel = reading.ecLevel;
 
+    const bool utf8 = m_nCharset == 1;
     std::string text = reading.text;
     if (namesCharset(reading.content)) {
         // The symbol says its charset (ECI, Kanji mode): its text, whatever the list shows.
-        text =
-            Utf8ToAnsi(runsAsUtf8(reading.content.runs, m_nCharset == 1 ? kEciUtf8 : kEciGb18030));
-    } else if (m_nCharset == 1) {
-        text = Utf8ToAnsi(text);
+        text = runsAsUtf8(reading.content.runs, utf8 ? kEciUtf8 : kEciGb18030);
     }
-    m_strText = text;
+    const bool textIsUtf8 = utf8 || namesCharset(reading.content);
+    m_strText = textIsUtf8 ? Utf8ToAnsi(text) : text;
     // Any other text is plain text, whatever the list showed before: "名片" beside a plain
     // text would only fall back at the next change.
     m_nInputType =
@@ -523,6 +534,11 @@ int CGlyphorDlg::LoadReading(const std::function<SymbolReading()>& read) {
     m_bLoadedImage = 1;
 
     UpdateData(false);
+    if (utf8) {
+        // The box takes the UTF-8 text itself: its code page 936 form would show, and the next
+        // symbol would hold, '?' for every character that code page lacks.
+        host_.SetControlTextUtf8(kIdText, loadedUtf8Text(text));
+    }
     ShowReplacedCharacters();
     host_.EnableControl(kIdSave, true);
     host_.EnableControl(kIdCopy, true);

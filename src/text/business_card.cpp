@@ -128,16 +128,16 @@ InputType CardToMecard(std::string& text, InputType inputType, bool utf8) {
     return InputType::BusinessCard;
 }
 
-bool MecardToCard(std::string& text) {
+bool MecardToCard(std::string& text, bool utf8) {
     if (text.size() < 10 || text.compare(0, kMecardName.size(), kMecardName) != 0) {
         return false;
     }
-    const auto& fields = cardFields();
-    if (replaceAnsi(text, kMecardName, fields[0].label) == 0) {
+    const auto& fields = utf8 ? utf8CardFields() : cardFields();
+    if (replaceText(text, kMecardName, fields[0].label, !utf8) == 0) {
         return false;
     }
     for (std::size_t i = 1; i < fields.size(); ++i) {
-        replaceAnsi(text, fields[i].field, kLineBreak + fields[i].label);
+        replaceText(text, fields[i].field, kLineBreak + fields[i].label, !utf8);
     }
     text.pop_back();
     return true;

@@ -23,7 +23,8 @@ enum class InputType { Text = 0, BusinessCard = 1 };
 InputType CardToMecard(std::string& text, InputType inputType, bool utf8 = false);
 
 // Turns a MECARD string that starts with "MECARD:N:" back into the form and returns true;
-// any other text is left alone and false returned.
-bool MecardToCard(std::string& text);
+// any other text is left alone and false returned. With utf8 the string and the form's labels
+// are UTF-8, by the same rules.
+bool MecardToCard(std::string& text, bool utf8 = false);
 
 }  // namespace glyphor

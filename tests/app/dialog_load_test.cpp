@@ -7,6 +7,7 @@
 #include "app/fake_dialog_host.h"
 #include "app/glyphor_dlg.h"
 #include "decoder/decode_messages.h"
+#include "decoder/symbol_reader.h"
 #include "image/bitmap_file_writer.h"
 #include "image/picture_reader.h"
 #include "image/symbol_image.h"
@@ -166,6 +167,61 @@ TEST_F(LoadTest, SymbolThatNamesItsCharsetLoadsAsItsText) {
         EXPECT_EQ(dlg.m_strText, "\xD6\xD0\xCE\xC4");
         load(kanji);
         EXPECT_EQ(dlg.m_strText, Utf8ToAnsi("漢字"));
+    }
+}
+
+struct Utf8Load {
+    const char* what;
+    int inputType;       // when made here
+    const char* typed;   // made here from this text, UTF-8
+    const char* eci26;   // else made by the command line with ECI 26 from this text
+    const char* shown;   // the box after the load, UTF-8
+    const char* stored;  // the bytes of the symbol made again from the box
+};
+
+// Loaded with UTF-8 selected the box holds every character of the symbol: nothing becomes
+// '?' on the way, neither in the box nor in the next symbol made from it.
+TEST_F(LoadTest, Utf8LoadKeepsEveryCharacterForTheBoxAndTheNextSymbol) {
+    const Utf8Load cases[] = {
+        {"plain text", 0, "Grüße 한 😀", nullptr, "Grüße 한 😀", "Grüße 한 😀"},
+        {"business card", 1, "->姓名：Grüße 😀\r\n->电话：한", nullptr,
+         "->姓名：Grüße 😀\r\n->电话：한", "MECARD:N:Grüße 😀;TEL:한;"},
+        {"ECI 26", 0, nullptr, "Grüße 한 😀", "Grüße 한 😀", "Grüße 한 😀"},
+        {"byte-order mark", 0, nullptr, "\xEF\xBB\xBFGrüße 😀", "Grüße 😀", "Grüße 😀"},
+    };
+    int n = 0;
+    for (const Utf8Load& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "utf8-" + std::to_string(n++) + ".bmp";
+        const std::string path = dir.file(name);
+        host.choose(kIdCharset, 1);
+        if (c.typed != nullptr) {
+            host.choose(kIdInputType, c.inputType);
+            host.type(c.typed);
+            save(name);
+        } else {
+            ASSERT_EQ(test::runProcess({GLYPHOR_CLI, "encode", "--eci", "26", "-o", path, c.eci26})
+                          .exitCode,
+                      0);
+        }
+        host.choose(kIdInputType, 0);
+        host.type("something else");
+        load(path);
+
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(host.ControlTextUtf8(kIdText), c.shown);
+        EXPECT_EQ(dlg.m_strText, Utf8ToAnsi(c.shown));  // the controller's own view as before
+        EXPECT_EQ(dlg.m_nInputType, c.inputType);
+        EXPECT_EQ(host.shown(kIdCharsetWarning), "");  // nothing was replaced
+        EXPECT_EQ(host.toolTips[kIdText], "");
+
+        dlg.OnSettingChanged();
+        const std::string again = save("again.bmp");
+        EXPECT_EQ(readSymbolFile(again).text, c.stored);
+
+        // ANSI still goes through code page 936 and says so.
+        host.choose(kIdCharset, 0);
+        EXPECT_EQ(host.shown(kIdCharsetWarning), "部分字符已替换为“?”");
     }
 }
 

@@ -61,6 +61,10 @@ class FakeDialogHost : public DialogHost {
         auto it = typedUtf8.find(id);
         return it == typedUtf8.end() ? AnsiToUtf8(ControlText(id)) : it->second;
     }
+    void SetControlTextUtf8(int id, const std::string& utf8) override {
+        texts[id] = Utf8ToAnsi(utf8);
+        typedUtf8[id] = utf8;
+    }
     void SetToolTip(int id, const std::string& text) override { toolTips[id] = AnsiToUtf8(text); }
     void SetCheck(int id, bool checked) override { checks[id] = checked; }
     bool IsChecked(int id) const override { return checks.at(id); }

@@ -294,6 +294,23 @@ TEST_F(WindowTest, SavedSymbolComesBackThroughTheFileDialogAndByDrop) {
     EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("二维码 Glyphor"));
 }
 
+TEST_F(WindowTest, Utf8LoadShowsCharactersThatCodePage936Lacks) {
+    const QString text = QString::fromUtf8("Grüße 한 😀\n二维码");
+    window().textEdit()->setPlainText(text);
+    test::TempDir dir;
+    const std::string path = dir.file("utf8.bmp");
+    host.fileDialogRunner = [&path](const FileDialogRequest&) {
+        return FileDialogResult{true, path, 1};
+    };
+    button(kIdSave)->click();
+    typeText("x");
+
+    button(kIdLoad)->click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(window().textEdit()->toPlainText(), text);
+    EXPECT_EQ(label(kIdCharsetWarning), "");
+}
+
 // Answers the next modal dialog of type T once it is up.
 template <typename T>
 void whenShown(std::function<void(T&)> answer) {

@@ -89,7 +89,18 @@ TEST(BusinessCard, MecardToCardFollowsTheReplacementRules) {
         std::string text = c.mecard;
         EXPECT_TRUE(MecardToCard(text)) << c.what;
         EXPECT_EQ(text, c.form) << c.what;
+        // The same string in UTF-8 gives the same form in UTF-8.
+        text = AnsiToUtf8(c.mecard);
+        EXPECT_TRUE(MecardToCard(text, true)) << c.what;
+        EXPECT_EQ(text, AnsiToUtf8(c.form)) << c.what;
     }
+}
+
+TEST(BusinessCard, Utf8MecardKeepsWhatCodePage936CannotHold) {
+    // 한 (ED 95 9C) ends in a would-be lead byte: the ";TEL:" after it must still be found.
+    std::string text = "MECARD:N:Grüße 한;TEL:😀;";
+    EXPECT_TRUE(MecardToCard(text, true));
+    EXPECT_EQ(text, "->姓名：Grüße 한\r\n->电话：😀");
 }
 
 TEST(BusinessCard, MecardToCardLeavesOtherTextsAsPlainText) {
@@ -98,6 +109,7 @@ TEST(BusinessCard, MecardToCardLeavesOtherTextsAsPlainText) {
           std::string("hello world, MECARD:N:x;"), std::string()}) {
         const std::string before = text;
         EXPECT_FALSE(MecardToCard(text));
+        EXPECT_FALSE(MecardToCard(text, true));
         EXPECT_EQ(text, before);
     }
 }

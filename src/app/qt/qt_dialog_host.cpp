@@ -248,9 +248,18 @@ int QtDialogHost::ListSelection(int id) const {
 }
 
 void QtDialogHost::SetControlText(int id, const std::string& text) {
+    setText(id, fromAnsi(text));
+}
+
+void QtDialogHost::SetControlTextUtf8(int id, const std::string& utf8) {
+    QString s = QString::fromStdString(utf8);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    setText(id, s);
+}
+
+void QtDialogHost::setText(int id, const QString& s) {
     QWidget* control = window_->control(id);
     const QSignalBlocker block(control);
-    const QString s = fromAnsi(text);
     if (auto* edit = qobject_cast<QPlainTextEdit*>(control)) {
         if (edit->toPlainText() != s) {  // keeps the caret where it is when nothing changes
             edit->setPlainText(s);

@@ -51,6 +51,7 @@ class QtDialogHost : public DialogHost {
     void SetControlText(int id, const std::string& text) override;
     std::string ControlText(int id) const override;
     std::string ControlTextUtf8(int id) const override;
+    void SetControlTextUtf8(int id, const std::string& utf8) override;
     void SetToolTip(int id, const std::string& text) override;
     void SetCheck(int id, bool checked) override;
     bool IsChecked(int id) const override;
@@ -70,6 +71,8 @@ class QtDialogHost : public DialogHost {
     void ShowPreview(const Raster& surface) override;
 
   private:
+    void setText(int id, const QString& text);
+
     std::unique_ptr<GlyphorWindow> window_;
     CGlyphorDlg* dlg_ = nullptr;
 };
