@@ -109,11 +109,11 @@ glyphor::Symbol makeSymbol(const py::object& text, const std::string& level,
     }
     o.level = parseLevel(level);
     o.version = version.value_or(0);
-    if (version && *version == 0) {
+    if (version && (*version < 1 || *version > 40)) {
         usage("version must be 1 to 40, or None for the smallest that holds the text");
     }
     o.mask = mask.value_or(-1);
-    if (mask && *mask == -1) {
+    if (mask && (*mask < 0 || *mask > 7)) {
         usage("mask must be 0 to 7, or None for the best");
     }
     o.charset = parseCharset(charset);
@@ -149,6 +149,11 @@ std::vector<glyphor::ReadResult> readPixels(py::object image, const glyphor::Rea
         if (mode != "L" && mode != "RGB" && mode != "RGBA") {
             image = image.attr("convert")("RGB");
         }
+    }
+    if (!py::isinstance<py::array>(image) && !py::hasattr(image, "__array_interface__") &&
+        !py::hasattr(image, "__array__") && !py::isinstance<py::sequence>(image)) {
+        usage("read takes a path, a NumPy array or a PIL image, not " +
+              std::string(py::str(py::type::of(image).attr("__name__"))));
     }
     py::array array = numpy.attr("ascontiguousarray")(image);
     if (!py::isinstance<py::array_t<std::uint8_t>>(array) || array.dtype().kind() != 'u' ||

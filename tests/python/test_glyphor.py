@@ -129,6 +129,13 @@ def test_errors_carry_their_kind_and_message(tmp_path):
         (lambda: glyphor.make("x", level="X"), "usage", "level"),
         (lambda: glyphor.make("x", version=41), "usage", "version"),
         (lambda: glyphor.make("x", mask=8), "usage", "mask"),
+        # Out of range either way, the hint is this module's: None, not the C++ API's number.
+        (lambda: glyphor.make("x", version=41), "usage", "None"),
+        (lambda: glyphor.make("x", version=-1), "usage", "None"),
+        (lambda: glyphor.make("x", mask=8), "usage", "None"),
+        (lambda: glyphor.make("x", mask=-2), "usage", "None"),
+        (lambda: glyphor.read(123), "usage", "path"),
+        (lambda: glyphor.read(None), "usage", "path"),
         (lambda: glyphor.make("x", charset="latin1"), "usage", "charset"),
         (lambda: s.save(str(tmp_path / "x.gif")), "usage", ".gif"),
         (lambda: s.save(str(tmp_path / "x.png"), module_size=0), "usage", "module size"),
