@@ -113,8 +113,8 @@ int runEncode(int argc, char** argv) {
             const std::vector<Symbol> symbols = makeSymbolSet(make, o.structured);
             for (std::size_t k = 0; k < symbols.size(); ++k) {
                 const std::string path = partPath(o.outputPath, static_cast<int>(k) + 1);
-                std::fprintf(stderr, "%s: version %d, mask %d\n", path.c_str(), symbols[k].version,
-                             symbols[k].mask);
+                printErrorLine(path + ": version " + std::to_string(symbols[k].version) +
+                               ", mask " + std::to_string(symbols[k].mask));
                 writeFile(path, symbols[k], fileType(o.type), draw);
             }
             return 0;
