@@ -232,7 +232,7 @@ TEST(ModesCommand, BadInputFailsWithoutText) {
     const std::vector<std::string> usage[] = {
         {"--eci", "1000000", "a"},   {"--eci", "26", "--charset", "ansi", "a"},
         {"--hanzi", "--kanji", "a"}, {"--structured", "17", "-o", "x.png", "a"},
-        {"--structured", "2", "a"},
+        {"--structured", "2", "a"},  {"--kanji", "--charset", "ansi", "a"},
     };
     for (const auto& args : usage) {
         const test::ProcessResult r = cli("encode", args);
