@@ -101,7 +101,13 @@ glyphor::Symbol makeSymbol(const py::object& text, const std::string& level,
                            const std::string& charset) {
     glyphor::MakeOptions o;
     if (py::isinstance<py::str>(text)) {
-        o.text = text.cast<std::string>();
+        // A lone surrogate has no UTF-8 form: say so as every other bad text does.
+        PyObject* utf8 = PyUnicode_AsUTF8String(text.ptr());
+        if (utf8 == nullptr) {
+            PyErr_Clear();
+            usage("text must be valid Unicode: it holds a lone surrogate");
+        }
+        o.text = py::reinterpret_steal<py::bytes>(utf8).cast<std::string>();
     } else if (py::isinstance<py::bytes>(text) || py::isinstance<py::bytearray>(text)) {
         o.text = py::bytes(text).cast<std::string>();
     } else {
@@ -117,6 +123,18 @@ glyphor::Symbol makeSymbol(const py::object& text, const std::string& level,
         usage("mask must be 0 to 7, or None for the best");
     }
     o.charset = parseCharset(charset);
+    if (o.charset == glyphor::Charset::Ansi) {
+        // As the command line warns: a round trip that differs means characters became '?'.
+        const bool marked = o.text.rfind("\xEF\xBB\xBF", 0) == 0;
+        if (glyphor::decodeText(glyphor::encodeText(o.text, o.charset), o.charset) !=
+            std::string_view(o.text).substr(marked ? 3 : 0)) {
+            if (PyErr_WarnEx(PyExc_UserWarning,
+                             "characters without a code page 936 form were replaced by '?'",
+                             1) < 0) {
+                throw py::error_already_set();  // warnings turned into errors
+            }
+        }
+    }
     py::gil_scoped_release unlocked;
     return glyphor::makeSymbol(o);
 }
