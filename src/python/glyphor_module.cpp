@@ -123,17 +123,10 @@ glyphor::Symbol makeSymbol(const py::object& text, const std::string& level,
         usage("mask must be 0 to 7, or None for the best");
     }
     o.charset = parseCharset(charset);
-    if (o.charset == glyphor::Charset::Ansi) {
-        // As the command line warns: a round trip that differs means characters became '?'.
-        const bool marked = o.text.rfind("\xEF\xBB\xBF", 0) == 0;
-        if (glyphor::decodeText(glyphor::encodeText(o.text, o.charset), o.charset) !=
-            std::string_view(o.text).substr(marked ? 3 : 0)) {
-            if (PyErr_WarnEx(PyExc_UserWarning,
-                             "characters without a code page 936 form were replaced by '?'",
-                             1) < 0) {
-                throw py::error_already_set();  // warnings turned into errors
-            }
-        }
+    if (glyphor::losesCharacters(o.text, o.charset) &&
+        PyErr_WarnEx(PyExc_UserWarning,
+                     "characters without a code page 936 form were replaced by '?'", 1) < 0) {
+        throw py::error_already_set();  // warnings turned into errors
     }
     py::gil_scoped_release unlocked;
     return glyphor::makeSymbol(o);
