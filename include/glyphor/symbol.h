@@ -66,6 +66,10 @@ GLYPHOR_API std::vector<Symbol> makeSymbolSet(const MakeOptions& options, int co
 // 936 form becomes '?' and a leading byte-order mark is dropped; Utf8 leaves it as it is.
 GLYPHOR_API std::string encodeText(std::string_view text, Charset charset);
 
+// Whether encodeText loses characters of the text: for Ansi, those without a code page 936
+// form (a leading byte-order mark is not counted); never for Utf8.
+GLYPHOR_API bool losesCharacters(std::string_view text, Charset charset);
+
 // Stored bytes as UTF-8 text, as the dialog shows them: code page 936 converted, or UTF-8
 // with invalid sequences repaired and a leading byte-order mark dropped.
 GLYPHOR_API std::string decodeText(std::string_view data, Charset charset);

@@ -44,6 +44,9 @@ void checkSettings(const MakeOptions& o) {
     if (o.hanzi && o.kanji) {
         throw Error(ErrorKind::Usage, "the Hanzi and the Kanji mode exclude each other");
     }
+    if (o.kanji && o.charset == Charset::Ansi) {
+        throw Error(ErrorKind::Usage, "the Kanji mode stores Shift JIS: charset must be UTF-8");
+    }
     if ((o.hanzi && o.eci != -1 && o.eci != kEciGb18030) ||
         (o.kanji && o.eci != -1 && o.eci != kEciShiftJis)) {
         throw Error(ErrorKind::Usage, o.hanzi ? "the Hanzi mode goes with ECI 29 (GB 18030) only"

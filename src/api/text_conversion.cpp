@@ -11,6 +11,15 @@ std::string encodeText(std::string_view text, Charset charset) {
     return charset == Charset::Ansi ? Utf8ToAnsi(std::string(text)) : std::string(text);
 }
 
+bool losesCharacters(std::string_view text, Charset charset) {
+    if (charset != Charset::Ansi) {
+        return false;
+    }
+    // A round trip that differs means characters became '?'.
+    const std::string_view unmarked = text.substr(text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+    return decodeText(encodeText(text, charset), charset) != unmarked;
+}
+
 std::string decodeText(std::string_view data, Charset charset) {
     if (charset == Charset::Ansi) {
         return AnsiToUtf8(std::string(data));

@@ -94,14 +94,8 @@ int runEncode(int argc, char** argv) {
     make.hanzi = o.hanzi;
     make.kanji = o.kanji;
     make.gs1 = o.gs1;
-    if (o.ansiCharset || (o.hanzi && o.eci == -1)) {
-        const std::string converted = encodeText(make.text, Charset::Ansi);
-        // A round trip that differs means characters became '?'; a byte-order mark goes anyway.
-        const bool marked = make.text.rfind("\xEF\xBB\xBF", 0) == 0;
-        if (decodeText(converted, Charset::Ansi) !=
-            std::string_view(make.text).substr(marked ? 3 : 0)) {
-            complain("warning: characters without a code page 936 form were replaced by '?'");
-        }
+    if ((o.ansiCharset || (o.hanzi && o.eci == -1)) && losesCharacters(make.text, Charset::Ansi)) {
+        complain("warning: characters without a code page 936 form were replaced by '?'");
     }
 
     DrawOptions draw;
@@ -113,8 +107,8 @@ int runEncode(int argc, char** argv) {
             const std::vector<Symbol> symbols = makeSymbolSet(make, o.structured);
             for (std::size_t k = 0; k < symbols.size(); ++k) {
                 const std::string path = partPath(o.outputPath, static_cast<int>(k) + 1);
-                std::fprintf(stderr, "%s: version %d, mask %d\n", path.c_str(), symbols[k].version,
-                             symbols[k].mask);
+                printErrorLine(path + ": version " + std::to_string(symbols[k].version) +
+                               ", mask " + std::to_string(symbols[k].mask));
                 writeFile(path, symbols[k], fileType(o.type), draw);
             }
             return 0;

@@ -239,6 +239,9 @@ ParsedEncodeOptions parseEncodeOptions(int argc, char** argv) {
     if (o.eci != -1 && o.ansiCharset) {
         return fail("--eci names the stored charset itself; it excludes --charset ansi");
     }
+    if (o.kanji && o.ansiCharset) {
+        return fail("--kanji stores the text in Shift JIS; it excludes --charset ansi");
+    }
     if (o.hanzi && o.eci != -1 && o.eci != 29) {
         return fail("--hanzi goes with --eci 29 (GB 18030) only");
     }

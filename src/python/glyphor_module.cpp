@@ -101,7 +101,13 @@ glyphor::Symbol makeSymbol(const py::object& text, const std::string& level,
                            const std::string& charset) {
     glyphor::MakeOptions o;
     if (py::isinstance<py::str>(text)) {
-        o.text = text.cast<std::string>();
+        // A lone surrogate has no UTF-8 form: say so as every other bad text does.
+        PyObject* utf8 = PyUnicode_AsUTF8String(text.ptr());
+        if (utf8 == nullptr) {
+            PyErr_Clear();
+            usage("text must be valid Unicode: it holds a lone surrogate");
+        }
+        o.text = py::reinterpret_steal<py::bytes>(utf8).cast<std::string>();
     } else if (py::isinstance<py::bytes>(text) || py::isinstance<py::bytearray>(text)) {
         o.text = py::bytes(text).cast<std::string>();
     } else {
@@ -109,14 +115,19 @@ glyphor::Symbol makeSymbol(const py::object& text, const std::string& level,
     }
     o.level = parseLevel(level);
     o.version = version.value_or(0);
-    if (version && *version == 0) {
+    if (version && (*version < 1 || *version > 40)) {
         usage("version must be 1 to 40, or None for the smallest that holds the text");
     }
     o.mask = mask.value_or(-1);
-    if (mask && *mask == -1) {
+    if (mask && (*mask < 0 || *mask > 7)) {
         usage("mask must be 0 to 7, or None for the best");
     }
     o.charset = parseCharset(charset);
+    if (glyphor::losesCharacters(o.text, o.charset) &&
+        PyErr_WarnEx(PyExc_UserWarning,
+                     "characters without a code page 936 form were replaced by '?'", 1) < 0) {
+        throw py::error_already_set();  // warnings turned into errors
+    }
     py::gil_scoped_release unlocked;
     return glyphor::makeSymbol(o);
 }
@@ -149,6 +160,11 @@ std::vector<glyphor::ReadResult> readPixels(py::object image, const glyphor::Rea
         if (mode != "L" && mode != "RGB" && mode != "RGBA") {
             image = image.attr("convert")("RGB");
         }
+    }
+    if (!py::isinstance<py::array>(image) && !py::hasattr(image, "__array_interface__") &&
+        !py::hasattr(image, "__array__") && !py::isinstance<py::sequence>(image)) {
+        usage("read takes a path, a NumPy array or a PIL image, not " +
+              std::string(py::str(py::type::of(image).attr("__name__"))));
     }
     py::array array = numpy.attr("ascontiguousarray")(image);
     if (!py::isinstance<py::array_t<std::uint8_t>>(array) || array.dtype().kind() != 'u' ||

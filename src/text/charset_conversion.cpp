@@ -1,9 +1,8 @@
 #include "text/charset_conversion.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdint>
+
+#include "text/iconv_converter.h"
 
 namespace glyphor {
 namespace {
@@ -45,51 +44,27 @@ std::string convert(const std::string& input, const char* from, const char* to, 
     if (input.empty()) {
         return {};
     }
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    IconvConverter converter(to, from);
+    if (!converter.ok()) {
         // Without the converter the bytes pass as they are; ASCII text is then still right.
         return input;
     }
     std::string output;
-    char buffer[4096];
-    char* in = const_cast<char*>(input.data());
-    std::size_t inLeft = input.size();
-    bool flushing = false;
-    for (;;) {
-        char* out = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t rc = flushing ? iconv(cd, nullptr, nullptr, &out, &outLeft)
-                                        : iconv(cd, &in, &inLeft, &out, &outLeft);
-        const int error = rc == static_cast<std::size_t>(-1) ? errno : 0;
-        output.append(buffer, static_cast<std::size_t>(out - buffer));
-        if (error == E2BIG) {
-            continue;
+    converter.run(input, output, [&](std::string_view rest, bool cutOff) {
+        // One '?' for a character cut off at the end, or invalid in the source, or not
+        // representable in the target; the rest goes on.
+        output += '?';
+        if (cutOff) {
+            return rest.size();
         }
-        if (error == EINVAL) {
-            // Cut off at the end: one '?' for the unfinished character.
-            output += '?';
-            inLeft = 0;
-            continue;
+        std::size_t skip = 1;
+        if (sourceIsUtf8) {
+            skip = utf8SequenceLength(reinterpret_cast<const unsigned char*>(rest.data()),
+                                      rest.size());
+            skip = skip == 0 ? 1 : skip;
         }
-        if (error == EILSEQ) {
-            // Invalid in the source, or not representable in the target: one '?' stands for
-            // it and the rest goes on.
-            output += '?';
-            std::size_t skip = 1;
-            if (sourceIsUtf8) {
-                skip = utf8SequenceLength(reinterpret_cast<const unsigned char*>(in), inLeft);
-                skip = skip == 0 ? 1 : skip;
-            }
-            in += skip;
-            inLeft -= skip;
-            continue;
-        }
-        if (error != 0 || flushing) {
-            break;
-        }
-        flushing = true;
-    }
-    iconv_close(cd);
+        return skip;
+    });
     return output;
 }
 

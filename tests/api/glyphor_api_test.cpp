@@ -179,6 +179,9 @@ TEST(GlyphorApiTest, AnsiStoresCodePage936AndReadsBack) {
                                   "a\xFF",
                                   glyphor::Charset::Utf8),
               "a\xEF\xBF\xBD");
+    EXPECT_FALSE(glyphor::losesCharacters("\xEF\xBB\xBF中文", glyphor::Charset::Ansi));
+    EXPECT_TRUE(glyphor::losesCharacters("中文 \xF0\x9F\x98\x80", glyphor::Charset::Ansi));
+    EXPECT_FALSE(glyphor::losesCharacters("中文 \xF0\x9F\x98\x80", glyphor::Charset::Utf8));
 }
 
 TEST(GlyphorApiTest, EveryFailureIsAnErrorOfItsKind) {

@@ -1,8 +1,5 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include <cstdint>
 #include <filesystem>
@@ -132,18 +129,7 @@ TEST_F(ExportTest, FailedSaveKeepsTheOldFile) {
     const std::string path = dir.file("kept.bmp");
     test::writeFileBytes(path, "the user's file");
     host.fileReplies.push_back({true, path, 1});
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    dlg.OnSaveImage();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    ASSERT_TRUE(test::withFileSizeLimit(4096, [&] { dlg.OnSaveImage(); }));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text,
               "保存图像失败！\r\ncannot write '" + path + "': File too large");

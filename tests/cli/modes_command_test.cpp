@@ -79,6 +79,19 @@ TEST(ModesCommand, StructuredSetJoinedInAnyOrder) {
     }
 }
 
+// The parts' names in the lines that report them are file names in messages: on a terminal,
+// their control characters are shown as escapes.
+TEST(ModesCommand, StructuredPartNamesAreEscapedOnATerminal) {
+    test::TempDir dir;
+    const test::ProcessResult r = test::runOnTerminal(
+        {GLYPHOR_CLI, "encode", "--structured", "2", "-o", dir.file("x\x1b]0;t\x07.png"), "abcdef"},
+        false, true);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(dir.file("x\\x1b]0;t\\x07-01.png") + ": version 1, mask "));
+    EXPECT_THAT(r.err, HasSubstr(dir.file("x\\x1b]0;t\\x07-02.png") + ": version 1, mask "));
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+}
+
 TEST(ModesCommand, JoinRefusesPartsOfTwoSetsAndLoneSymbols) {
     test::TempDir dir;
     ASSERT_EQ(
@@ -219,7 +232,7 @@ TEST(ModesCommand, BadInputFailsWithoutText) {
     const std::vector<std::string> usage[] = {
         {"--eci", "1000000", "a"},   {"--eci", "26", "--charset", "ansi", "a"},
         {"--hanzi", "--kanji", "a"}, {"--structured", "17", "-o", "x.png", "a"},
-        {"--structured", "2", "a"},
+        {"--structured", "2", "a"},  {"--kanji", "--charset", "ansi", "a"},
     };
     for (const auto& args : usage) {
         const test::ProcessResult r = cli("encode", args);

@@ -1,8 +1,6 @@
 #include "image/bitmap_file_writer.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -183,18 +181,9 @@ TEST(BitmapFileWriterTest, FailedWriteLeavesTheTargetUntouched) {
     const Raster output = versionOneOutput(20);  // 1.3 MB in colour
 
     // The disk fills up half-way: a file size limit makes the writes fail.
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = writeBitmapFile(path, output, false);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    bool written = true;
+    ASSERT_TRUE(
+        test::withFileSizeLimit(4096, [&] { written = writeBitmapFile(path, output, false); }));
     EXPECT_FALSE(written);
     EXPECT_EQ(test::readFileBytes(path), "the user's file");
     EXPECT_EQ(entriesIn(dir.path()), 1u);

@@ -3,6 +3,7 @@ import os
 import pathlib
 import shutil
 import subprocess
+import warnings
 
 import numpy as np
 import pytest
@@ -76,6 +77,17 @@ def test_bytes_and_ansi_are_stored_as_asked(tmp_path):
     assert glyphor.read(path)[0].data == "中文".encode("gbk")
 
 
+def test_ansi_says_when_characters_become_question_marks(tmp_path):
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        glyphor.make("中文", charset="ansi")
+    with pytest.warns(UserWarning, match="code page 936"):
+        s = glyphor.make("中文 😀", charset="ansi")
+    path = str(tmp_path / "q.png")
+    s.save(path)
+    assert glyphor.read(path)[0].data == "中文 ?".encode("gbk")
+
+
 def test_files_are_the_command_lines_files(tmp_path):
     s = glyphor.make("same bytes", level="L", mask=3)
     for ext in ["png", "bmp", "svg", "txt"]:
@@ -125,10 +137,18 @@ def test_errors_carry_their_kind_and_message(tmp_path):
         (lambda: glyphor.read(np.zeros((0, 5), np.uint8)), "usage", ""),
         (lambda: glyphor.read(b"\x89PNG"), "usage", "path"),
         (lambda: glyphor.make(""), "encode", "empty"),
+        (lambda: glyphor.make("\ud800"), "usage", "surrogate"),
         (lambda: glyphor.make("9" * 8000), "encode", "too long"),
         (lambda: glyphor.make("x", level="X"), "usage", "level"),
         (lambda: glyphor.make("x", version=41), "usage", "version"),
         (lambda: glyphor.make("x", mask=8), "usage", "mask"),
+        # Out of range either way, the hint is this module's: None, not the C++ API's number.
+        (lambda: glyphor.make("x", version=41), "usage", "None"),
+        (lambda: glyphor.make("x", version=-1), "usage", "None"),
+        (lambda: glyphor.make("x", mask=8), "usage", "None"),
+        (lambda: glyphor.make("x", mask=-2), "usage", "None"),
+        (lambda: glyphor.read(123), "usage", "path"),
+        (lambda: glyphor.read(None), "usage", "path"),
         (lambda: glyphor.make("x", charset="latin1"), "usage", "charset"),
         (lambda: s.save(str(tmp_path / "x.gif")), "usage", ".gif"),
         (lambda: s.save(str(tmp_path / "x.png"), module_size=0), "usage", "module size"),

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,11 @@ class TempDir {
   private:
     std::filesystem::path path_;
 };
+
+// Runs action with writes past the first bytes of a file failing, as on a full disk (the
+// signal such writes raise is ignored meanwhile). False, without running it, when the limit
+// cannot be set.
+bool withFileSizeLimit(std::size_t bytes, const std::function<void()>& action);
 
 std::string readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::string& bytes);
