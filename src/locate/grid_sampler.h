@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "decoder/binary_pixels.h"
+#include "encoder/module_matrix.h"
+#include "locate/perspective_transform.h"
+
+namespace glyphor {
+
+// Module coordinates to pixels region by region: the alignment patterns' lattice splits the
+// symbol into cells, each with its own transform, so that a bent surface does not carry one
+// region's error into the next.
+class RegionTransform {
+  public:
+    // lines: module coordinates of the lattice lines, ascending (at least two); cells
+    // (lines - 1) squared, indexed [row][column].
+    RegionTransform(std::vector<double> lines, std::vector<PerspectiveTransform> cells)
+        : lines_(std::move(lines)), cells_(std::move(cells)) {}
+
+    PicturePoint map(double u, double v) const {
+        return cells_[cellOf(v) * (lines_.size() - 1) + cellOf(u)].map(u, v);
+    }
+
+  private:
+    std::size_t cellOf(double t) const {
+        std::size_t c = 0;
+        while (c + 2 < lines_.size() && t >= lines_[c + 1]) {
+            ++c;
+        }
+        return c;
+    }
+
+    std::vector<double> lines_;
+    std::vector<PerspectiveTransform> cells_;
+};
+
+// Reads side x side modules at their centres through the map into modules (column x, row y,
+// 1 dark). Where modules are several pixels wide, five points of each vote, so that specks
+// do not flip them. False when more than a few module centres fall outside the picture.
+template <class Map>
+bool sampleGrid(const BinaryPixels& bits, const Map& map, int side, double moduleSize,
+                ModuleMatrix& modules) {
+    const bool vote = moduleSize >= 3;
+    int outside = 0;
+    const int allowed = side * side / 50;
+    auto sample = [&](double u, double v) -> int {
+        const PicturePoint p = map.map(u, v);
+        const int x = static_cast<int>(std::floor(p.x));
+        const int y = static_cast<int>(std::floor(p.y));
+        if (!bits.contains(x, y)) {
+            return -1;
+        }
+        return bits.at(x, y);
+    };
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const double u = x + 0.5;
+            const double v = y + 0.5;
+            int centre = sample(u, v);
+            if (centre < 0) {
+                modules[moduleIndex(x, y)] = 0;
+                if (++outside > allowed) {
+                    return false;
+                }
+                continue;
+            }
+            if (vote) {
+                int dark = centre * 2;
+                for (const auto& [du, dv] : {std::pair{-0.25, -0.25}, std::pair{0.25, -0.25},
+                                             std::pair{-0.25, 0.25}, std::pair{0.25, 0.25}}) {
+                    dark += std::max(0, sample(u + du, v + dv));
+                }
+                centre = dark > 3 || (dark == 3 && centre == 1) ? 1 : 0;
+            }
+            modules[moduleIndex(x, y)] = static_cast<std::uint8_t>(centre);
+        }
+    }
+    return true;
+}
+
+}  // namespace glyphor

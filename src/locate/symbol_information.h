@@ -1,0 +1,27 @@
+#pragma once
+
+#include "encoder/module_matrix.h"
+#include "locate/located_symbol.h"
+
+namespace glyphor {
+
+// The format information nearest to what either copy holds, and how many bits it is away;
+// format -1 when no code lies within 3 bits of either copy.
+struct FormatFit {
+    int format = -1;
+    int distance = 16;
+};
+FormatFit readFormatInformation(const ModuleMatrix& modules, int side);
+
+// Both copies set to the format's code, so that whichever copy is read gives it.
+void writeFormatInformation(ModuleMatrix& modules, int side, int format);
+
+// The version both copies of the version information point to (the nearer code, within 3
+// bits); 0 when neither does.
+int readVersionInformation(const ModuleMatrix& modules, int side);
+
+// Turns the symbol to its mirror image when only that has a readable format; false when
+// neither has.
+bool orientByFormat(LocatedSymbol& symbol);
+
+}  // namespace glyphor
