@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "encoder/module_matrix.h"
 
@@ -22,6 +23,9 @@ struct LocatedSymbol {
     ModuleMatrix modules{};
     std::array<PicturePoint, 4> corners{};
 };
+
+// Gets each located symbol; true when its data corrected and the search may stop.
+using SymbolAcceptor = std::function<bool(LocatedSymbol&)>;
 
 // The symbol read mirrored: rows become columns, and the top-right and bottom-left corners
 // change places.

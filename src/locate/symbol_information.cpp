@@ -61,7 +61,7 @@ void writeFormatInformation(ModuleMatrix& modules, int side, int format) {
     }
 }
 
-int readVersionInformation(const ModuleMatrix& modules, int side) {
+VersionFit readVersionInformation(const ModuleMatrix& modules, int side) {
     int bestVersion = 0;
     int bestDistance = 4;
     for (int copy = 0; copy < 2; ++copy) {
@@ -81,18 +81,27 @@ int readVersionInformation(const ModuleMatrix& modules, int side) {
             }
         }
     }
-    return bestVersion;
+    return bestVersion == 0 ? VersionFit{} : VersionFit{bestVersion, bestDistance};
 }
 
-bool orientByFormat(LocatedSymbol& symbol) {
-    if (readFormatInformation(symbol.modules, symbol.side).format >= 0) {
+bool offerOriented(LocatedSymbol& symbol, const SymbolAcceptor& accept) {
+    const int asSampled = readFormatInformation(symbol.modules, symbol.side).distance;
+    transposeSymbol(symbol);
+    const int mirrored = readFormatInformation(symbol.modules, symbol.side).distance;
+    if (mirrored < asSampled && accept(symbol)) {
         return true;
     }
     transposeSymbol(symbol);
-    if (readFormatInformation(symbol.modules, symbol.side).format >= 0) {
+    if (asSampled <= 3 && accept(symbol)) {
         return true;
     }
-    transposeSymbol(symbol);
+    if (mirrored <= 3 && mirrored >= asSampled) {
+        transposeSymbol(symbol);
+        if (accept(symbol)) {
+            return true;
+        }
+        transposeSymbol(symbol);
+    }
     return false;
 }
 

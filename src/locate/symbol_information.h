@@ -17,11 +17,15 @@ FormatFit readFormatInformation(const ModuleMatrix& modules, int side);
 void writeFormatInformation(ModuleMatrix& modules, int side, int format);
 
 // The version both copies of the version information point to (the nearer code, within 3
-// bits); 0 when neither does.
-int readVersionInformation(const ModuleMatrix& modules, int side);
+// bits) and its distance; version 0 when neither copy is that near any code.
+struct VersionFit {
+    int version = 0;
+    int distance = 18;
+};
+VersionFit readVersionInformation(const ModuleMatrix& modules, int side);
 
-// Turns the symbol to its mirror image when only that has a readable format; false when
-// neither has.
-bool orientByFormat(LocatedSymbol& symbol);
+// Offers the symbol as sampled and mirrored, the one whose format information fits better
+// first, either only when its format fits; true when accept took one.
+bool offerOriented(LocatedSymbol& symbol, const SymbolAcceptor& accept);
 
 }  // namespace glyphor

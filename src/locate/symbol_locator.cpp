@@ -6,6 +6,7 @@
 
 #include "decoder/decoder_tables.h"
 #include "locate/alignment_search.h"
+#include "locate/finder_edge_corner.h"
 #include "locate/grid_sampler.h"
 #include "locate/perspective_transform.h"
 #include "locate/symbol_information.h"
@@ -20,35 +21,37 @@ struct Frame {
     double moduleSize = 0;
 };
 
-// The transform of a symbol of this side: the finders' centres, and the bottom-right
-// alignment pattern where one is found near where they predict it.
-PerspectiveTransform frameTransform(const BinaryPixels& bits, const Frame& f, int side,
-                                    bool& alignmentFound) {
+// The transforms worth sampling a symbol of this side through, best first: through the
+// bottom-right alignment pattern where one is found near where the finders predict it,
+// through the corner the finders' edges give, and the parallelogram of the finder centres.
+std::vector<PerspectiveTransform> frameTransforms(const BinaryPixels& bits, const Frame& f,
+                                                  int side) {
     const double far = side - 3.5;
     PerspectiveTransform affine;
     affine.fitAffine({PicturePoint{3.5, 3.5}, PicturePoint{far, 3.5}, PicturePoint{3.5, far}},
                      {f.topLeft, f.topRight, f.bottomLeft});
-    alignmentFound = false;
-    if (side <= 21) {
-        return affine;
+    std::vector<PerspectiveTransform> transforms;
+    auto through = [&](PicturePoint module, PicturePoint pixel) {
+        PerspectiveTransform t;
+        if (t.fit({PicturePoint{3.5, 3.5}, PicturePoint{far, 3.5}, PicturePoint{3.5, far}, module},
+                  {f.topLeft, f.topRight, f.bottomLeft, pixel})) {
+            transforms.push_back(t);
+        }
+    };
+    if (side > 21) {
+        const double a = side - 6.5;
+        // A tilt moves the far corner away from where the parallelogram puts it, more so in
+        // larger symbols.
+        const double radius = f.moduleSize * std::clamp(side * 0.1, 4.0, 12.0);
+        if (const auto found = findAlignmentPattern(bits, affine.map(a, a), f.moduleSize, radius)) {
+            through(PicturePoint{a, a}, *found);
+        }
     }
-    const double a = side - 6.5;
-    const PicturePoint predicted = affine.map(a, a);
-    // A tilt moves the far corner away from where the parallelogram puts it, more so in
-    // larger symbols.
-    const double radius = f.moduleSize * std::clamp(side * 0.1, 4.0, 12.0);
-    const auto found = findAlignmentPattern(bits, predicted, f.moduleSize, radius);
-    if (!found) {
-        return affine;
+    if (const auto corner = cornerFromFinderEdges(bits, affine, side)) {
+        through(PicturePoint{double(side), double(side)}, *corner);
     }
-    PerspectiveTransform projective;
-    if (!projective.fit({PicturePoint{3.5, 3.5}, PicturePoint{far, 3.5}, PicturePoint{3.5, far},
-                         PicturePoint{a, a}},
-                        {f.topLeft, f.topRight, f.bottomLeft, *found})) {
-        return affine;
-    }
-    alignmentFound = true;
-    return projective;
+    transforms.push_back(affine);
+    return transforms;
 }
 
 // Every alignment pattern looked for where the transform predicts it; each cell of their
@@ -114,49 +117,47 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
     std::vector<int> tried;
     LocatedSymbol symbol;
     for (std::size_t next = 0; next < versions.size(); ++next) {
-        int version = versions[next];
+        const int version = versions[next];
         if (std::find(tried.begin(), tried.end(), version) != tried.end()) {
             continue;
         }
         tried.push_back(version);
-        bool alignment = false;
-        PerspectiveTransform transform = frameTransform(bits_, frame, 17 + 4 * version, alignment);
+        const std::vector<PerspectiveTransform> transforms =
+            frameTransforms(bits_, frame, 17 + 4 * version);
         symbol.version = version;
         symbol.side = 17 + 4 * version;
-        if (!sampleGrid(bits_, transform, symbol.side, frame.moduleSize, symbol.modules)) {
-            continue;
-        }
-        if (version >= 7) {
-            const int read = readVersionInformation(symbol.modules, symbol.side);
-            if (read != 0 && read != version) {
-                if (std::find(tried.begin(), tried.end(), read) != tried.end()) {
-                    continue;
-                }
-                // The version information outranks the distance.
-                version = read;
-                tried.push_back(version);
-                transform = frameTransform(bits_, frame, 17 + 4 * version, alignment);
-                symbol.version = version;
-                symbol.side = 17 + 4 * version;
-                if (!sampleGrid(bits_, transform, symbol.side, frame.moduleSize, symbol.modules)) {
+        if (version >= 7 &&
+            sampleGrid(bits_, transforms[0], symbol.side, frame.moduleSize, symbol.modules)) {
+            const VersionFit read = readVersionInformation(symbol.modules, symbol.side);
+            if (read.version != 0 && read.version != version &&
+                std::find(tried.begin(), tried.end(), read.version) == tried.end()) {
+                // The version information outranks the distance; only a clear reading of it
+                // replaces the measured version.
+                versions.insert(versions.begin() + next + 1, read.version);
+                if (read.distance <= 1) {
+                    tried.pop_back();
+                    versions.push_back(version);
                     continue;
                 }
             }
         }
-        if (version >= 7) {
-            const RegionTransform regions =
-                regionTransform(bits_, transform, version, frame.moduleSize);
-            LocatedSymbol local = symbol;
-            if (sampleGrid(bits_, regions, local.side, frame.moduleSize, local.modules)) {
-                setCorners(local, regions);
-                if (orientByFormat(local) && accept(local)) {
+        for (const PerspectiveTransform& transform : transforms) {
+            if (version >= 7) {
+                const RegionTransform regions =
+                    regionTransform(bits_, transform, version, frame.moduleSize);
+                if (sampleGrid(bits_, regions, symbol.side, frame.moduleSize, symbol.modules)) {
+                    setCorners(symbol, regions);
+                    if (offerOriented(symbol, accept)) {
+                        return true;
+                    }
+                }
+            }
+            if (sampleGrid(bits_, transform, symbol.side, frame.moduleSize, symbol.modules)) {
+                setCorners(symbol, transform);
+                if (offerOriented(symbol, accept)) {
                     return true;
                 }
             }
-        }
-        setCorners(symbol, transform);
-        if (orientByFormat(symbol) && accept(symbol)) {
-            return true;
         }
     }
     return false;

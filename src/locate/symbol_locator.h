@@ -8,9 +8,6 @@
 
 namespace glyphor {
 
-// Gets each located symbol; true when its data corrected and the search may stop.
-using SymbolAcceptor = std::function<bool(LocatedSymbol&)>;
-
 // Reads a symbol at any turn and tilt from its three finder patterns: a projective transform
 // from the finder centres and the bottom-right alignment pattern, the version from the
 // finders' distance and the version information, and for larger versions a transform per

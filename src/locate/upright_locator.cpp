@@ -93,14 +93,14 @@ bool UprightLocator::locate(const FinderCandidate& topLeft, const FinderCandidat
             symbol.corners = {PicturePoint{left, top}, PicturePoint{right, top},
                               PicturePoint{right, bottom}, PicturePoint{left, bottom}};
             if (version >= 7) {
-                const int read = readVersionInformation(symbol.modules, n);
-                if (read != 0 && read != version) {
+                const VersionFit read = readVersionInformation(symbol.modules, n);
+                if (read.version != 0 && read.version != version) {
                     // The version information outranks the measured size.
-                    version = read;
+                    version = read.version;
                     continue;
                 }
             }
-            if (orientByFormat(symbol) && accept(symbol)) {
+            if (offerOriented(symbol, accept)) {
                 return true;
             }
             break;
