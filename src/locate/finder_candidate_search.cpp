@@ -10,29 +10,19 @@ namespace {
 // must not cost more than a read.
 constexpr int kMaxConfirmations = 4000;
 
-// Runs at one pixel per module that are blurred or pushed by a pixel still fit.
-bool near(double run, double expected, double spread) {
-    return std::abs(run - expected) <= spread;
-}
-
 }  // namespace
 
-bool fitsFinderRatio(const double runs[5]) {
-    double total = 0;
-    for (int k = 0; k < 5; ++k) {
-        if (runs[k] <= 0) {
-            return false;
-        }
-        total += runs[k];
-    }
-    if (total < 7) {
+bool fitsFinderRatio(const int runs[5]) {
+    const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
+    if (total < 7 || runs[2] < runs[1] || runs[2] < runs[3]) {
         return false;
     }
-    const double m = total / 7;
-    const double spread = 0.5 * m + 0.5;
-    return near(runs[0], m, spread) && near(runs[1], m, spread) &&
-           near(runs[2], 3 * m, 1.1 * m + 0.5) && near(runs[3], m, spread) &&
-           near(runs[4], m, spread) && runs[2] >= runs[1] && runs[2] >= runs[3];
+    // With m = total / 7: each outer run within m / 2 + 1/2 of m, the centre within
+    // 1.1 m + 1/2 of 3 m, so that runs at one pixel per module pushed by a pixel still fit.
+    // In whole numbers, scaled by 14 and 70.
+    auto single = [&](int run) { return std::abs(14 * run - 2 * total) <= total + 7; };
+    return single(runs[0]) && single(runs[1]) && single(runs[3]) && single(runs[4]) &&
+           std::abs(70 * runs[2] - 30 * total) <= 11 * total + 35;
 }
 
 CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy, int maxSteps) {
@@ -41,7 +31,7 @@ CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy,
         return result;
     }
     // counts[0] centre dark, [1] light, [2] outer dark, for each way.
-    double counts[2][3] = {{0, 0, 0}, {0, 0, 0}};
+    int counts[2][3] = {{0, 0, 0}, {0, 0, 0}};
     for (int way = 0; way < 2; ++way) {
         const int sx = way == 0 ? -dx : dx;
         const int sy = way == 0 ? -dy : dy;
@@ -71,15 +61,15 @@ CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy,
             return result;
         }
     }
-    const double runs[5] = {counts[0][2], counts[0][1], counts[0][0] + counts[1][0], counts[1][1],
-                            counts[1][2]};
+    const int runs[5] = {counts[0][2], counts[0][1], counts[0][0] + counts[1][0], counts[1][1],
+                         counts[1][2]};
     if (!fitsFinderRatio(runs)) {
         return result;
     }
     result.fits = true;
     result.total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
     // Start pixel spans [0, 1) along the way: the centre run covers [-(a - 1), b + 1).
-    result.centreOffset = (counts[1][0] + 1 - (counts[0][0] - 1)) / 2;
+    result.centreOffset = (counts[1][0] + 1 - (counts[0][0] - 1)) / 2.0;
     return result;
 }
 
@@ -119,10 +109,11 @@ std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int 
         const double moduleSize = shortest / 7;
         const PicturePoint centre{rx, cy};
         for (FinderCandidate& c : found) {
-            const double d = std::hypot(c.centre.x - centre.x, c.centre.y - centre.y);
-            const double ratio =
-                std::max(c.moduleSize, moduleSize) / std::min(c.moduleSize, moduleSize);
-            if (d <= 2 * std::max(c.moduleSize, moduleSize) + 1 && ratio < 1.6) {
+            const double dx = c.centre.x - centre.x;
+            const double dy = c.centre.y - centre.y;
+            const double reach = 2 * std::max(c.moduleSize, moduleSize) + 1;
+            if (dx * dx + dy * dy <= reach * reach &&
+                std::max(c.moduleSize, moduleSize) < 1.6 * std::min(c.moduleSize, moduleSize)) {
                 const double n = c.count;
                 c.centre.x = (c.centre.x * n + centre.x) / (n + 1);
                 c.centre.y = (c.centre.y * n + centre.y) / (n + 1);
@@ -137,7 +128,7 @@ std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int 
     for (int y = 0; y < h && confirmations < kMaxConfirmations; y += rowStep) {
         const std::uint8_t* row = bits.row(y);
         // The five latest runs, oldest first; runEnd is where the latest ended.
-        double runs[5] = {0, 0, 0, 0, 0};
+        int runs[5] = {0, 0, 0, 0, 0};
         int filled = 0;
         int x = 0;
         while (x < w) {
@@ -150,8 +141,8 @@ std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int 
             runs[4] = end - x;
             ++filled;
             if (colour == 1 && filled >= 5 && fitsFinderRatio(runs)) {
-                const double cx = end - runs[4] - runs[3] - runs[2] / 2;
-                const double total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
+                const double cx = end - runs[4] - runs[3] - runs[2] / 2.0;
+                const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
                 if (confirm(cx, y, total)) {
                     ++confirmations;
                 }

@@ -26,7 +26,7 @@ struct CrossingRuns {
 
 // Dark-light-dark-light-dark runs in proportion 1:1:3:1:1, with room for blur, noise, turns
 // and scales down to one pixel per module.
-bool fitsFinderRatio(const double runs[5]);
+bool fitsFinderRatio(const int runs[5]);
 
 // Walks from pixel (x, y) both ways along (dx, dy) and measures the finder's runs; the walk
 // gives up beyond maxSteps steps either way.

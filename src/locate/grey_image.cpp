@@ -1,6 +1,7 @@
 #include "locate/grey_image.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace glyphor {
 
@@ -17,58 +18,42 @@ GreyImage::GreyImage(const Raster& picture) : GreyImage(picture.width(), picture
     }
 }
 
-namespace {
-
-inline void sort2(std::uint8_t& a, std::uint8_t& b) {
-    const std::uint8_t lo = std::min(a, b);
-    b = std::max(a, b);
-    a = lo;
-}
-
-// Median of nine by a fixed exchange network: no branches, the same work for every pixel.
-inline std::uint8_t median9(std::uint8_t p[9]) {
-    sort2(p[1], p[2]);
-    sort2(p[4], p[5]);
-    sort2(p[7], p[8]);
-    sort2(p[0], p[1]);
-    sort2(p[3], p[4]);
-    sort2(p[6], p[7]);
-    sort2(p[1], p[2]);
-    sort2(p[4], p[5]);
-    sort2(p[7], p[8]);
-    sort2(p[0], p[3]);
-    sort2(p[5], p[8]);
-    sort2(p[4], p[7]);
-    sort2(p[3], p[6]);
-    sort2(p[1], p[4]);
-    sort2(p[2], p[5]);
-    sort2(p[4], p[7]);
-    sort2(p[4], p[2]);
-    sort2(p[6], p[4]);
-    sort2(p[4], p[2]);
-    return p[4];
-}
-
-}  // namespace
-
 GreyImage medianFiltered(const GreyImage& image) {
     const int w = image.width();
     const int h = image.height();
     GreyImage out(w, h);
+    // Each column's three levels sorted once serve the three windows that hold them: the
+    // median of nine is the median of the largest low, the middle middle and the smallest
+    // high of the three columns.
+    std::vector<std::uint8_t> lo(w + 2), mid(w + 2), hi(w + 2);
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* rows[3] = {image.row(std::max(y - 1, 0)), image.row(y),
-                                       image.row(std::min(y + 1, h - 1))};
+        const std::uint8_t* a = image.row(std::max(y - 1, 0));
+        const std::uint8_t* b = image.row(y);
+        const std::uint8_t* c = image.row(std::min(y + 1, h - 1));
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t l = std::min(a[x], b[x]);
+            const std::uint8_t u = std::max(a[x], b[x]);
+            lo[x + 1] = std::min(l, c[x]);
+            hi[x + 1] = std::max(u, c[x]);
+            mid[x + 1] = std::max(l, std::min(u, c[x]));
+        }
+        lo[0] = lo[1];
+        mid[0] = mid[1];
+        hi[0] = hi[1];
+        lo[w + 1] = lo[w];
+        mid[w + 1] = mid[w];
+        hi[w + 1] = hi[w];
         std::uint8_t* o = out.row(y);
         for (int x = 0; x < w; ++x) {
-            const int xl = std::max(x - 1, 0);
-            const int xr = std::min(x + 1, w - 1);
-            std::uint8_t p[9];
-            for (int r = 0; r < 3; ++r) {
-                p[3 * r] = rows[r][xl];
-                p[3 * r + 1] = rows[r][x];
-                p[3 * r + 2] = rows[r][xr];
-            }
-            o[x] = median9(p);
+            const std::uint8_t maxLo = std::max(std::max(lo[x], lo[x + 1]), lo[x + 2]);
+            const std::uint8_t minHi = std::min(std::min(hi[x], hi[x + 1]), hi[x + 2]);
+            const std::uint8_t m0 = mid[x];
+            const std::uint8_t m1 = mid[x + 1];
+            const std::uint8_t m2 = mid[x + 2];
+            const std::uint8_t medMid = std::max(std::min(m0, m1), std::min(std::max(m0, m1), m2));
+            const std::uint8_t p = std::min(maxLo, medMid);
+            const std::uint8_t q = std::max(maxLo, medMid);
+            o[x] = std::max(p, std::min(q, minHi));
         }
     }
     return out;

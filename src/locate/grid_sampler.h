@@ -7,6 +7,7 @@
 #include "decoder/binary_pixels.h"
 #include "encoder/module_matrix.h"
 #include "locate/perspective_transform.h"
+#include "locate/symbol_information.h"
 
 namespace glyphor {
 
@@ -79,6 +80,38 @@ bool sampleGrid(const BinaryPixels& bits, const Map& map, int side, double modul
         }
     }
     return true;
+}
+
+// Samples only rows and columns 6 and 8 (into modules): whether the timing patterns mostly
+// alternate and the format information is readable as sampled or mirrored, before the whole
+// grid is worth sampling. Random texture passes the format test alone about half the time.
+template <class Map>
+bool worthSampling(const BinaryPixels& bits, const Map& map, int side, ModuleMatrix& modules) {
+    auto sample = [&](int x, int y) {
+        const PicturePoint p = map.map(x + 0.5, y + 0.5);
+        modules[moduleIndex(x, y)] =
+            bits.atOrLight(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)));
+        return modules[moduleIndex(x, y)];
+    };
+    int broken = 0;
+    for (int k = 8; k < side - 8; ++k) {
+        const int expected = k % 2 == 0 ? 1 : 0;
+        broken += (sample(k, 6) != expected) + (sample(6, k) != expected);
+    }
+    if (broken > (side - 16) / 2) {
+        return false;
+    }
+    for (int k = 0; k < side; ++k) {
+        sample(k, 8);
+        sample(8, k);
+    }
+    if (readFormatInformation(modules, side).format >= 0) {
+        return true;
+    }
+    for (int k = 0; k < side; ++k) {
+        std::swap(modules[moduleIndex(k, 8)], modules[moduleIndex(8, k)]);
+    }
+    return readFormatInformation(modules, side).format >= 0;
 }
 
 }  // namespace glyphor

@@ -142,6 +142,9 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
             }
         }
         for (const PerspectiveTransform& transform : transforms) {
+            if (!worthSampling(bits_, transform, symbol.side, symbol.modules)) {
+                continue;
+            }
             if (version >= 7) {
                 const RegionTransform regions =
                     regionTransform(bits_, transform, version, frame.moduleSize);

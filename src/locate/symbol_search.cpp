@@ -1,5 +1,7 @@
 #include "locate/symbol_search.h"
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "locate/binariser.h"
@@ -32,6 +34,18 @@ bool inside(const std::array<PicturePoint, 4>& q, PicturePoint p) {
     return true;
 }
 
+bool nearlyEqual(const BinaryPixels& a, const BinaryPixels& b) {
+    std::size_t differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const std::uint8_t* ra = a.row(y);
+        const std::uint8_t* rb = b.row(y);
+        for (int x = 0; x < a.width(); ++x) {
+            differing += ra[x] != rb[x];
+        }
+    }
+    return differing * 500 < static_cast<std::size_t>(a.width()) * a.height();
+}
+
 }  // namespace
 
 int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool every) {
@@ -45,7 +59,7 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
         const std::vector<FinderCandidate> candidates = findFinderCandidates(bits, kMaxCandidates);
         const std::vector<FinderTriple> triples =
             chooseFinderTriples(candidates, kMaxTriplesPerBinarisation);
-        const UprightLocator upright(bits);
+        const UprightLocator upright(bits, grey);
         const SymbolLocator tilted(bits);
         const SymbolAcceptor take = [&](LocatedSymbol& symbol) {
             if (!accept(symbol)) {
@@ -83,11 +97,20 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
         }
         return false;
     };
+    // A binarisation that differs from the one before in hardly any pixel finds nothing new.
+    BinaryPixels previous;
     auto tryBoth = [&](BinaryPixels bits) -> bool {
+        if (!previous.empty() && nearlyEqual(previous, bits)) {
+            return false;
+        }
         if (searchIn(bits)) {
             return true;
         }
-        return searchIn(invertedBinary(bits));
+        if (searchIn(invertedBinary(bits))) {
+            return true;
+        }
+        previous = std::move(bits);
+        return false;
     };
     if (tryBoth(adaptiveBinary(grey)) || tryBoth(globalBinary(grey)) ||
         tryBoth(adaptiveBinary(medianFiltered(grey)))) {

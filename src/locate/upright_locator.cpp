@@ -28,11 +28,28 @@ double UprightLocator::outerEdge(PicturePoint centre, int dx, int dy, double mod
             return -1;
         }
     }
-    // (x, y) is the first pixel past the edge; the edge lies on its near side.
-    if (dx != 0) {
-        return dx > 0 ? x : x + 1;
+    // (x, y) is the first pixel past the edge, so the edge lies on its near side, moved by
+    // how dark the two pixels either side of it are between the centre's level and the
+    // ground's (a scale of 1.5 pixels per module leaves half-covered pixels there).
+    const int ix = x - dx;
+    const int iy = y - dy;
+    const double dark = grey_.at(static_cast<int>(centre.x), static_cast<int>(centre.y));
+    const int gx = x + dx;
+    const int gy = y + dy;
+    const double light = bits_.contains(gx, gy) && bits_.at(gx, gy) == 0
+                             ? grey_.at(gx, gy)
+                             : (bits_.contains(x, y) ? grey_.at(x, y) : 255.0);
+    double shift = 0;
+    if (light - dark > 8 && bits_.contains(x, y)) {
+        auto coverage = [&](int px, int py) {
+            return std::clamp((light - grey_.at(px, py)) / (light - dark), 0.0, 1.0);
+        };
+        shift = coverage(ix, iy) - 1 + coverage(x, y);
     }
-    return dy > 0 ? y : y + 1;
+    if (dx != 0) {
+        return dx > 0 ? x + shift : x + 1 - shift;
+    }
+    return dy > 0 ? y + shift : y + 1 - shift;
 }
 
 bool UprightLocator::locate(const FinderCandidate& topLeft, const FinderCandidate& topRight,
@@ -87,7 +104,8 @@ bool UprightLocator::locate(const FinderCandidate& topLeft, const FinderCandidat
                 {PicturePoint{left, top}, PicturePoint{right, top}, PicturePoint{left, bottom}});
             symbol.version = version;
             symbol.side = n;
-            if (!sampleGrid(bits_, grid, n, std::min(width, height) / n, symbol.modules)) {
+            if ((version < 7 && !worthSampling(bits_, grid, n, symbol.modules)) ||
+                !sampleGrid(bits_, grid, n, std::min(width, height) / n, symbol.modules)) {
                 break;
             }
             symbol.corners = {PicturePoint{left, top}, PicturePoint{right, top},

@@ -2,6 +2,7 @@
 
 #include "decoder/binary_pixels.h"
 #include "locate/finder_candidate_search.h"
+#include "locate/grey_image.h"
 #include "locate/symbol_locator.h"
 
 namespace glyphor {
@@ -11,7 +12,8 @@ namespace glyphor {
 // are sampled on the grid that the bounds and the version's side define.
 class UprightLocator {
   public:
-    explicit UprightLocator(const BinaryPixels& bits) : bits_(bits) {}
+    // grey: the picture bits came from, for edges between pixels.
+    UprightLocator(const BinaryPixels& bits, const GreyImage& grey) : bits_(bits), grey_(grey) {}
 
     // False at once when the finders do not stand square to the picture's axes.
     bool locate(const FinderCandidate& topLeft, const FinderCandidate& topRight,
@@ -19,10 +21,12 @@ class UprightLocator {
 
   private:
     // From a finder's centre pixel, past its centre, light ring and dark ring: the
-    // coordinate of the pattern's outer edge along (dx, dy); -1 when the runs do not end.
+    // coordinate of the pattern's outer edge along (dx, dy), to a fraction of a pixel where
+    // the edge pixels are grey; -1 when the runs do not end.
     double outerEdge(PicturePoint centre, int dx, int dy, double moduleSize) const;
 
     const BinaryPixels& bits_;
+    const GreyImage& grey_;
 };
 
 }  // namespace glyphor
