@@ -46,7 +46,7 @@ SymbolReading readByPipeline(GlyphorImage& image) {
 
 // Reed-Solomon decides: a located symbol counts only when every block corrects. The format
 // information is the nearer of both copies.
-bool readLocated(const LocatedSymbol& symbol, SymbolReading& reading) {
+bool readLocated(const SampledSymbol& symbol, SymbolReading& reading) {
     const FormatFit format = readFormatInformation(symbol.modules, symbol.side);
     if (format.format < 0) {
         return false;
@@ -88,7 +88,7 @@ SymbolReading readSymbol(Raster picture) {
     image.reset();
     auto reading = std::make_unique<SymbolReading>();
     const int found = searchSymbols(
-        picture, [&](LocatedSymbol& symbol) { return readLocated(symbol, *reading); });
+        picture, [&](SampledSymbol& symbol) { return readLocated(symbol, *reading); });
     if (found == 0) {
         throw DecodeError(pipelineMessage);
     }
@@ -108,7 +108,7 @@ std::vector<SymbolReading> readAllSymbols(Raster picture) {
     auto reading = std::make_unique<SymbolReading>();
     searchSymbols(
         picture,
-        [&](LocatedSymbol& symbol) {
+        [&](SampledSymbol& symbol) {
             if (!readLocated(symbol, *reading)) {
                 return false;
             }

@@ -4,7 +4,7 @@
 
 namespace glyphor {
 
-void transposeSymbol(LocatedSymbol& symbol) {
+void transposeSymbol(SampledSymbol& symbol) {
     for (int x = 0; x < symbol.side; ++x) {
         for (int y = x + 1; y < symbol.side; ++y) {
             std::swap(symbol.modules[moduleIndex(x, y)], symbol.modules[moduleIndex(y, x)]);

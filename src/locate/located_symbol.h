@@ -17,7 +17,7 @@ struct PicturePoint {
 // What a locator hands to data decoding: the version, the sampled modules (column x, row y,
 // 1 dark) and where the symbol's corners lie in the picture: top-left, top-right,
 // bottom-right, bottom-left as the symbol is read.
-struct LocatedSymbol {
+struct SampledSymbol {
     int version = 0;
     int side = 0;
     ModuleMatrix modules{};
@@ -25,10 +25,10 @@ struct LocatedSymbol {
 };
 
 // Gets each located symbol; true when its data corrected and the search may stop.
-using SymbolAcceptor = std::function<bool(LocatedSymbol&)>;
+using SymbolAcceptor = std::function<bool(SampledSymbol&)>;
 
 // The symbol read mirrored: rows become columns, and the top-right and bottom-left corners
 // change places.
-void transposeSymbol(LocatedSymbol& symbol);
+void transposeSymbol(SampledSymbol& symbol);
 
 }  // namespace glyphor

@@ -84,7 +84,7 @@ VersionFit readVersionInformation(const ModuleMatrix& modules, int side) {
     return bestVersion == 0 ? VersionFit{} : VersionFit{bestVersion, bestDistance};
 }
 
-bool offerOriented(LocatedSymbol& symbol, const SymbolAcceptor& accept) {
+bool offerOriented(SampledSymbol& symbol, const SymbolAcceptor& accept) {
     const int asSampled = readFormatInformation(symbol.modules, symbol.side).distance;
     transposeSymbol(symbol);
     const int mirrored = readFormatInformation(symbol.modules, symbol.side).distance;

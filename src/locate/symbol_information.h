@@ -26,6 +26,6 @@ VersionFit readVersionInformation(const ModuleMatrix& modules, int side);
 
 // Offers the symbol as sampled and mirrored, the one whose format information fits better
 // first, either only when its format fits; true when accept took one.
-bool offerOriented(LocatedSymbol& symbol, const SymbolAcceptor& accept);
+bool offerOriented(SampledSymbol& symbol, const SymbolAcceptor& accept);
 
 }  // namespace glyphor

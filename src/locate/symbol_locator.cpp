@@ -94,7 +94,7 @@ RegionTransform regionTransform(const BinaryPixels& bits, const PerspectiveTrans
 }
 
 template <class Map>
-void setCorners(LocatedSymbol& symbol, const Map& map) {
+void setCorners(SampledSymbol& symbol, const Map& map) {
     const double s = symbol.side;
     symbol.corners = {map.map(0, 0), map.map(s, 0), map.map(s, s), map.map(0, s)};
 }
@@ -115,7 +115,7 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
         }
     }
     std::vector<int> tried;
-    LocatedSymbol symbol;
+    SampledSymbol symbol;
     for (std::size_t next = 0; next < versions.size(); ++next) {
         const int version = versions[next];
         if (std::find(tried.begin(), tried.end(), version) != tried.end()) {

@@ -61,7 +61,7 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
             chooseFinderTriples(candidates, kMaxTriplesPerBinarisation);
         const UprightLocator upright(bits, grey);
         const SymbolLocator tilted(bits);
-        const SymbolAcceptor take = [&](LocatedSymbol& symbol) {
+        const SymbolAcceptor take = [&](SampledSymbol& symbol) {
             if (!accept(symbol)) {
                 return false;
             }

@@ -89,7 +89,7 @@ bool UprightLocator::locate(const FinderCandidate& topLeft, const FinderCandidat
         }
     }
     std::vector<int> tried;
-    LocatedSymbol symbol;
+    SampledSymbol symbol;
     for (std::size_t next = 0; next < versions.size(); ++next) {
         int version = versions[next];
         for (int pass = 0; pass < 2; ++pass) {
