@@ -53,7 +53,26 @@ ReadResult resultOf(SymbolReading&& reading) {
     result.mask = reading.maskPattern;
     result.side = reading.side;
     result.modules = rowMajorModules(reading.modules, reading.side);
+    for (int k = 0; k < 4; ++k) {
+        result.corners[k] = {reading.corners[k].x, reading.corners[k].y};
+    }
     return result;
+}
+
+// The fast read is the picture pipeline alone; otherwise the whole reader, for one symbol or
+// for every one.
+std::vector<ReadResult> readRaster(Raster picture, const ReadOptions& options) {
+    std::vector<ReadResult> results;
+    if (options.fast) {
+        results.push_back(resultOf(readSymbolFast(std::move(picture))));
+    } else if (options.all) {
+        for (SymbolReading& reading : readAllSymbols(std::move(picture))) {
+            results.push_back(resultOf(std::move(reading)));
+        }
+    } else {
+        results.push_back(resultOf(readSymbol(std::move(picture))));
+    }
+    return results;
 }
 
 Raster rasterFrom(const std::uint8_t* pixels, int width, int height, int channels) {
@@ -77,29 +96,38 @@ Raster rasterFrom(const std::uint8_t* pixels, int width, int height, int channel
 
 }  // namespace
 
-std::vector<ReadResult> readSymbols(const std::string& path, const ReadOptions&) {
-    return guarded([&] {
-        std::vector<ReadResult> results;
-        results.push_back(resultOf(readSymbolFile(path)));
-        return results;
-    });
+std::vector<ReadResult> readSymbols(const std::string& path, const ReadOptions& options) {
+    return guarded([&] { return readRaster(readPictureFile(path), options); });
 }
 
 std::vector<ReadResult> readSymbols(const std::uint8_t* pixels, int width, int height, int channels,
-                                    const ReadOptions&) {
-    return guarded([&] {
-        std::vector<ReadResult> results;
-        results.push_back(resultOf(readSymbol(rasterFrom(pixels, width, height, channels))));
-        return results;
-    });
+                                    const ReadOptions& options) {
+    return guarded(
+        [&] { return readRaster(rasterFrom(pixels, width, height, channels), options); });
 }
 
-LocatedSymbol locateSymbol(const std::string& path) {
+LocatedSymbol locateSymbol(const std::string& path, const ReadOptions& options) {
     return guarded([&] {
-        // The image is large, so it is not on the stack.
-        auto image = std::make_unique<GlyphorImage>(readPictureFile(path));
-        image->decode();
+        Raster picture = readPictureFile(path);
         LocatedSymbol located;
+        if (!options.fast) {
+            // The matrix of whichever path read the symbol; when none reads it, the picture
+            // pipeline's sampling, so that damaged data still shows its modules.
+            try {
+                const auto reading = std::make_unique<SymbolReading>(readSymbol(picture));
+                located.version = reading->version;
+                located.side = reading->side;
+                located.modules = rowMajorModules(reading->modules, reading->side);
+                for (int k = 0; k < 4; ++k) {
+                    located.corners[k] = {reading->corners[k].x, reading->corners[k].y};
+                }
+                return located;
+            } catch (const DecodeError&) {
+            }
+        }
+        // The image is large, so it is not on the stack.
+        auto image = std::make_unique<GlyphorImage>(std::move(picture));
+        image->decode();
         located.version = image->finderPattern->version;
         located.side = image->moduleGridSide;
         located.modules = rowMajorModules(image->moduleMatrix(), located.side);

@@ -24,8 +24,8 @@ std::string shownText(const std::string& stored, bool ansiCharset) {
 // The version found, then the sampled matrix, one line per module row, '#' dark and '.'
 // light. The data is not decoded, so a symbol whose data cannot be read still shows its
 // modules.
-std::string moduleRows(const std::string& file) {
-    const LocatedSymbol located = locateSymbol(file);
+std::string moduleRows(const std::string& file, const ReadOptions& options) {
+    const LocatedSymbol located = locateSymbol(file, options);
     std::string rows = "version " + std::to_string(located.version) + "\n";
     for (int y = 0; y < located.side; ++y) {
         for (int x = 0; x < located.side; ++x) {
@@ -58,14 +58,16 @@ int runDecode(int argc, char** argv) {
         std::fputs(decodeUsage(), stdout);
         return 0;
     }
+    ReadOptions readOptions;
+    readOptions.fast = o.fast;
     bool allDecoded = true;
     for (const std::string& file : o.files) {
         std::string output;
         try {
             if (o.modules) {
-                output = moduleRows(file);
+                output = moduleRows(file, readOptions);
             } else {
-                const ReadResult reading = readSymbols(file).front();
+                const ReadResult reading = readSymbols(file, readOptions).front();
                 output = o.raw    ? reading.data
                          : o.json ? jsonReading(file, reading, o.ansiCharset)
                                   : shownText(reading.data, o.ansiCharset) + "\n";
