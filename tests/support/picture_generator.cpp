@@ -66,20 +66,95 @@ PaperMap projectiveMap(const PaperCorners& c, int side, int quietZone) {
     };
 }
 
+namespace {
+
+// A pixel corner on the paper: its module cell, or off the paper.
+struct CornerCell {
+    bool onPaper = false;
+    int x = 0;
+    int y = 0;
+};
+
+// The one grey of a pixel whose corners fall on the paper within a block of at most 2 x 2
+// cells of one colour (the pixel lies inside that block, which is convex), or -1. Dots are
+// never uniform where they are dark.
+int uniformGrey(const MatrixSymbol& symbol, const SymbolStyle& style, const CornerCell* c[4]) {
+    int xa = c[0]->x, xb = xa, ya = c[0]->y, yb = ya;
+    for (int i = 0; i < 4; ++i) {
+        if (!c[i]->onPaper) {
+            return -1;
+        }
+        xa = std::min(xa, c[i]->x);
+        xb = std::max(xb, c[i]->x);
+        ya = std::min(ya, c[i]->y);
+        yb = std::max(yb, c[i]->y);
+    }
+    if (xb - xa > 1 || yb - ya > 1) {
+        return -1;
+    }
+    int grey = -1;
+    for (int y = ya; y <= yb; ++y) {
+        for (int x = xa; x <= xb; ++x) {
+            const bool inside = x >= 0 && y >= 0 && x < symbol.side && y < symbol.side;
+            const bool dark = inside && symbol.modules[moduleIndex(x, y)];
+            if (dark && style.dotRadius > 0 && (style.dotFinders || !inFinder(x, y, symbol.side))) {
+                return -1;
+            }
+            const int g = dark ? 0 : 255;
+            if (grey >= 0 && g != grey) {
+                return -1;
+            }
+            grey = g;
+        }
+    }
+    return grey;
+}
+
+}  // namespace
+
 void drawSymbol(GreyPicture& canvas, const MatrixSymbol& symbol, const SymbolStyle& style,
                 const PaperMap& map, Sampling sampling, int x0, int y0, int x1, int y1) {
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, canvas.width);
     y1 = std::min(y1, canvas.height);
+    if (x0 >= x1 || y0 >= y1) {
+        return;
+    }
     const int n = sampling == Sampling::Area ? 4 : 1;
+    // The cells of the pixel corners of the row above and below, so that most pixels (those
+    // inside one colour) cost one map each rather than n * n.
+    const int w = x1 - x0 + 1;
+    std::vector<CornerCell> above(w), below(w);
+    auto cornerRow = [&](int y, std::vector<CornerCell>& row) {
+        for (int i = 0; i < w; ++i) {
+            double u, v;
+            row[i].onPaper = map(x0 + i, y, u, v);
+            if (row[i].onPaper) {
+                row[i].x = static_cast<int>(std::floor(u));
+                row[i].y = static_cast<int>(std::floor(v));
+            }
+        }
+    };
+    cornerRow(y0, below);
     for (int y = y0; y < y1; ++y) {
+        std::swap(above, below);
+        cornerRow(y + 1, below);
         for (int x = x0; x < x1; ++x) {
+            const int i = x - x0;
+            const CornerCell* corners[4] = {&above[i], &above[i + 1], &below[i], &below[i + 1]};
+            if (n > 1) {
+                const int grey = uniformGrey(symbol, style, corners);
+                if (grey >= 0) {
+                    canvas.at(x, y) = static_cast<std::uint8_t>(grey);
+                    continue;
+                }
+            }
             int sum = 0;
             for (int j = 0; j < n; ++j) {
-                for (int i = 0; i < n; ++i) {
+                for (int k = 0; k < n; ++k) {
                     double u, v;
-                    if (!map(x + (i + 0.5) / n, y + (j + 0.5) / n, u, v)) {
+                    if (!map(x + (k + 0.5) / n, y + (j + 0.5) / n, u, v)) {
                         sum += canvas.at(x, y);
                     } else if (!darkAt(symbol, style, u, v)) {
                         sum += 255;
