@@ -52,6 +52,7 @@ const std::map<std::string, int> kLeastRead = {
     {"jpeg quality 10", 24},
     {"logo level H", 7},
     {"round dots", 12},
+    {"no symbol", 0},
 };
 
 std::optional<std::string> glyphorRead(const test::GreyPicture& picture) {
@@ -110,7 +111,8 @@ TEST(CorpusTest, EveryCategoryReadAtItsLevelWithoutWrongText) {
         int pictures = 0;
         for (int i = 0; i < category.size; i += kSampleStep) {
             const test::CorpusPicture p = category.make(i);
-            ASSERT_FALSE(p.text.empty()) << category.name << " " << i << ": no symbol made";
+            ASSERT_TRUE(!p.text.empty() || category.name == "no symbol")
+                << category.name << " " << i << ": no symbol made";
             ++pictures;
             const std::optional<std::string> ours = glyphorRead(p.picture);
             EXPECT_FALSE(glyphor.add(ours, p.text))

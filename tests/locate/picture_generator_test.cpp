@@ -82,7 +82,7 @@ TEST(CorpusCasesTest, EveryCategoryMakesTheSamePicturesEveryTime) {
         const int index = first[i].size - 1;
         const test::CorpusPicture a = first[i].make(index);
         const test::CorpusPicture b = again[i].make(index);
-        EXPECT_FALSE(a.text.empty()) << first[i].name;
+        EXPECT_TRUE(!a.text.empty() || first[i].name == "no symbol") << first[i].name;
         EXPECT_EQ(a.label, b.label) << first[i].name;
         EXPECT_EQ(a.text, b.text) << first[i].name;
         EXPECT_TRUE(a.picture.pixels == b.picture.pixels) << first[i].name;

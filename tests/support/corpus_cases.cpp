@@ -136,6 +136,18 @@ class CategoryList {
         categories_.push_back({std::move(name), size, std::move(make)});
     }
 
+    // A category of pictures that hold no symbol: whatever a reader returns is wrong.
+    void addEmpty(std::string name, int size,
+                  std::function<GreyPicture(int index, SeededRandom&, std::string&)> make) {
+        const int salt = static_cast<int>(categories_.size()) + 1;
+        categories_.push_back({std::move(name), size, [salt, make](int index) {
+                                   SeededRandom random(seedOf(salt, index));
+                                   CorpusPicture p;
+                                   p.picture = make(index, random, p.label);
+                                   return p;
+                               }});
+    }
+
     std::vector<CorpusCategory> take() { return std::move(categories_); }
 
   private:
@@ -383,6 +395,37 @@ std::vector<CorpusCategory> corpusCategories(const std::string& qrencodeTool) {
                         (view.style.dotFinders ? ", finders too" : ", square finders");
                  return viewPicture(m, view);
              });
+
+    list.addEmpty("no symbol", 6, [](int i, SeededRandom& random, std::string& what) {
+        const std::uint32_t seed = static_cast<std::uint32_t>(random.below(1 << 30));
+        switch (i % 3) {
+            case 0: {
+                what = "noise";
+                GreyPicture picture(1000, 1000, 128);
+                addGaussianNoise(picture, 20 + 40 * (i / 3), seed);
+                return picture;
+            }
+            case 1: {
+                what = "text and shapes";
+                GreyPicture picture(1280, 960, 240);
+                addClutter(picture, seed);
+                addClutter(picture, seed + 1);
+                return picture;
+            }
+            default: {
+                // Finder-like squares scattered at many sizes: candidates everywhere, no
+                // symbol. (Denser tilings cost zxing-cpp minutes: it tries every triple.)
+                what = "finder-like squares";
+                GreyPicture picture(1500, 1500);
+                for (int k = 0; k < 60; ++k) {
+                    const int m = 1 + random.below(4);
+                    drawFinderLike(picture, random.below(picture.width - 7 * m),
+                                   random.below(picture.height - 7 * m), m);
+                }
+                return picture;
+            }
+        }
+    });
 
     return list.take();
 }

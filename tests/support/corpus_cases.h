@@ -12,7 +12,7 @@ namespace glyphor::test {
 struct CorpusPicture {
     std::string label;  // version, level, maker and what was done to it
     GreyPicture picture;
-    std::string text;
+    std::string text;  // empty: the picture holds no symbol
 };
 
 // A kind of picture that real readers meet. Pictures are made on demand, the same every time.
@@ -23,7 +23,7 @@ struct CorpusCategory {
 };
 
 // Every category; half of the symbols come from the qrencode tool at the path, half from our
-// encoder, versions spread from 1 to 40.
+// encoder, versions spread from 1 to 40; the last category holds no symbol at all.
 std::vector<CorpusCategory> corpusCategories(const std::string& qrencodeTool);
 
 }  // namespace glyphor::test

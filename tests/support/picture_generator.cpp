@@ -403,6 +403,12 @@ int drawWord(GreyPicture& p, SeededRandom& random, int x, int y, int height, std
 
 }  // namespace
 
+void drawFinderLike(GreyPicture& picture, int x, int y, int m) {
+    fillBox(picture, x, y, x + 7 * m, y + 7 * m, 0);
+    fillBox(picture, x + m, y + m, x + 6 * m, y + 6 * m, 255);
+    fillBox(picture, x + 2 * m, y + 2 * m, x + 5 * m, y + 5 * m, 0);
+}
+
 void drawLogo(GreyPicture& picture, double x, double y, double size, std::uint32_t seed) {
     SeededRandom random(seed);
     const int x0 = static_cast<int>(x - size / 2), y0 = static_cast<int>(y - size / 2);
@@ -452,13 +458,9 @@ void addClutter(GreyPicture& picture, std::uint32_t seed) {
             case 2:
                 fillRing(picture, cx, cy, r * 0.7, r, grey);
                 break;
-            default: {
-                const int m = std::max(1, static_cast<int>(r / 7));
-                const int x0 = static_cast<int>(cx), y0 = static_cast<int>(cy);
-                fillBox(picture, x0, y0, x0 + 7 * m, y0 + 7 * m, 0);
-                fillBox(picture, x0 + m, y0 + m, x0 + 6 * m, y0 + 6 * m, 255);
-                fillBox(picture, x0 + 2 * m, y0 + 2 * m, x0 + 5 * m, y0 + 5 * m, 0);
-            }
+            default:
+                drawFinderLike(picture, static_cast<int>(cx), static_cast<int>(cy),
+                               std::max(1, static_cast<int>(r / 7)));
         }
     }
 }

@@ -79,6 +79,8 @@ void jpegRoundTrip(GreyPicture& picture, int quality);
 void paste(GreyPicture& canvas, const GreyPicture& picture, int x, int y);
 // A logo: a light plate of the given size with a border and dark marks, centred at (x, y).
 void drawLogo(GreyPicture& picture, double x, double y, double size, std::uint32_t seed);
+// A square 7 modules wide like a finder pattern, m pixels per module, its top-left at (x, y).
+void drawFinderLike(GreyPicture& picture, int x, int y, int m);
 // Lines of text-like marks, straight lines and other shapes all over the picture.
 void addClutter(GreyPicture& picture, std::uint32_t seed);
 
