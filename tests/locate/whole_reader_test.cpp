@@ -21,7 +21,7 @@ namespace {
 // The large pictures cost most under the sanitizers; the sizes kept still reach both paths.
 const std::vector<int> kModuleSizes = {1, 2, 3, 5, 8};
 #else
-const std::vector<int> kModuleSizes = {1, 2,  3,  4,  5,  6,  7,  8,  9,  10,
+const std::vector<int> kModuleSizes = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
                                        11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
 #endif
 
@@ -30,8 +30,8 @@ TEST(WholeReader, OwnFilesAtEveryModuleSize) {
     for (int version : {1, 7, 20, 40}) {
         const std::string text = test::sampleText(version == 1 ? 10 : 40, version);
         for (int moduleSize : kModuleSizes) {
-            SCOPED_TRACE("version " + std::to_string(version) + ", " +
-                         std::to_string(moduleSize) + " px");
+            SCOPED_TRACE("version " + std::to_string(version) + ", " + std::to_string(moduleSize) +
+                         " px");
             const test::MadeSymbol made = test::makeSymbolImage(text, 1, version, -1, moduleSize);
             ASSERT_TRUE(made.ok);
             const std::string path = dir.file("symbol.bmp");
