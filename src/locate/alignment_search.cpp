@@ -49,10 +49,28 @@ bool crossAlignment(const BinaryPixels& bits, int x, int y, int dx, int dy, doub
     return true;
 }
 
+// How many of the pattern's 25 modules around centre are as they should be.
+int fittingModules(const BinaryPixels& bits, PicturePoint centre, const ModuleSteps& steps) {
+    int fitting = 0;
+    for (int j = -2; j <= 2; ++j) {
+        for (int i = -2; i <= 2; ++i) {
+            const double x = centre.x + i * steps.along.x + j * steps.down.x;
+            const double y = centre.y + i * steps.along.y + j * steps.down.y;
+            const int expected = std::max(std::abs(i), std::abs(j)) == 1 ? 0 : 1;
+            fitting += bits.atOrLight(static_cast<int>(std::floor(x)),
+                                      static_cast<int>(std::floor(y))) == expected;
+        }
+    }
+    return fitting;
+}
+
 }  // namespace
 
 std::optional<PicturePoint> findAlignmentPattern(const BinaryPixels& bits, PicturePoint predicted,
-                                                 double moduleSize, double radius) {
+                                                 const ModuleSteps& steps, double radius) {
+    const double moduleSize =
+        (std::hypot(steps.along.x, steps.along.y) + std::hypot(steps.down.x, steps.down.y)) / 2;
+    int bestFitting = 0;
     const int x0 = std::max(0, static_cast<int>(predicted.x - radius));
     const int x1 = std::min(bits.width() - 1, static_cast<int>(predicted.x + radius));
     const int y0 = std::max(0, static_cast<int>(predicted.y - radius));
@@ -82,9 +100,15 @@ std::optional<PicturePoint> findAlignmentPattern(const BinaryPixels& bits, Pictu
             }
             const PicturePoint centre{cx + horizontal, y + vertical};
             const double d = std::hypot(centre.x - predicted.x, centre.y - predicted.y);
-            if (d <= radius && (!best || d < bestDistance)) {
+            if (d > radius) {
+                continue;
+            }
+            const int fitting = fittingModules(bits, centre, steps);
+            if (fitting >= 23 &&
+                (fitting > bestFitting || (fitting == bestFitting && d < bestDistance))) {
                 best = centre;
                 bestDistance = d;
+                bestFitting = fitting;
             }
         }
     }

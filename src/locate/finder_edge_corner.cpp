@@ -55,11 +55,12 @@ std::optional<PicturePoint> cornerFromFinderEdges(const BinaryPixels& bits,
     const double s = side;
     const PicturePoint topRight = guess.map(s - 3.5, 3.5);
     const PicturePoint bottomLeft = guess.map(3.5, s - 3.5);
-    // Two rays to each side, aimed a module and a half either side of the centre line.
-    const auto r1 = outerEdgeAlong(bits, topRight, guess.map(s, 2));
-    const auto r2 = outerEdgeAlong(bits, topRight, guess.map(s, 5));
-    const auto b1 = outerEdgeAlong(bits, bottomLeft, guess.map(2, s));
-    const auto b2 = outerEdgeAlong(bits, bottomLeft, guess.map(5, s));
+    // Two rays to each side, aimed near the ends of the finder's side so that the edge's
+    // direction is measured over most of its length.
+    const auto r1 = outerEdgeAlong(bits, topRight, guess.map(s, 1));
+    const auto r2 = outerEdgeAlong(bits, topRight, guess.map(s, 6));
+    const auto b1 = outerEdgeAlong(bits, bottomLeft, guess.map(1, s));
+    const auto b2 = outerEdgeAlong(bits, bottomLeft, guess.map(6, s));
     if (!r1 || !r2 || !b1 || !b2) {
         return std::nullopt;
     }

@@ -14,6 +14,14 @@
 namespace glyphor {
 namespace {
 
+// One module's steps at (u, v) of the map.
+ModuleSteps stepsAt(const PerspectiveTransform& t, double u, double v) {
+    const PicturePoint at = t.map(u, v);
+    const PicturePoint right = t.map(u + 1, v);
+    const PicturePoint below = t.map(u, v + 1);
+    return {{right.x - at.x, right.y - at.y}, {below.x - at.x, below.y - at.y}};
+}
+
 struct Frame {
     PicturePoint topLeft;
     PicturePoint topRight;
@@ -43,7 +51,8 @@ std::vector<PerspectiveTransform> frameTransforms(const BinaryPixels& bits, cons
         // A tilt moves the far corner away from where the parallelogram puts it, more so in
         // larger symbols.
         const double radius = f.moduleSize * std::clamp(side * 0.1, 4.0, 12.0);
-        if (const auto found = findAlignmentPattern(bits, affine.map(a, a), f.moduleSize, radius)) {
+        if (const auto found =
+                findAlignmentPattern(bits, affine.map(a, a), stepsAt(affine, a, a), radius)) {
             through(PicturePoint{a, a}, *found);
         }
     }
@@ -72,7 +81,8 @@ RegionTransform regionTransform(const BinaryPixels& bits, const PerspectiveTrans
                 (i == 0 && j == 0) || (i == 0 && j == n - 1) || (i == n - 1 && j == 0);
             std::optional<PicturePoint> found;
             if (!finderCorner) {
-                found = findAlignmentPattern(bits, predicted, moduleSize, 2.5 * moduleSize);
+                found = findAlignmentPattern(bits, predicted, stepsAt(global, lines[i], lines[j]),
+                                             2.5 * moduleSize);
             }
             points[j * n + i] = found ? *found : predicted;
         }
