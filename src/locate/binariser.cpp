@@ -10,9 +10,8 @@ namespace {
 
 // Below this spread of levels a neighbourhood is taken as one colour.
 constexpr int kMinContrast = 8;
-// Neighbourhoods, in blocks either side: the near one sets thresholds, the wide one stands in
-// where the near one has no contrast (inside large modules, on plain ground).
-constexpr int kNearRadius = 2;
+// The wide neighbourhood, in blocks either side, stands in where the near one has no contrast
+// (inside large modules, on plain ground).
 constexpr int kWideRadius = 8;
 
 int blockSizeFor(int width, int height) {
@@ -69,7 +68,7 @@ BinaryPixels globalBinary(const GreyImage& image) {
     return bits;
 }
 
-BinaryPixels adaptiveBinary(const GreyImage& image) {
+BinaryPixels adaptiveBinary(const GreyImage& image, int nearRadius) {
     const int w = image.width();
     const int h = image.height();
     BinaryPixels bits(w, h);
@@ -104,9 +103,9 @@ BinaryPixels adaptiveBinary(const GreyImage& image) {
         for (int bx = 0; bx < bw; ++bx) {
             int l = 255;
             int u = 0;
-            for (int y = std::max(0, by - kNearRadius); y <= std::min(bh - 1, by + kNearRadius);
+            for (int y = std::max(0, by - nearRadius); y <= std::min(bh - 1, by + nearRadius);
                  ++y) {
-                for (int x = std::max(0, bx - kNearRadius); x <= std::min(bw - 1, bx + kNearRadius);
+                for (int x = std::max(0, bx - nearRadius); x <= std::min(bw - 1, bx + nearRadius);
                      ++x) {
                     l = std::min<int>(l, lo[y * bw + x]);
                     u = std::max<int>(u, hi[y * bw + x]);

@@ -5,10 +5,25 @@
 namespace glyphor {
 namespace {
 
-// From a finder's centre towards target and a little beyond: the point where the third
-// change of colour (centre, light ring, dark ring, outside) happens.
-std::optional<PicturePoint> outerEdgeAlong(const BinaryPixels& bits, PicturePoint from,
-                                           PicturePoint target) {
+// The line through a and b met with the line through c and d.
+std::optional<PicturePoint> intersect(PicturePoint a, PicturePoint b, PicturePoint c,
+                                      PicturePoint d) {
+    const double rx = b.x - a.x;
+    const double ry = b.y - a.y;
+    const double sx = d.x - c.x;
+    const double sy = d.y - c.y;
+    const double denominator = rx * sy - ry * sx;
+    if (std::abs(denominator) < 1e-9) {
+        return std::nullopt;
+    }
+    const double t = ((c.x - a.x) * sy - (c.y - a.y) * sx) / denominator;
+    return PicturePoint{a.x + t * rx, a.y + t * ry};
+}
+
+}  // namespace
+
+std::optional<PicturePoint> finderEdgeAlong(const BinaryPixels& bits, PicturePoint from,
+                                            PicturePoint target) {
     const double dx = target.x - from.x;
     const double dy = target.y - from.y;
     const double length = std::hypot(dx, dy);
@@ -33,23 +48,6 @@ std::optional<PicturePoint> outerEdgeAlong(const BinaryPixels& bits, PicturePoin
     return std::nullopt;
 }
 
-// The line through a and b met with the line through c and d.
-std::optional<PicturePoint> intersect(PicturePoint a, PicturePoint b, PicturePoint c,
-                                      PicturePoint d) {
-    const double rx = b.x - a.x;
-    const double ry = b.y - a.y;
-    const double sx = d.x - c.x;
-    const double sy = d.y - c.y;
-    const double denominator = rx * sy - ry * sx;
-    if (std::abs(denominator) < 1e-9) {
-        return std::nullopt;
-    }
-    const double t = ((c.x - a.x) * sy - (c.y - a.y) * sx) / denominator;
-    return PicturePoint{a.x + t * rx, a.y + t * ry};
-}
-
-}  // namespace
-
 std::optional<PicturePoint> cornerFromFinderEdges(const BinaryPixels& bits,
                                                   const PerspectiveTransform& guess, int side) {
     const double s = side;
@@ -57,10 +55,10 @@ std::optional<PicturePoint> cornerFromFinderEdges(const BinaryPixels& bits,
     const PicturePoint bottomLeft = guess.map(3.5, s - 3.5);
     // Two rays to each side, aimed near the ends of the finder's side so that the edge's
     // direction is measured over most of its length.
-    const auto r1 = outerEdgeAlong(bits, topRight, guess.map(s, 1));
-    const auto r2 = outerEdgeAlong(bits, topRight, guess.map(s, 6));
-    const auto b1 = outerEdgeAlong(bits, bottomLeft, guess.map(1, s));
-    const auto b2 = outerEdgeAlong(bits, bottomLeft, guess.map(6, s));
+    const auto r1 = finderEdgeAlong(bits, topRight, guess.map(s, 1));
+    const auto r2 = finderEdgeAlong(bits, topRight, guess.map(s, 6));
+    const auto b1 = finderEdgeAlong(bits, bottomLeft, guess.map(1, s));
+    const auto b2 = finderEdgeAlong(bits, bottomLeft, guess.map(6, s));
     if (!r1 || !r2 || !b1 || !b2) {
         return std::nullopt;
     }

@@ -49,6 +49,17 @@ FormatFit readFormatInformation(const ModuleMatrix& modules, int side) {
     return best;
 }
 
+VersionFit nearestVersion(std::uint32_t read) {
+    VersionFit best;
+    for (std::size_t k = 0; k < versionInfoCodes.size(); ++k) {
+        const int d = std::popcount(read ^ versionInfoCodes[k]);
+        if (d <= 3 && d < best.distance) {
+            best = {static_cast<int>(k) + 7, d};
+        }
+    }
+    return best;
+}
+
 void writeFormatInformation(ModuleMatrix& modules, int side, int format) {
     const std::uint32_t code = formatInfoCodes[format] ^ formatMask;
     for (int copy = 0; copy < 2; ++copy) {
@@ -73,12 +84,10 @@ VersionFit readVersionInformation(const ModuleMatrix& modules, int side) {
                 read |= static_cast<std::uint32_t>(modules[moduleIndex(x, y)] != 0) << (3 * i + j);
             }
         }
-        for (std::size_t k = 0; k < versionInfoCodes.size(); ++k) {
-            const int d = std::popcount(read ^ versionInfoCodes[k]);
-            if (d < bestDistance) {
-                bestDistance = d;
-                bestVersion = static_cast<int>(k) + 7;
-            }
+        const VersionFit fit = nearestVersion(read);
+        if (fit.version != 0 && fit.distance < bestDistance) {
+            bestDistance = fit.distance;
+            bestVersion = fit.version;
         }
     }
     return bestVersion == 0 ? VersionFit{} : VersionFit{bestVersion, bestDistance};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "encoder/module_matrix.h"
 #include "locate/located_symbol.h"
 
@@ -23,6 +25,9 @@ struct VersionFit {
     int distance = 18;
 };
 VersionFit readVersionInformation(const ModuleMatrix& modules, int side);
+// The version whose code lies nearest the 18 bits read (bit 3i + j: block row i, column j),
+// within 3 bits.
+VersionFit nearestVersion(std::uint32_t read);
 
 // Offers the symbol as sampled and mirrored, the one whose format information fits better
 // first, either only when its format fits; true when accept took one.

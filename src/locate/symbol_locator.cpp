@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "decoder/decoder_tables.h"
@@ -103,6 +104,77 @@ RegionTransform regionTransform(const BinaryPixels& bits, const PerspectiveTrans
     return RegionTransform(std::move(lines), std::move(cells));
 }
 
+// One module's step at a finder along a unit direction: the pattern's width across its centre
+// is seven modules. Zero when its edges are not found.
+double finderPitch(const BinaryPixels& bits, PicturePoint centre, double ux, double uy,
+                   double moduleSize) {
+    const double reach = 4 * moduleSize + 2;
+    const auto ahead =
+        finderEdgeAlong(bits, centre, {centre.x + ux * reach, centre.y + uy * reach});
+    const auto behind =
+        finderEdgeAlong(bits, centre, {centre.x - ux * reach, centre.y - uy * reach});
+    if (!ahead || !behind) {
+        return 0;
+    }
+    return std::hypot(ahead->x - behind->x, ahead->y - behind->y) / 7;
+}
+
+// The finders' own module steps along the symbol's rows and columns, where surfaces and tilts
+// make them differ from one finder to the next and from rows to columns.
+struct FinderPitches {
+    double along[3] = {0, 0, 0};  // top-left, top-right, bottom-left
+    double down[3] = {0, 0, 0};
+    PicturePoint alongUnit;
+    PicturePoint downUnit;
+};
+
+FinderPitches measurePitches(const BinaryPixels& bits, const Frame& f) {
+    FinderPitches p;
+    const double la = std::hypot(f.topRight.x - f.topLeft.x, f.topRight.y - f.topLeft.y);
+    const double ld = std::hypot(f.bottomLeft.x - f.topLeft.x, f.bottomLeft.y - f.topLeft.y);
+    p.alongUnit = {(f.topRight.x - f.topLeft.x) / la, (f.topRight.y - f.topLeft.y) / la};
+    p.downUnit = {(f.bottomLeft.x - f.topLeft.x) / ld, (f.bottomLeft.y - f.topLeft.y) / ld};
+    const PicturePoint centres[3] = {f.topLeft, f.topRight, f.bottomLeft};
+    for (int k = 0; k < 3; ++k) {
+        p.along[k] = finderPitch(bits, centres[k], p.alongUnit.x, p.alongUnit.y, f.moduleSize);
+        p.down[k] = finderPitch(bits, centres[k], p.downUnit.x, p.downUnit.y, f.moduleSize);
+    }
+    return p;
+}
+
+// The version information read beside the top-right and bottom-left finders with their own
+// module steps, so that it needs no side; 0 when neither copy is near a code.
+VersionFit versionBesideFinders(const BinaryPixels& bits, const Frame& f, const FinderPitches& p) {
+    VersionFit best;
+    for (int copy = 0; copy < 2; ++copy) {
+        const int k = copy == 0 ? 1 : 2;
+        if (p.along[k] <= 0 || p.down[k] <= 0) {
+            continue;
+        }
+        const PicturePoint c = copy == 0 ? f.topRight : f.bottomLeft;
+        const PicturePoint u = {p.alongUnit.x * p.along[k], p.alongUnit.y * p.along[k]};
+        const PicturePoint v = {p.downUnit.x * p.down[k], p.downUnit.y * p.down[k]};
+        std::uint32_t read = 0;
+        for (int i = 0; i < 6; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                // Block cell (j, i) beside the top-right finder, (i, j) beside the bottom-left.
+                const double du = copy == 0 ? j - 7 : i - 3;
+                const double dv = copy == 0 ? i - 3 : j - 7;
+                const double x = c.x + du * u.x + dv * v.x;
+                const double y = c.y + du * u.y + dv * v.y;
+                read |= static_cast<std::uint32_t>(bits.atOrLight(static_cast<int>(std::floor(x)),
+                                                                  static_cast<int>(std::floor(y))))
+                        << (3 * i + j);
+            }
+        }
+        const VersionFit fit = nearestVersion(read);
+        if (fit.version != 0 && fit.distance < best.distance) {
+            best = fit;
+        }
+    }
+    return best;
+}
+
 template <class Map>
 void setCorners(SampledSymbol& symbol, const Map& map) {
     const double s = symbol.side;
@@ -116,9 +188,27 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
                            const SymbolAcceptor& accept) const {
     Frame frame{topLeft.centre, topRight.centre, bottomLeft.centre,
                 (topLeft.moduleSize + topRight.moduleSize + bottomLeft.moduleSize) / 3};
+    // The side from the finders' distance in their own module steps, where they were measured.
+    const FinderPitches pitches = measurePitches(bits_, frame);
+    if (pitches.along[0] > 0 && pitches.along[1] > 0 && pitches.down[0] > 0 &&
+        pitches.down[2] > 0) {
+        const double along =
+            std::hypot(frame.topRight.x - frame.topLeft.x, frame.topRight.y - frame.topLeft.y) /
+            ((pitches.along[0] + pitches.along[1]) / 2);
+        const double down =
+            std::hypot(frame.bottomLeft.x - frame.topLeft.x, frame.bottomLeft.y - frame.topLeft.y) /
+            ((pitches.down[0] + pitches.down[2]) / 2);
+        estimatedSide = (along + down) / 2 + 7;
+    }
     const int estimated =
         std::clamp(static_cast<int>(std::lround((estimatedSide - 17) / 4)), 1, 40);
     std::vector<int> versions{estimated};
+    if (estimated >= 6) {
+        const VersionFit beside = versionBesideFinders(bits_, frame, pitches);
+        if (beside.version != 0 && beside.version != estimated) {
+            versions.insert(versions.begin(), beside.version);
+        }
+    }
     for (int d : {1, -1, 2, -2}) {
         if (estimated + d >= 1 && estimated + d <= 40 && (std::abs(d) == 1 || estimated >= 7)) {
             versions.push_back(estimated + d);

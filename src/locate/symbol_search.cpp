@@ -113,7 +113,7 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
         return false;
     };
     if (tryBoth(adaptiveBinary(grey)) || tryBoth(globalBinary(grey)) ||
-        tryBoth(adaptiveBinary(medianFiltered(grey)))) {
+        tryBoth(adaptiveBinary(medianFiltered(grey))) || tryBoth(adaptiveBinary(grey, 1))) {
         return 1;
     }
     return static_cast<int>(taken.size());
