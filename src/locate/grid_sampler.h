@@ -82,36 +82,46 @@ bool sampleGrid(const BinaryPixels& bits, const Map& map, int side, double modul
     return true;
 }
 
-// Samples only rows and columns 6 and 8 (into modules): whether the timing patterns mostly
-// alternate and the format information is readable as sampled or mirrored, before the whole
-// grid is worth sampling. Random texture passes the format test alone about half the time.
+// Samples only the format information's modules (into modules): whether it is readable as
+// sampled or mirrored. Near the finders, so a map that holds there is enough.
 template <class Map>
-bool worthSampling(const BinaryPixels& bits, const Map& map, int side, ModuleMatrix& modules) {
+bool formatReadableThrough(const BinaryPixels& bits, const Map& map, int side,
+                           ModuleMatrix& modules) {
     auto sample = [&](int x, int y) {
         const PicturePoint p = map.map(x + 0.5, y + 0.5);
         modules[moduleIndex(x, y)] =
             bits.atOrLight(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)));
-        return modules[moduleIndex(x, y)];
+    };
+    for (int k = 0; k < 9; ++k) {
+        sample(k, 8);
+        sample(8, k);
+        sample(side - 1 - k, 8);
+        sample(8, side - 1 - k);
+    }
+    if (readFormatInformation(modules, side).format >= 0) {
+        return true;
+    }
+    for (int k = 0; k < 9; ++k) {
+        std::swap(modules[moduleIndex(k, 8)], modules[moduleIndex(8, k)]);
+        std::swap(modules[moduleIndex(side - 1 - k, 8)], modules[moduleIndex(8, side - 1 - k)]);
+    }
+    return readFormatInformation(modules, side).format >= 0;
+}
+
+// Whether the timing patterns mostly alternate through the map: random texture passes the
+// format test alone about half the time, this one hardly ever.
+template <class Map>
+bool timingAlternatesThrough(const BinaryPixels& bits, const Map& map, int side) {
+    auto sample = [&](int x, int y) {
+        const PicturePoint p = map.map(x + 0.5, y + 0.5);
+        return bits.atOrLight(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)));
     };
     int broken = 0;
     for (int k = 8; k < side - 8; ++k) {
         const int expected = k % 2 == 0 ? 1 : 0;
         broken += (sample(k, 6) != expected) + (sample(6, k) != expected);
     }
-    if (broken > (side - 16) / 2) {
-        return false;
-    }
-    for (int k = 0; k < side; ++k) {
-        sample(k, 8);
-        sample(8, k);
-    }
-    if (readFormatInformation(modules, side).format >= 0) {
-        return true;
-    }
-    for (int k = 0; k < side; ++k) {
-        std::swap(modules[moduleIndex(k, 8)], modules[moduleIndex(8, k)]);
-    }
-    return readFormatInformation(modules, side).format >= 0;
+    return broken <= (side - 16) / 2;
 }
 
 }  // namespace glyphor

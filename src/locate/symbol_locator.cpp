@@ -70,7 +70,7 @@ RegionTransform regionTransform(const BinaryPixels& bits, const PerspectiveTrans
                                 int version, double moduleSize) {
     const VersionRecord& record = decoderVersionTable[version];
     std::vector<double> lines{6.5};
-    for (int k = 0; k < record.alignmentCount - 1; ++k) {
+    for (int k = 0; k < record.alignmentCount; ++k) {
         lines.push_back(record.alignmentPositions[k] + 0.5);
     }
     const int n = static_cast<int>(lines.size());
@@ -242,20 +242,24 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
             }
         }
         for (const PerspectiveTransform& transform : transforms) {
-            if (!worthSampling(bits_, transform, symbol.side, symbol.modules)) {
+            if (!formatReadableThrough(bits_, transform, symbol.side, symbol.modules)) {
                 continue;
             }
+            // Far from the finders a bent or curved symbol leaves the one transform; the
+            // regions' own transforms follow it.
             if (version >= 7) {
                 const RegionTransform regions =
                     regionTransform(bits_, transform, version, frame.moduleSize);
-                if (sampleGrid(bits_, regions, symbol.side, frame.moduleSize, symbol.modules)) {
+                if (timingAlternatesThrough(bits_, regions, symbol.side) &&
+                    sampleGrid(bits_, regions, symbol.side, frame.moduleSize, symbol.modules)) {
                     setCorners(symbol, regions);
                     if (offerOriented(symbol, accept)) {
                         return true;
                     }
                 }
             }
-            if (sampleGrid(bits_, transform, symbol.side, frame.moduleSize, symbol.modules)) {
+            if (timingAlternatesThrough(bits_, transform, symbol.side) &&
+                sampleGrid(bits_, transform, symbol.side, frame.moduleSize, symbol.modules)) {
                 setCorners(symbol, transform);
                 if (offerOriented(symbol, accept)) {
                     return true;

@@ -104,7 +104,8 @@ bool UprightLocator::locate(const FinderCandidate& topLeft, const FinderCandidat
                 {PicturePoint{left, top}, PicturePoint{right, top}, PicturePoint{left, bottom}});
             symbol.version = version;
             symbol.side = n;
-            if ((version < 7 && !worthSampling(bits_, grid, n, symbol.modules)) ||
+            if ((version < 7 && !(formatReadableThrough(bits_, grid, n, symbol.modules) &&
+                                  timingAlternatesThrough(bits_, grid, n))) ||
                 !sampleGrid(bits_, grid, n, std::min(width, height) / n, symbol.modules)) {
                 break;
             }
