@@ -96,11 +96,13 @@ std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int 
         ix = static_cast<int>(rx);
         const CrossingRuns down = crossFinder(bits, ix, iy, 1, 1, maxSteps);
         const CrossingRuns up = crossFinder(bits, ix, iy, 1, -1, maxSteps);
-        if (!down.fits || !up.fits) {
+        // A logo or a stain over one corner of the pattern breaks one diagonal only.
+        if (!down.fits && !up.fits) {
             return false;
         }
-        const double lengths[4] = {horizontal.total, vertical.total, down.total * std::sqrt(2.0),
-                                   up.total * std::sqrt(2.0)};
+        const double diagonal = std::sqrt(2.0) * (down.fits ? down.total : up.total);
+        const double lengths[4] = {horizontal.total, vertical.total, diagonal,
+                                   std::sqrt(2.0) * (up.fits ? up.total : down.total)};
         const double shortest = *std::min_element(lengths, lengths + 4);
         const double longest = *std::max_element(lengths, lengths + 4);
         if (longest > 2.2 * shortest + 2) {

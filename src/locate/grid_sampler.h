@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -82,11 +83,12 @@ bool sampleGrid(const BinaryPixels& bits, const Map& map, int side, double modul
     return true;
 }
 
-// Samples only the format information's modules (into modules): whether it is readable as
-// sampled or mirrored. Near the finders, so a map that holds there is enough.
+// Samples only the format information's modules (into modules): how near a code it is as
+// sampled or mirrored, whichever is nearer; 16 when neither is within 3 bits. Near the
+// finders, so a map that holds there is enough.
 template <class Map>
-bool formatReadableThrough(const BinaryPixels& bits, const Map& map, int side,
-                           ModuleMatrix& modules) {
+int formatDistanceThrough(const BinaryPixels& bits, const Map& map, int side,
+                          ModuleMatrix& modules) {
     auto sample = [&](int x, int y) {
         const PicturePoint p = map.map(x + 0.5, y + 0.5);
         modules[moduleIndex(x, y)] =
@@ -98,20 +100,24 @@ bool formatReadableThrough(const BinaryPixels& bits, const Map& map, int side,
         sample(side - 1 - k, 8);
         sample(8, side - 1 - k);
     }
-    if (readFormatInformation(modules, side).format >= 0) {
-        return true;
-    }
+    const int asSampled = readFormatInformation(modules, side).distance;
     for (int k = 0; k < 9; ++k) {
         std::swap(modules[moduleIndex(k, 8)], modules[moduleIndex(8, k)]);
         std::swap(modules[moduleIndex(side - 1 - k, 8)], modules[moduleIndex(8, side - 1 - k)]);
     }
-    return readFormatInformation(modules, side).format >= 0;
+    return std::min(asSampled, readFormatInformation(modules, side).distance);
 }
 
-// Whether the timing patterns mostly alternate through the map: random texture passes the
-// format test alone about half the time, this one hardly ever.
+// Whether the timing patterns mostly alternate through the map: random texture comes within
+// 3 bits of a format code about half the time, and passes this test hardly ever. A format
+// within one bit is rare enough by chance to go without it (a logo may cover the timing
+// patterns of a small symbol).
 template <class Map>
-bool timingAlternatesThrough(const BinaryPixels& bits, const Map& map, int side) {
+bool timingAlternatesThrough(const BinaryPixels& bits, const Map& map, int side,
+                             int formatDistance) {
+    if (formatDistance <= 1) {
+        return true;
+    }
     auto sample = [&](int x, int y) {
         const PicturePoint p = map.map(x + 0.5, y + 0.5);
         return bits.atOrLight(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)));

@@ -242,7 +242,8 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
             }
         }
         for (const PerspectiveTransform& transform : transforms) {
-            if (!formatReadableThrough(bits_, transform, symbol.side, symbol.modules)) {
+            const int format = formatDistanceThrough(bits_, transform, symbol.side, symbol.modules);
+            if (format > 3) {
                 continue;
             }
             // Far from the finders a bent or curved symbol leaves the one transform; the
@@ -250,7 +251,7 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
             if (version >= 7) {
                 const RegionTransform regions =
                     regionTransform(bits_, transform, version, frame.moduleSize);
-                if (timingAlternatesThrough(bits_, regions, symbol.side) &&
+                if (timingAlternatesThrough(bits_, regions, symbol.side, format) &&
                     sampleGrid(bits_, regions, symbol.side, frame.moduleSize, symbol.modules)) {
                     setCorners(symbol, regions);
                     if (offerOriented(symbol, accept)) {
@@ -258,7 +259,7 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
                     }
                 }
             }
-            if (timingAlternatesThrough(bits_, transform, symbol.side) &&
+            if (timingAlternatesThrough(bits_, transform, symbol.side, format) &&
                 sampleGrid(bits_, transform, symbol.side, frame.moduleSize, symbol.modules)) {
                 setCorners(symbol, transform);
                 if (offerOriented(symbol, accept)) {

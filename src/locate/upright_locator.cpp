@@ -104,8 +104,8 @@ bool UprightLocator::locate(const FinderCandidate& topLeft, const FinderCandidat
                 {PicturePoint{left, top}, PicturePoint{right, top}, PicturePoint{left, bottom}});
             symbol.version = version;
             symbol.side = n;
-            if ((version < 7 && !(formatReadableThrough(bits_, grid, n, symbol.modules) &&
-                                  timingAlternatesThrough(bits_, grid, n))) ||
+            const int format = formatDistanceThrough(bits_, grid, n, symbol.modules);
+            if ((version < 7 && (format > 3 || !timingAlternatesThrough(bits_, grid, n, format))) ||
                 !sampleGrid(bits_, grid, n, std::min(width, height) / n, symbol.modules)) {
                 break;
             }
