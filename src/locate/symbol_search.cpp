@@ -97,11 +97,13 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
         }
         return false;
     };
-    // A binarisation that differs from the one before in hardly any pixel finds nothing new.
-    BinaryPixels previous;
+    // A binarisation that differs from one tried before in hardly any pixel finds nothing new.
+    std::vector<BinaryPixels> tried;
     auto tryBoth = [&](BinaryPixels bits) -> bool {
-        if (!previous.empty() && nearlyEqual(previous, bits)) {
-            return false;
+        for (const BinaryPixels& before : tried) {
+            if (nearlyEqual(before, bits)) {
+                return false;
+            }
         }
         if (searchIn(bits)) {
             return true;
@@ -109,7 +111,7 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
         if (searchIn(invertedBinary(bits))) {
             return true;
         }
-        previous = std::move(bits);
+        tried.push_back(std::move(bits));
         return false;
     };
     if (tryBoth(adaptiveBinary(grey)) || tryBoth(globalBinary(grey)) ||
