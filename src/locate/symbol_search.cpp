@@ -34,16 +34,26 @@ bool inside(const std::array<PicturePoint, 4>& q, PicturePoint p) {
     return true;
 }
 
-bool nearlyEqual(const BinaryPixels& a, const BinaryPixels& b) {
-    std::size_t differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const std::uint8_t* ra = a.row(y);
-        const std::uint8_t* rb = b.row(y);
-        for (int x = 0; x < a.width(); ++x) {
-            differing += ra[x] != rb[x];
+// Every other pixel of every other row: enough to tell binarisations apart, a quarter of
+// their memory.
+std::vector<std::uint8_t> fingerprint(const BinaryPixels& bits) {
+    std::vector<std::uint8_t> sample;
+    sample.reserve(static_cast<std::size_t>((bits.width() + 1) / 2) * ((bits.height() + 1) / 2));
+    for (int y = 0; y < bits.height(); y += 2) {
+        const std::uint8_t* row = bits.row(y);
+        for (int x = 0; x < bits.width(); x += 2) {
+            sample.push_back(row[x]);
         }
     }
-    return differing * 500 < static_cast<std::size_t>(a.width()) * a.height();
+    return sample;
+}
+
+bool nearlyEqual(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    std::size_t differing = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        differing += a[k] != b[k];
+    }
+    return differing * 500 < a.size();
 }
 
 }  // namespace
@@ -98,10 +108,11 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
         return false;
     };
     // A binarisation that differs from one tried before in hardly any pixel finds nothing new.
-    std::vector<BinaryPixels> tried;
+    std::vector<std::vector<std::uint8_t>> tried;
     auto tryBoth = [&](BinaryPixels bits) -> bool {
-        for (const BinaryPixels& before : tried) {
-            if (nearlyEqual(before, bits)) {
+        std::vector<std::uint8_t> print = fingerprint(bits);
+        for (const auto& before : tried) {
+            if (nearlyEqual(before, print)) {
                 return false;
             }
         }
@@ -111,7 +122,7 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
         if (searchIn(invertedBinary(bits))) {
             return true;
         }
-        tried.push_back(std::move(bits));
+        tried.push_back(std::move(print));
         return false;
     };
     if (tryBoth(adaptiveBinary(grey)) || tryBoth(globalBinary(grey)) ||
