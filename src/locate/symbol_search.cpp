@@ -56,6 +56,19 @@ bool nearlyEqual(const std::vector<std::uint8_t>& a, const std::vector<std::uint
     return differing * 500 < a.size();
 }
 
+bool mostlyDarkBorder(const BinaryPixels& bits) {
+    std::size_t dark = 0;
+    const int w = bits.width();
+    const int h = bits.height();
+    for (int x = 0; x < w; ++x) {
+        dark += bits.at(x, 0) + bits.at(x, h - 1);
+    }
+    for (int y = 0; y < h; ++y) {
+        dark += bits.at(0, y) + bits.at(w - 1, y);
+    }
+    return dark > static_cast<std::size_t>(w + h);
+}
+
 }  // namespace
 
 int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool every) {
@@ -116,10 +129,16 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
                 return false;
             }
         }
-        if (searchIn(bits)) {
+        // A symbol's quiet zone is its ground: on a mostly dark border, light modules on a
+        // dark ground come first.
+        const bool darkGround = mostlyDarkBorder(bits);
+        if (!darkGround && searchIn(bits)) {
             return true;
         }
         if (searchIn(invertedBinary(bits))) {
+            return true;
+        }
+        if (darkGround && searchIn(bits)) {
             return true;
         }
         tried.push_back(std::move(print));
