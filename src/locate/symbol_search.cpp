@@ -13,8 +13,12 @@ namespace glyphor {
 namespace {
 
 constexpr int kMaxCandidates = 40;
-constexpr int kMaxTriplesPerBinarisation = 12;
-constexpr int kMaxTriples = 48;
+// Triples tried, per binarisation and in all: more than a few best ones seldom read a
+// symbol the others did not. Reading every symbol of a picture allows for many.
+constexpr int kMaxTriplesPerBinarisation = 6;
+constexpr int kMaxTriples = 24;
+constexpr int kMaxTriplesPerBinarisationEvery = 64;
+constexpr int kMaxTriplesEvery = 256;
 
 // Inside the quadrilateral, corners in order around it.
 bool inside(const std::array<PicturePoint, 4>& q, PicturePoint p) {
@@ -80,8 +84,8 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
     int triplesTried = 0;
     auto searchIn = [&](const BinaryPixels& bits) -> bool {
         const std::vector<FinderCandidate> candidates = findFinderCandidates(bits, kMaxCandidates);
-        const std::vector<FinderTriple> triples =
-            chooseFinderTriples(candidates, kMaxTriplesPerBinarisation);
+        const std::vector<FinderTriple> triples = chooseFinderTriples(
+            candidates, every ? kMaxTriplesPerBinarisationEvery : kMaxTriplesPerBinarisation);
         const UprightLocator upright(bits, grey);
         const SymbolLocator tilted(bits);
         const SymbolAcceptor take = [&](SampledSymbol& symbol) {
@@ -93,7 +97,7 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
         };
         std::vector<bool> used(candidates.size(), false);
         for (const FinderTriple& t : triples) {
-            if (triplesTried >= kMaxTriples) {
+            if (triplesTried >= (every ? kMaxTriplesEvery : kMaxTriples)) {
                 return false;
             }
             if (used[t.topLeft] || used[t.topRight] || used[t.bottomLeft]) {
