@@ -3,11 +3,6 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-#include <zbar.h>
-
-#include <ZXing/DecodeHints.h>
-#include <ZXing/ImageView.h>
-#include <ZXing/ReadBarcode.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,13 +13,12 @@
 #include "encoder/symbol_encoder.h"
 #include "image/raster.h"
 #include "image/symbol_image.h"
+#include "support/grey_picture.h"
+#include "support/peer_libraries.h"
 
 namespace bench {
 
-struct GreyPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;
+struct GreyPicture : glyphor::test::GreyPicture {
     std::string text;
 };
 
@@ -77,36 +71,14 @@ inline const GreyPicture& picture(int index) {
     return pictures[index];
 }
 
-inline glyphor::Raster toRaster(const GreyPicture& p) {
-    glyphor::Raster raster(p.width, p.height);
-    for (int y = 0; y < p.height; ++y) {
-        glyphor::RasterPixel* row = raster.row(y);
-        const std::uint8_t* grey = p.pixels.data() + static_cast<std::size_t>(y) * p.width;
-        for (int x = 0; x < p.width; ++x) {
-            row[x] = glyphor::makePixel(grey[x], grey[x], grey[x]);
-        }
-    }
-    return raster;
-}
+using glyphor::test::toRaster;
 
 inline std::string zbarRead(const GreyPicture& p) {
-    zbar::ImageScanner scanner;
-    scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-    scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-    zbar::Image image(p.width, p.height, "Y800", p.pixels.data(), p.pixels.size());
-    scanner.scan(image);
-    for (auto symbol = image.symbol_begin(); symbol != image.symbol_end(); ++symbol) {
-        return symbol->get_data();
-    }
-    return {};
+    return glyphor::test::zbarRead(p).value_or("");
 }
 
 inline std::string zxingRead(const GreyPicture& p) {
-    const ZXing::ImageView view(p.pixels.data(), p.width, p.height, ZXing::ImageFormat::Lum);
-    const ZXing::Result result =
-        ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
-    const auto& bytes = result.bytes();
-    return std::string(bytes.begin(), bytes.end());
+    return glyphor::test::zxingRead(p).value_or("");
 }
 
 // Times a reader that returns the text on one of the pictures, after checking once that it

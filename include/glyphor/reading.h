@@ -83,10 +83,12 @@ GLYPHOR_API std::vector<ReadResult> readSymbols(const std::uint8_t* pixels, int 
 GLYPHOR_API ReadResult readStructuredSet(const std::vector<std::string>& paths,
                                          const ReadOptions& options = {});
 
-// Finds and samples the symbol in a picture file without decoding its data, so a symbol whose
+// Finds and samples the symbol in a picture file: the matrix of the reading when the symbol
+// reads, otherwise the first search's sampling without its data decoded, so a symbol whose
 // data is damaged still shows its modules. Throws Error(Picture) or Error(Locate).
-GLYPHOR_API LocatedSymbol locateSymbol(const std::string& path);
+GLYPHOR_API LocatedSymbol locateSymbol(const std::string& path, const ReadOptions& options = {});
 GLYPHOR_API LocatedSymbol locateSymbol(const std::uint8_t* pixels, int width, int height,
-                                       int channels);
+                                       int channels, const ReadOptions& options = {});
+
 
 }  // namespace glyphor

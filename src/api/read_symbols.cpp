@@ -48,6 +48,14 @@ auto guarded(Step step) {
     }
 }
 
+std::array<Corner, 4> cornersOf(const std::array<PicturePoint, 4>& points) {
+    std::array<Corner, 4> corners{};
+    for (int k = 0; k < 4; ++k) {
+        corners[k] = {points[k].x, points[k].y};
+    }
+    return corners;
+}
+
 ReadResult resultOf(SymbolReading&& reading, const ReadOptions& options) {
     ReadResult result;
     result.data = std::move(reading.text);
@@ -63,27 +71,24 @@ ReadResult resultOf(SymbolReading&& reading, const ReadOptions& options) {
     result.mask = reading.maskPattern;
     result.side = reading.side;
     result.modules = rowMajorModules(reading.modules, reading.side);
+    result.corners = cornersOf(reading.corners);
     return result;
 }
 
-// The symbol's outer corners from the three finder centres (top-left, top-right, bottom-left),
-// which stand 3.5 modules inside them; the fourth completes the parallelogram.
-std::array<Corner, 4> cornersFromFinders(const std::vector<Point>& centres, int side) {
-    std::array<Corner, 4> corners{};
-    if (centres.size() != 3 || side <= 7) {
-        return corners;
+// The fast read is the picture pipeline alone; otherwise the whole reader, for one symbol or
+// for every one.
+std::vector<ReadResult> readRaster(Raster picture, const ReadOptions& options) {
+    std::vector<ReadResult> results;
+    if (options.fast) {
+        results.push_back(resultOf(readSymbolFast(std::move(picture)), options));
+    } else if (options.all) {
+        for (SymbolReading& reading : readAllSymbols(std::move(picture))) {
+            results.push_back(resultOf(std::move(reading), options));
+        }
+    } else {
+        results.push_back(resultOf(readSymbol(std::move(picture)), options));
     }
-    const Corner tl{double(centres[0].x), double(centres[0].y)};
-    const Corner tr{double(centres[1].x), double(centres[1].y)};
-    const Corner bl{double(centres[2].x), double(centres[2].y)};
-    const double step = 3.5 / (side - 7);
-    const Corner u{(tr.x - tl.x) * step, (tr.y - tl.y) * step};  // 3.5 modules across
-    const Corner v{(bl.x - tl.x) * step, (bl.y - tl.y) * step};  // 3.5 modules down
-    corners[0] = {tl.x - u.x - v.x, tl.y - u.y - v.y};
-    corners[1] = {tr.x + u.x - v.x, tr.y + u.y - v.y};
-    corners[2] = {tr.x + bl.x - tl.x + u.x + v.x, tr.y + bl.y - tl.y + u.y + v.y};
-    corners[3] = {bl.x - u.x + v.x, bl.y - u.y + v.y};
-    return corners;
+    return results;
 }
 
 Raster rasterFrom(const std::uint8_t* pixels, int width, int height, int channels) {
@@ -105,15 +110,29 @@ Raster rasterFrom(const std::uint8_t* pixels, int width, int height, int channel
     return raster;
 }
 
-LocatedSymbol located(Raster picture) {
+// The matrix of whichever path read the symbol; when none reads it (or only the first search
+// is wanted), the picture pipeline's sampling without its data decoded, so that damaged data
+// still shows its modules.
+LocatedSymbol located(Raster picture, const ReadOptions& options) {
+    LocatedSymbol symbol;
+    if (!options.fast) {
+        try {
+            const auto reading = std::make_unique<SymbolReading>(readSymbol(picture));
+            symbol.version = reading->version;
+            symbol.side = reading->side;
+            symbol.modules = rowMajorModules(reading->modules, reading->side);
+            symbol.corners = cornersOf(reading->corners);
+            return symbol;
+        } catch (const DecodeError&) {
+        }
+    }
     // The image is large, so it is not on the stack.
     auto image = std::make_unique<GlyphorImage>(std::move(picture));
     image->decode();
-    LocatedSymbol symbol;
     symbol.version = image->finderPattern->version;
     symbol.side = image->moduleGridSide;
     symbol.modules = rowMajorModules(image->moduleMatrix(), symbol.side);
-    symbol.corners = cornersFromFinders(image->finderPattern->centres, symbol.side);
+    symbol.corners = cornersOf(pipelineCorners(*image->finderPattern, symbol.side));
     return symbol;
 }
 
@@ -121,11 +140,7 @@ LocatedSymbol located(Raster picture) {
 
 std::vector<ReadResult> readSymbols(const std::string& path, const ReadOptions& options) {
     checkPath(path);
-    return guarded([&] {
-        std::vector<ReadResult> results;
-        results.push_back(resultOf(readSymbolFile(path), options));
-        return results;
-    });
+    return guarded([&] { return readRaster(readPictureFile(path), options); });
 }
 
 ReadResult readStructuredSet(const std::vector<std::string>& paths, const ReadOptions& options) {
@@ -160,21 +175,18 @@ ReadResult readStructuredSet(const std::vector<std::string>& paths, const ReadOp
 
 std::vector<ReadResult> readSymbols(const std::uint8_t* pixels, int width, int height, int channels,
                                     const ReadOptions& options) {
-    return guarded([&] {
-        std::vector<ReadResult> results;
-        results.push_back(
-            resultOf(readSymbol(rasterFrom(pixels, width, height, channels)), options));
-        return results;
-    });
+    return guarded(
+        [&] { return readRaster(rasterFrom(pixels, width, height, channels), options); });
 }
 
-LocatedSymbol locateSymbol(const std::string& path) {
+LocatedSymbol locateSymbol(const std::string& path, const ReadOptions& options) {
     checkPath(path);
-    return guarded([&] { return located(readPictureFile(path)); });
+    return guarded([&] { return located(readPictureFile(path), options); });
 }
 
-LocatedSymbol locateSymbol(const std::uint8_t* pixels, int width, int height, int channels) {
-    return guarded([&] { return located(rasterFrom(pixels, width, height, channels)); });
+LocatedSymbol locateSymbol(const std::uint8_t* pixels, int width, int height, int channels,
+                           const ReadOptions& options) {
+    return guarded([&] { return located(rasterFrom(pixels, width, height, channels), options); });
 }
 
 }  // namespace glyphor

@@ -40,8 +40,8 @@ std::string number(double value) {
 // The version found, then the sampled matrix, one line per module row, '#' dark and '.'
 // light. The data is not decoded, so a symbol whose data cannot be read still shows its
 // modules.
-std::string moduleRows(const std::string& file) {
-    const LocatedSymbol located = locateSymbol(pathOf(file));
+std::string moduleRows(const std::string& file, const ReadOptions& options) {
+    const LocatedSymbol located = locateSymbol(pathOf(file), options);
     std::string rows = "version " + std::to_string(located.version) + "\n";
     for (int y = 0; y < located.side; ++y) {
         for (int x = 0; x < located.side; ++x) {
@@ -111,6 +111,7 @@ int runDecode(int argc, char** argv) {
     const bool escaped = !o.raw && !o.json && isTerminal(stdout);
     ReadOptions read;
     read.all = o.all;
+    read.fast = o.fast;
     read.charset = textCharset(o.charset);
     if (o.join) {
         std::string output;
@@ -143,7 +144,7 @@ int runDecode(int argc, char** argv) {
         std::string output;
         try {
             if (o.modules) {
-                output = moduleRows(file);
+                output = moduleRows(file, read);
             } else {
                 for (const ReadResult& reading : readSymbols(pathOf(file), read)) {
                     output += shown("\"file\":" + jsonString(file), reading, o);

@@ -11,7 +11,7 @@ namespace {
 constexpr OptionEntry kOptions[] = {{"-h", "--help", false},     {nullptr, "--raw", false},
                                     {nullptr, "--json", false},  {nullptr, "--modules", false},
                                     {nullptr, "--join", false},  {nullptr, "--all", false},
-                                    {nullptr, "--charset", true}};
+                                    {nullptr, "--fast", false},  {nullptr, "--charset", true}};
 
 }  // namespace
 
@@ -36,6 +36,7 @@ ParsedDecodeOptions parseDecodeOptions(int argc, char** argv) {
              : name == "--json" ? o.json
              : name == "--join" ? o.join
              : name == "--all"  ? o.all
+             : name == "--fast" ? o.fast
                                 : o.modules) = true;
             return {};
         },
@@ -87,6 +88,9 @@ const char* decodeUsage() {
            "                       or foreign parts, or a parity that does not match, fail\n"
            "  --all                every symbol of each picture, each once, in reading order\n"
            "                       (top to bottom, left to right), one line each\n"
+           "  --fast               only the first search, made for clean upright scans: quicker\n"
+           "                       on such pictures, but turned, tilted, tiny or noisy symbols\n"
+           "                       are not read\n"
            "  -h, --help           this text\n"
            "\n"
            "Exit status: 0 when every file was decoded, 1 when any failed (the reason on\n"

@@ -271,11 +271,9 @@ std::string pictureOfSymbols(const test::TempDir& dir, int count, std::string& t
     return path;
 }
 
-// These need the reader to find more than one symbol in a picture (ReadOptions::all); until
-// it does they are disabled.
 class AllSymbols : public testing::TestWithParam<int> {};
 
-TEST_P(AllSymbols, DISABLED_EverySymbolOnceInReadingOrder) {
+TEST_P(AllSymbols, EverySymbolOnceInReadingOrder) {
     test::TempDir dir;
     std::string texts;
     const std::string path = pictureOfSymbols(dir, GetParam(), texts);

@@ -1,0 +1,150 @@
+// The reading corpus: every generated picture read by Glyphor, zbar and zxing-cpp in the same
+// run, with a table per category. Glyphor must never return a text other than the one stored,
+// and must read at least as many pictures in each category as it does now.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "decoder/symbol_reader.h"
+#include "support/corpus_cases.h"
+#include "support/peer_libraries.h"
+
+namespace glyphor {
+namespace {
+
+#ifdef GLYPHOR_SANITIZE
+// Under the sanitizers every eighth picture, which still reaches every category.
+constexpr int kSampleStep = 8;
+#else
+constexpr int kSampleStep = 1;
+#endif
+
+// How many pictures of each whole category Glyphor reads at least.
+const std::map<std::string, int> kLeastRead = {
+    {"rotation", 72},
+    {"perspective", 28},
+    {"1 px/module nearest", 8},
+    {"1 px/module area", 4},
+    {"1.5 px/module nearest", 8},
+    {"1.5 px/module area", 8},
+    {"2 px/module nearest", 8},
+    {"2 px/module area", 8},
+    {"2.5 px/module nearest", 8},
+    {"2.5 px/module area", 8},
+    {"3 px/module nearest", 8},
+    {"3 px/module area", 8},
+    {"blur", 20},
+    {"gaussian noise", 27},
+    {"salt and pepper", 24},
+    {"uneven light", 24},
+    {"low contrast", 24},
+    {"light on dark", 24},
+    {"mirrored", 24},
+    {"quiet zone 1", 24},
+    {"small in clutter", 12},
+    {"cylinder", 9},
+    {"jpeg quality 10", 24},
+    {"logo level H", 17},
+    {"round dots", 15},
+    {"no symbol", 0},
+};
+
+std::optional<std::string> glyphorRead(const test::GreyPicture& picture) {
+    try {
+        return readSymbol(test::toRaster(picture)).text;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+struct Tally {
+    int read = 0;
+    int wrong = 0;
+
+    // True when the reader returned a text other than the stored one.
+    bool add(const std::optional<std::string>& got, const std::string& stored) {
+        if (!got) {
+            return false;
+        }
+        if (*got != stored) {
+            ++wrong;
+            return true;
+        }
+        ++read;
+        return false;
+    }
+};
+
+// With GLYPHOR_CORPUS_DUMP set to a folder, the pictures Glyphor does not read are written
+// there as PGM files, for looking at.
+void dumpUnread(const test::CorpusPicture& p, const std::string& category, int index) {
+    const char* folder = std::getenv("GLYPHOR_CORPUS_DUMP");
+    if (!folder) {
+        return;
+    }
+    std::string name = category + "-" + std::to_string(index);
+    for (char& c : name) {
+        if (c == ' ' || c == '/') {
+            c = '_';
+        }
+    }
+    std::ofstream out(std::string(folder) + "/" + name + ".pgm", std::ios::binary);
+    out << "P5\n# " << p.label << "\n" << p.picture.width << " " << p.picture.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(p.picture.pixels.data()),
+              static_cast<std::streamsize>(p.picture.pixels.size()));
+}
+
+TEST(CorpusTest, EveryCategoryReadAtItsLevelWithoutWrongText) {
+    const std::vector<test::CorpusCategory> categories = test::corpusCategories(QRENCODE);
+    std::printf("| Category | Pictures | Glyphor | zbar | zxing-cpp | Wrong texts (G/zb/zx) |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    Tally totalGlyphor, totalZbar, totalZxing;
+    int totalPictures = 0;
+    for (const test::CorpusCategory& category : categories) {
+        Tally glyphor, zbar, zxing;
+        int pictures = 0;
+        for (int i = 0; i < category.size; i += kSampleStep) {
+            const test::CorpusPicture p = category.make(i);
+            ASSERT_TRUE(!p.text.empty() || category.name == "no symbol")
+                << category.name << " " << i << ": no symbol made";
+            ++pictures;
+            const std::optional<std::string> ours = glyphorRead(p.picture);
+            EXPECT_FALSE(glyphor.add(ours, p.text))
+                << category.name << " " << i << " (" << p.label << "): Glyphor read a wrong text";
+            zbar.add(test::zbarRead(p.picture), p.text);
+            zxing.add(test::zxingRead(p.picture), p.text);
+            if (!ours) {
+                dumpUnread(p, category.name, i);
+            }
+        }
+        std::printf("| %s | %d | %d | %d | %d | %d/%d/%d |\n", category.name.c_str(), pictures,
+                    glyphor.read, zbar.read, zxing.read, glyphor.wrong, zbar.wrong, zxing.wrong);
+        totalPictures += pictures;
+        for (auto [total, one] :
+             {std::pair{&totalGlyphor, &glyphor}, {&totalZbar, &zbar}, {&totalZxing, &zxing}}) {
+            total->read += one->read;
+            total->wrong += one->wrong;
+        }
+        // A sample reads at least what the whole category reads, less the pictures left out.
+        const auto least = kLeastRead.find(category.name);
+        if (least == kLeastRead.end()) {
+            ADD_FAILURE() << category.name << " has no least count";
+        } else {
+            EXPECT_GE(glyphor.read, least->second - (category.size - pictures)) << category.name;
+        }
+    }
+    std::printf("| all | %d | %d | %d | %d | %d/%d/%d |\n", totalPictures, totalGlyphor.read,
+                totalZbar.read, totalZxing.read, totalGlyphor.wrong, totalZbar.wrong,
+                totalZxing.wrong);
+    std::fflush(stdout);
+    EXPECT_EQ(categories.size(), kLeastRead.size()) << "a least count names no category";
+}
+
+}  // namespace
+}  // namespace glyphor

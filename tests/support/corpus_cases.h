@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/grey_picture.h"
+
+namespace glyphor::test {
+
+// One picture of the reading corpus and the bytes its symbol holds.
+struct CorpusPicture {
+    std::string label;  // version, level, maker and what was done to it
+    GreyPicture picture;
+    std::string text;  // empty: the picture holds no symbol
+};
+
+// A kind of picture that real readers meet. Pictures are made on demand, the same every time.
+struct CorpusCategory {
+    std::string name;
+    int size = 0;
+    std::function<CorpusPicture(int index)> make;
+};
+
+// Every category; half of the symbols come from the qrencode tool at the path, half from our
+// encoder, versions spread from 1 to 40; the last category holds no symbol at all.
+std::vector<CorpusCategory> corpusCategories(const std::string& qrencodeTool);
+
+}  // namespace glyphor::test
