@@ -70,7 +70,7 @@ GLYPHOR_API std::vector<ReadResult> readSymbols(const std::string& path,
                                                 const ReadOptions& options = {});
 
 // The same from pixels in memory, rows top first without padding: channels 1 (grey), 3 (RGB)
-// or 4 (RGBA, alpha ignored). Throws Error(Usage) for no pixels or another channel count,
+// or 4 (RGBA, transparent parts on white, as in a PNG file). Throws Error(Usage) for no pixels or another channel count,
 // Error(Picture) for a picture larger than a file may hold.
 GLYPHOR_API std::vector<ReadResult> readSymbols(const std::uint8_t* pixels, int width, int height,
                                                 int channels, const ReadOptions& options = {});

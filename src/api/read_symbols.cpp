@@ -104,7 +104,9 @@ Raster rasterFrom(const std::uint8_t* pixels, int width, int height, int channel
     for (int y = 0; y < height; ++y) {
         RasterPixel* row = raster.row(y);
         for (int x = 0; x < width; ++x, p += channels) {
-            row[x] = channels == 1 ? makePixel(p[0], p[0], p[0]) : makePixel(p[0], p[1], p[2]);
+            row[x] = channels == 1   ? makePixel(p[0], p[0], p[0])
+                     : channels == 3 ? makePixel(p[0], p[1], p[2])
+                                     : makePixelOverWhite(p[0], p[1], p[2], p[3]);
         }
     }
     return raster;
@@ -148,7 +150,15 @@ ReadResult readStructuredSet(const std::vector<std::string>& paths, const ReadOp
         std::vector<SymbolReading> parts;
         std::vector<std::string> names;
         for (const std::string& path : paths) {
-            parts.push_back(readSymbolFile(path));
+            // Which part failed matters more here than for a lone picture.
+            try {
+                parts.push_back(options.fast ? readSymbolFileFast(path) : readSymbolFile(path));
+            } catch (const PictureError& e) {
+                throw Error(ErrorKind::Picture, path + ": " + e.what());
+            } catch (const DecodeError& e) {
+                throw Error(isDataMessage(e.what()) ? ErrorKind::Decode : ErrorKind::Locate,
+                            path + ": " + e.what());
+            }
             names.push_back(path);
         }
         const std::vector<std::size_t> order = structuredAppendOrder(parts, names);

@@ -144,16 +144,7 @@ Raster readPng(const std::uint8_t* data, std::size_t size) {
         const std::uint8_t* src = rows[y];
         RasterPixel* dst = out.row(static_cast<int>(y));
         for (png_uint_32 x = 0; x < width; ++x, src += 4) {
-            const unsigned a = src[3];
-            if (a == 255) {
-                dst[x] = makePixel(src[0], src[1], src[2]);
-                continue;
-            }
-            const unsigned white = 255 * (255 - a) + 127;
-            const auto over = [&](unsigned c) {
-                return static_cast<std::uint8_t>((c * a + white) / 255);
-            };
-            dst[x] = makePixel(over(src[0]), over(src[1]), over(src[2]));
+            dst[x] = makePixelOverWhite(src[0], src[1], src[2], src[3]);
         }
     }
     return out;

@@ -30,6 +30,14 @@ inline constexpr std::uint8_t pixelBlue(RasterPixel p) {
 inline constexpr RasterPixel makePixel(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return (RasterPixel(r) << 16) | (RasterPixel(g) << 8) | b;
 }
+// A pixel with alpha a (255 opaque) as it shows on white: a symbol on a transparent ground
+// reads as one on paper.
+inline constexpr RasterPixel makePixelOverWhite(std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                                std::uint8_t a) {
+    const unsigned white = 255 * (255u - a) + 127;
+    const auto over = [&](unsigned c) { return static_cast<std::uint8_t>((c * a + white) / 255); };
+    return makePixel(over(r), over(g), over(b));
+}
 
 // A 32-bit bitmap, rows top first. Stands in for the display bitmap and its memory context.
 class Raster {

@@ -126,6 +126,22 @@ TEST(GlyphorApiTest, PixelsInMemoryReadInGreyRgbAndRgba) {
     }
 }
 
+// A symbol on a transparent ground, as image libraries hand over RGBA: the light parts are
+// transparent black, which only reads when they are put on white as a PNG file's are.
+TEST(GlyphorApiTest, TransparentRgbaGroundReadsAsWhite) {
+    const glyphor::Symbol symbol = made("transparent ground");
+    int side = 0;
+    auto pixels = pixelsOf(symbol, 4, 4, 0x000000, side);
+    for (std::size_t k = 0; k < pixels.size(); k += 4) {
+        if (pixels[k] == 255) {
+            pixels[k] = pixels[k + 1] = pixels[k + 2] = pixels[k + 3] = 0;
+        }
+    }
+    const auto results = glyphor::readSymbols(pixels.data(), side, side, 4);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].data, "transparent ground");
+}
+
 // A rotated picture keeps the corners in the symbol's own order: its top-left corner is
 // where the picture's bottom-left was.
 TEST(GlyphorApiTest, LocatedSymbolHasItsModulesAndCorners) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -109,6 +110,14 @@ TEST(ModesCommand, JoinRefusesPartsOfTwoSetsAndLoneSymbols) {
         cli("decode", {"--join", dir.file("a-01.png"), dir.file("lone.png")});
     EXPECT_EQ(lone.exitCode, 1);
     EXPECT_THAT(lone.err, HasSubstr("not part of a structured-append set"));
+    std::FILE* empty = std::fopen(dir.file("empty.png").c_str(), "wb");
+    ASSERT_NE(empty, nullptr);
+    std::fclose(empty);
+    const test::ProcessResult unreadable =
+        cli("decode", {"--join", dir.file("a-01.png"), dir.file("empty.png")});
+    EXPECT_EQ(unreadable.exitCode, 1);
+    EXPECT_EQ(unreadable.out, "");
+    EXPECT_THAT(unreadable.err, HasSubstr(dir.file("empty.png") + ": "));
 
     // Same count and parity, different bytes: only the parity of the whole tells.
     SymbolEncoder::Extensions e;

@@ -125,10 +125,7 @@ Raster rasterFromImage(const QImage& image) {
         const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         RasterPixel* out = raster.row(y);
         for (int x = 0; x < argb.width(); ++x) {
-            const unsigned a = qAlpha(in[x]);
-            const unsigned white = 255 * (255 - a) + 127;
-            auto blend = [&](unsigned c) { return std::uint8_t((c * a + white) / 255); };
-            out[x] = makePixel(blend(qRed(in[x])), blend(qGreen(in[x])), blend(qBlue(in[x])));
+            out[x] = makePixelOverWhite(qRed(in[x]), qGreen(in[x]), qBlue(in[x]), qAlpha(in[x]));
         }
     }
     return raster;
