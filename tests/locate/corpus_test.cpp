@@ -52,6 +52,7 @@ const std::map<std::string, int> kLeastRead = {
     {"jpeg quality 10", 24},
     {"logo level H", 7},
     {"round dots", 12},
+    {"photo-like", 0},
     {"no symbol", 0},
 };
 
