@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the plain build, the build under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for 30 seconds.
+# Installs what is missing, builds, and runs every test: the plain build (with the Python
+# module's pytest, the installed tree, the desktop files' checkers and the Debian package with
+# lintian), the build under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz
+# target for 30 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -11,6 +13,13 @@ echo "== build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+# These run inside ctest above; said again so that a missing one cannot pass unnoticed.
+for t in python_module installed_tree data_files debian_package; do
+    ctest --test-dir build -N -R "^$t\$" | grep -q "Total Tests: 1" || {
+        echo "test $t is not in the plain build: a package from scripts/install-deps.sh missing?"
+        exit 1
+    }
+done
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DGLYPHOR_SANITIZE=ON >/dev/null

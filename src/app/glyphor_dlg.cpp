@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "api/symbol_drawing.h"
 #include "app/about_dlg.h"
 #include "app/dialog_host.h"
 #include "decoder/decode_error.h"
 #include "decoder/symbol_reader.h"
-#include "encoder/symbol_encoder.h"
+#include "glyphor/error.h"
 #include "image/bitmap_file_writer.h"
 #include "image/clipboard_dib.h"
 #include "image/picture_error.h"
@@ -205,7 +206,7 @@ void CGlyphorDlg::GenerateSymbol() {
 
     std::string bytes = m_strText;
     const int inputType = m_nInputType;
-    CardToMecard(bytes, m_nInputType);
+    m_nInputType = static_cast<int>(CardToMecard(bytes, static_cast<InputType>(m_nInputType)));
     if (m_nInputType != inputType) {
         UpdateData(false);
     }
@@ -213,19 +214,29 @@ void CGlyphorDlg::GenerateSymbol() {
         bytes = AnsiToUtf8(bytes);
     }
 
-    // Holds every buffer by value: too large for the stack, made fresh for each generation.
-    auto encoder = std::make_unique<SymbolEncoder>();
-    if (encoder->encode(ecLevel, version, autoExtend, maskPattern, bytes.c_str())) {
-        m_nImageSide = encoder->side + 8;
-        m_symbolBitmap =
-            buildSymbolImage(encoder->modules, encoder->side, m_crForeground, m_crBackground);
+    // Made and drawn by the same functions as every other front's symbols. The text box's
+    // text ends at its first NUL.
+    MakeOptions make;
+    make.text = bytes.c_str();
+    make.level = static_cast<Level>(ecLevel);
+    make.version = version;
+    make.autoExtend = autoExtend;
+    make.mask = maskPattern;
+    bool made = false;
+    try {
+        m_symbol = makeSymbol(make);
+        m_symbolBitmap = drawSymbolImage(m_symbol, Drawing());
+        made = true;
+    } catch (const Error&) {
+    }
+    if (made) {
+        m_nImageSide = m_symbol.side + 8;
         m_bHasImage = 1;
-        host_.SetControlText(kIdVersionLabel, encoder->version != version
-                                                  ? formatNumber("(%d)", encoder->version)
+        host_.SetControlText(kIdVersionLabel, m_symbol.version != version
+                                                  ? formatNumber("(%d)", m_symbol.version)
                                                   : std::string());
-        host_.SetControlText(kIdMaskLabel, maskPattern == -1
-                                               ? formatNumber("(%d)", encoder->maskPattern)
-                                               : std::string());
+        host_.SetControlText(
+            kIdMaskLabel, maskPattern == -1 ? formatNumber("(%d)", m_symbol.mask) : std::string());
         const int outputSide = (m_nModuleSizeIndex + 1) * m_nImageSide;
         host_.SetControlText(kIdSizeLabel, formatSize(outputSide, outputSide));
         host_.EnableControl(kIdSave, true);
@@ -244,8 +255,16 @@ void CGlyphorDlg::GenerateSymbol() {
 
 Raster CGlyphorDlg::MakeOutputImage() {
     UpdateData(true);
-    const int side = outputSide(m_nImageSide, m_nModuleSizeIndex, m_bLoadedImage != 0);
+    const int side = outputSide(m_nImageSide, m_nModuleSizeIndex + 1, m_bLoadedImage != 0);
     return makeOutputImage(m_symbolBitmap, side);
+}
+
+DrawOptions CGlyphorDlg::Drawing() const {
+    DrawOptions drawing;
+    drawing.moduleSize = std::clamp(m_nModuleSizeIndex + 1, kMinModuleSize, kMaxModuleSize);
+    drawing.foreground = pixelFromColorRef(m_crForeground);
+    drawing.background = pixelFromColorRef(m_crBackground);
+    return drawing;
 }
 
 void CGlyphorDlg::ShowInformation(const std::string& text) {
@@ -280,6 +299,18 @@ void CGlyphorDlg::OnSaveImage() {
 }
 
 int CGlyphorDlg::WriteBitmapFile() {
+    if (m_bLoadedImage == 0) {
+        // A generated symbol is written as every front writes it.
+        UpdateData(true);
+        try {
+            writeFile(m_strSavePath, m_symbol,
+                      m_bMonochrome != 0 ? FileType::MonoBmp : FileType::Bmp, Drawing());
+            return 1;
+        } catch (const Error&) {
+            m_strSavePath.clear();
+            return 0;
+        }
+    }
     const Raster output = MakeOutputImage();
     if (output.empty() || !writeBitmapFile(m_strSavePath, output, m_bMonochrome != 0)) {
         m_strSavePath.clear();
@@ -352,7 +383,9 @@ int CGlyphorDlg::LoadAndDecode() {
         text = Utf8ToAnsi(text);
     }
     m_strText = text;
-    MecardToCard(m_strText, m_nInputType);
+    if (MecardToCard(m_strText)) {
+        m_nInputType = static_cast<int>(InputType::BusinessCard);
+    }
     m_bLoadedImage = 1;
 
     UpdateData(false);

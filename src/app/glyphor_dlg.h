@@ -5,6 +5,8 @@
 
 #include "app/dialog_host.h"
 #include "encoder/module_matrix.h"
+#include "glyphor/drawing.h"
+#include "glyphor/symbol.h"
 #include "image/raster.h"
 
 namespace glyphor {
@@ -60,6 +62,8 @@ class CGlyphorDlg {
 
     // The symbol image stretched to the output side, as the file and the clipboard get it.
     Raster MakeOutputImage();
+    // The module size and colours the dialog draws in.
+    DrawOptions Drawing() const;
 
     int m_nModuleSizeIndex = 3;
     int m_nEcLevel = 1;
@@ -70,6 +74,7 @@ class CGlyphorDlg {
     int m_nInputType = 0;
     int m_bAutoExtend = 1;
     Raster m_symbolBitmap;
+    Symbol m_symbol;  // the generated symbol, when there is one and no picture is loaded
     ClientSize m_rcPreview;
     int m_nImageSide = 0;
     int m_bHasImage = 0;

@@ -5,11 +5,7 @@
 #include "cli/commands.h"
 #include "cli/decode_options.h"
 #include "cli/json_writer.h"
-#include "decoder/glyphor_image.h"
-#include "decoder/symbol_reader.h"
-#include "image/picture_reader.h"
-#include "text/charset_conversion.h"
-#include "text/utf8_repair.h"
+#include "glyphor/glyphor.h"
 
 namespace glyphor::cli {
 namespace {
@@ -22,39 +18,30 @@ bool writeOut(const std::string& bytes) {
 
 // The text as the dialog shows it, in UTF-8 for the terminal.
 std::string shownText(const std::string& stored, bool ansiCharset) {
-    if (ansiCharset) {
-        return AnsiToUtf8(stored);
-    }
-    std::string text = repairUtf8(stored);
-    // The dialog's conversion drops a byte-order mark; so does this.
-    if (text.starts_with("\xEF\xBB\xBF")) {
-        text.erase(0, 3);
-    }
-    return text;
+    return decodeText(stored, ansiCharset ? Charset::Ansi : Charset::Utf8);
 }
 
 // The version found, then the sampled matrix, one line per module row, '#' dark and '.'
-// light. Only the picture pipeline runs, so a symbol whose data cannot be read still shows
-// its modules.
-std::string moduleRows(const std::string& file) {
-    GlyphorImage image(readPictureFile(file));
-    image.decode();
-    const ModuleMatrix modules = image.moduleMatrix();
-    std::string rows = "version " + std::to_string(image.finderPattern->version) + "\n";
-    for (int y = 0; y < image.moduleGridSide; ++y) {
-        for (int x = 0; x < image.moduleGridSide; ++x) {
-            rows += modules[moduleIndex(x, y)] ? '#' : '.';
+// light. The data is not decoded, so a symbol whose data cannot be read still shows its
+// modules.
+std::string moduleRows(const std::string& file, const ReadOptions& options) {
+    const LocatedSymbol located = locateSymbol(file, options);
+    std::string rows = "version " + std::to_string(located.version) + "\n";
+    for (int y = 0; y < located.side; ++y) {
+        for (int x = 0; x < located.side; ++x) {
+            rows += located.modules[static_cast<std::size_t>(y) * located.side + x] ? '#' : '.';
         }
         rows += '\n';
     }
     return rows;
 }
 
-std::string jsonReading(const std::string& file, const SymbolReading& r, bool ansiCharset) {
+std::string jsonReading(const std::string& file, const ReadResult& r, bool ansiCharset) {
     return "{\"file\":" + jsonString(file) +
-           ",\"text\":" + jsonString(shownText(r.text, ansiCharset)) + ",\"level\":\"" +
-           kLevelNames[r.ecLevel & 3] + "\",\"version\":" + std::to_string(r.version) +
-           ",\"mask\":" + std::to_string(r.maskPattern) + "}\n";
+           ",\"text\":" + jsonString(shownText(r.data, ansiCharset)) + ",\"level\":\"" +
+           kLevelNames[static_cast<int>(r.level) & 3] +
+           "\",\"version\":" + std::to_string(r.version) + ",\"mask\":" + std::to_string(r.mask) +
+           "}\n";
 }
 
 }  // namespace
@@ -71,20 +58,22 @@ int runDecode(int argc, char** argv) {
         std::fputs(decodeUsage(), stdout);
         return 0;
     }
+    ReadOptions readOptions;
+    readOptions.fast = o.fast;
     bool allDecoded = true;
     for (const std::string& file : o.files) {
         std::string output;
         try {
             if (o.modules) {
-                output = moduleRows(file);
+                output = moduleRows(file, readOptions);
             } else {
-                const SymbolReading reading = readSymbolFile(file);
-                output = o.raw    ? reading.text
+                const ReadResult reading = readSymbols(file, readOptions).front();
+                output = o.raw    ? reading.data
                          : o.json ? jsonReading(file, reading, o.ansiCharset)
-                                  : shownText(reading.text, o.ansiCharset) + "\n";
+                                  : shownText(reading.data, o.ansiCharset) + "\n";
             }
         } catch (const std::exception& e) {
-            // PictureError, DecodeError, or anything else: this file failed, the rest go on.
+            // Error, or anything else: this file failed, the rest go on.
             std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
             allDecoded = false;
             if (o.json) {

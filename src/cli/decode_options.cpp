@@ -8,11 +8,9 @@ namespace glyphor::cli {
 
 namespace {
 
-constexpr OptionEntry kOptions[] = {{"-h", "--help", false},
-                                    {nullptr, "--raw", false},
-                                    {nullptr, "--json", false},
-                                    {nullptr, "--modules", false},
-                                    {nullptr, "--charset", true}};
+constexpr OptionEntry kOptions[] = {{"-h", "--help", false},    {nullptr, "--raw", false},
+                                    {nullptr, "--json", false}, {nullptr, "--modules", false},
+                                    {nullptr, "--fast", false}, {nullptr, "--charset", true}};
 
 }  // namespace
 
@@ -33,6 +31,7 @@ ParsedDecodeOptions parseDecodeOptions(int argc, char** argv) {
             (name == "--help"   ? o.help
              : name == "--raw"  ? o.raw
              : name == "--json" ? o.json
+             : name == "--fast" ? o.fast
                                 : o.modules) = true;
             return {};
         },
@@ -66,6 +65,9 @@ const char* decodeUsage() {
            "                       version, mask; or file and error\n"
            "  --modules            print the version and the sampled module matrix ('#' dark)\n"
            "                       instead of the text\n"
+           "  --fast               only the first search, made for clean upright scans: quicker\n"
+           "                       on such pictures, but turned, tilted, tiny or noisy symbols\n"
+           "                       are not read\n"
            "  -h, --help           this text\n"
            "\n"
            "Exit status: 0 when every file was decoded, 1 when any failed (the reason on\n"

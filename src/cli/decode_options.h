@@ -10,6 +10,7 @@ struct DecodeOptions {
     bool raw = false;          // the stored bytes unchanged
     bool json = false;         // one JSON object per file
     bool modules = false;      // the sampled module matrix instead of the text
+    bool fast = false;         // the first search only
     bool help = false;
     std::vector<std::string> files;
 };

@@ -35,20 +35,20 @@ int hexDigit(char c) {
     return -1;
 }
 
-// "#RRGGBB" as the dialog's 0x00BBGGRR.
-std::optional<ColorRef> parseColour(std::string_view text) {
+// "#RRGGBB" as 0xRRGGBB.
+std::optional<std::uint32_t> parseColour(std::string_view text) {
     if (text.size() != 7 || text[0] != '#') {
         return std::nullopt;
     }
-    ColorRef rgb = 0;
+    std::uint32_t rgb = 0;
     for (std::size_t i = 1; i < 7; ++i) {
         const int d = hexDigit(text[i]);
         if (d < 0) {
             return std::nullopt;
         }
-        rgb = (rgb << 4) | static_cast<ColorRef>(d);
+        rgb = (rgb << 4) | static_cast<std::uint32_t>(d);
     }
-    return ((rgb >> 16) & 0xFFu) | (rgb & 0xFF00u) | ((rgb & 0xFFu) << 16);
+    return rgb;
 }
 
 struct NamedType {
@@ -147,7 +147,7 @@ std::string apply(EncodeOptions& o, std::string_view name, std::string_view valu
         return {};
     }
     if (name == "--fg" || name == "--bg") {
-        const std::optional<ColorRef> c = parseColour(value);
+        const std::optional<std::uint32_t> c = parseColour(value);
         if (!c) {
             return std::string(name) + " must be a colour #RRGGBB";
         }

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
-
-#include "image/raster.h"
 
 namespace glyphor::cli {
 
@@ -16,8 +15,8 @@ struct EncodeOptions {
     int maskPattern = -1;  // -1: automatic
     int moduleSize = 4;
     bool ansiCharset = false;
-    ColorRef foreground = 0x000000;
-    ColorRef background = 0xFFFFFF;
+    std::uint32_t foreground = 0x000000;  // 0xRRGGBB
+    std::uint32_t background = 0xFFFFFF;
     std::string outputPath;  // empty: standard output
     OutputType type = OutputType::Utf8;
     std::optional<std::string> text;  // absent: read standard input

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "text/utf8_repair.h"
+#include "glyphor/symbol.h"
 
 namespace glyphor::cli {
 
 std::string jsonString(std::string_view text) {
-    const std::string valid = repairUtf8(text);
+    const std::string valid = validUtf8(text);
     std::string out = "\"";
     for (const char c : valid) {
         switch (c) {

@@ -1,32 +1,156 @@
 #include "decoder/symbol_reader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "decoder/content_decoder.h"
+#include "decoder/decode_error.h"
 #include "decoder/glyphor_image.h"
 #include "image/picture_reader.h"
+#include "locate/perspective_transform.h"
+#include "locate/symbol_information.h"
+#include "locate/symbol_search.h"
 
 namespace glyphor {
+namespace {
 
-SymbolReading readSymbol(Raster picture) {
-    // Both objects live for this one load; the image is large, so neither is on the stack.
-    auto image = std::make_unique<GlyphorImage>(std::move(picture));
-    image->decode();
+// Corners of the picture pipeline's symbol, extrapolated from its finder centres.
+std::array<PicturePoint, 4> pipelineCorners(const FinderPattern& finder, int side) {
+    auto centre = [&](int k) {
+        return PicturePoint{finder.centres[k].x + 0.5, finder.centres[k].y + 0.5};
+    };
+    const double far = side - 3.5;
+    PerspectiveTransform t;
+    t.fitAffine({PicturePoint{3.5, 3.5}, PicturePoint{far, 3.5}, PicturePoint{3.5, far}},
+                {centre(0), centre(1), centre(2)});
+    const double s = side;
+    return {t.map(0, 0), t.map(s, 0), t.map(s, s), t.map(0, s)};
+}
+
+// The picture pipeline; the image keeps the picture when it fails.
+SymbolReading readByPipeline(GlyphorImage& image) {
+    image.decode();
     SymbolReading reading;
-    reading.version = image->finderPattern->version;
-    reading.side = image->moduleGridSide;
-    reading.modules = image->moduleMatrix();
+    reading.version = image.finderPattern->version;
+    reading.side = image.moduleGridSide;
+    reading.modules = image.moduleMatrix();
     auto decoder = std::make_unique<ContentDecoder>();
     decoder->decode(reading.version, reading.modules, reading.side);
     reading.text = std::move(decoder->text);
     reading.ecLevel = decoder->ecLevel;
     reading.maskPattern = decoder->maskPattern;
+    reading.corners = pipelineCorners(*image.finderPattern, reading.side);
+    return reading;
+}
+
+// Reed-Solomon decides: a located symbol counts only when every block corrects. The format
+// information is the nearer of both copies.
+bool readLocated(const SampledSymbol& symbol, SymbolReading& reading) {
+    const FormatFit format = readFormatInformation(symbol.modules, symbol.side);
+    if (format.format < 0) {
+        return false;
+    }
+    auto modules = std::make_unique<ModuleMatrix>(symbol.modules);
+    writeFormatInformation(*modules, symbol.side, format.format);
+    auto decoder = std::make_unique<ContentDecoder>();
+    try {
+        decoder->decode(symbol.version, *modules, symbol.side);
+    } catch (const DecodeError&) {
+        return false;
+    }
+    reading.text = std::move(decoder->text);
+    reading.ecLevel = decoder->ecLevel;
+    reading.maskPattern = decoder->maskPattern;
+    reading.version = symbol.version;
+    reading.side = symbol.side;
+    reading.modules = symbol.modules;
+    reading.corners = symbol.corners;
+    return true;
+}
+
+}  // namespace
+
+// The reading order lives here: the picture pipeline, then the second path's locators in
+// their order; the first symbol whose data corrects is the reading.
+SymbolReading readSymbol(Raster picture) {
+    // The image is large, so it is not on the stack.
+    auto image = std::make_unique<GlyphorImage>(std::move(picture));
+    std::string pipelineMessage;
+    try {
+        SymbolReading reading = readByPipeline(*image);
+        reading.picture = image->takePicture();
+        return reading;
+    } catch (const DecodeError& e) {
+        pipelineMessage = e.what();
+    }
+    picture = image->takePicture();
+    image.reset();
+    auto reading = std::make_unique<SymbolReading>();
+    const int found = searchSymbols(
+        picture, [&](SampledSymbol& symbol) { return readLocated(symbol, *reading); });
+    if (found == 0) {
+        throw DecodeError(pipelineMessage);
+    }
+    reading->picture = std::move(picture);
+    return std::move(*reading);
+}
+
+SymbolReading readSymbolFast(Raster picture) {
+    auto image = std::make_unique<GlyphorImage>(std::move(picture));
+    SymbolReading reading = readByPipeline(*image);
     reading.picture = image->takePicture();
     return reading;
 }
 
+std::vector<SymbolReading> readAllSymbols(Raster picture) {
+    std::vector<SymbolReading> readings;
+    auto reading = std::make_unique<SymbolReading>();
+    searchSymbols(
+        picture,
+        [&](SampledSymbol& symbol) {
+            if (!readLocated(symbol, *reading)) {
+                return false;
+            }
+            readings.push_back(std::move(*reading));
+            return true;
+        },
+        true);
+    if (readings.empty()) {
+        SymbolReading one = readSymbol(std::move(picture));
+        one.picture = Raster();
+        readings.push_back(std::move(one));
+        return readings;
+    }
+    // Rows of symbols: a symbol whose centre lies above the middle of another comes first.
+    auto centre = [](const SymbolReading& r) {
+        PicturePoint c;
+        for (const PicturePoint& p : r.corners) {
+            c.x += p.x / 4;
+            c.y += p.y / 4;
+        }
+        return c;
+    };
+    std::stable_sort(
+        readings.begin(), readings.end(), [&](const SymbolReading& a, const SymbolReading& b) {
+            const PicturePoint ca = centre(a);
+            const PicturePoint cb = centre(b);
+            const double ha =
+                std::hypot(a.corners[3].x - a.corners[0].x, a.corners[3].y - a.corners[0].y);
+            if (std::abs(ca.y - cb.y) > ha / 2) {
+                return ca.y < cb.y;
+            }
+            return ca.x < cb.x;
+        });
+    return readings;
+}
+
 SymbolReading readSymbolFile(const std::string& path) {
     return readSymbol(readPictureFile(path));
+}
+
+SymbolReading readSymbolFileFast(const std::string& path) {
+    return readSymbolFast(readPictureFile(path));
 }
 
 }  // namespace glyphor

@@ -30,15 +30,14 @@ Raster buildLoadedImage(const Raster& picture) {
     return image;
 }
 
-int outputSide(int imageSide, int moduleSizeIndex, bool loadedImage) {
+int outputSide(int imageSide, int moduleSize, bool loadedImage) {
     if (imageSide <= 0 || imageSide > std::numeric_limits<int>::max() / kMaxModuleSize) {
         return 0;
     }
     if (loadedImage) {
         return imageSide;
     }
-    const int moduleSize = std::clamp(moduleSizeIndex + 1, kMinModuleSize, kMaxModuleSize);
-    return moduleSize * imageSide;
+    return std::clamp(moduleSize, kMinModuleSize, kMaxModuleSize) * imageSide;
 }
 
 Raster makeOutputImage(const Raster& symbolImage, int outputSide) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "encoder/module_matrix.h"
+#include "glyphor/drawing.h"
 #include "image/raster.h"
 
 namespace glyphor {
@@ -8,9 +9,7 @@ namespace glyphor {
 // Width of the light border around a generated symbol, in modules.
 inline constexpr int kQuietZoneModules = 4;
 
-// Module sizes offered to the user, in pixels per module.
-inline constexpr int kMinModuleSize = 1;
-inline constexpr int kMaxModuleSize = 20;
+// kMinModuleSize and kMaxModuleSize, the module sizes offered, come with the drawing options.
 
 // The unscaled symbol: one pixel per module, a quiet zone of four modules on every side
 // (side + 8 pixels square), dark modules in `foreground`, everything else in `background`.
@@ -22,8 +21,8 @@ Raster buildSymbolImage(const ModuleMatrix& modules, int side, ColorRef foregrou
 Raster buildLoadedImage(const Raster& picture);
 
 // Side of the image that files and the clipboard receive: the symbol image itself for a
-// loaded picture, otherwise module size (moduleSizeIndex + 1, clamped to 1..20) times its side.
-int outputSide(int imageSide, int moduleSizeIndex, bool loadedImage);
+// loaded picture, otherwise the module size (clamped to 1..20) times its side.
+int outputSide(int imageSide, int moduleSize, bool loadedImage);
 
 // Stretches the square symbol image onto outputSide x outputSide pixels; a whole factor makes
 // every pixel a block. Empty when either side is not positive.

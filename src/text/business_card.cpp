@@ -77,15 +77,14 @@ int replaceAnsi(std::string& text, const std::string& from, const std::string& t
     return count;
 }
 
-void CardToMecard(std::string& text, int& inputType) {
-    if (inputType != 1) {
-        return;
+InputType CardToMecard(std::string& text, InputType inputType) {
+    if (inputType != InputType::BusinessCard) {
+        return inputType;
     }
     const auto& fields = cardFields();
     std::string mecard = text;
     if (replaceAnsi(mecard, fields[0].label, fields[0].field) == 0) {
-        inputType = 0;
-        return;
+        return InputType::Text;
     }
     for (std::size_t i = 1; i < fields.size(); ++i) {
         replaceAnsi(mecard, fields[i].label, fields[i].field);
@@ -98,21 +97,22 @@ void CardToMecard(std::string& text, int& inputType) {
         replaceAnsi(mecard, empty, "");
     }
     text = std::move(mecard);
+    return InputType::BusinessCard;
 }
 
-void MecardToCard(std::string& text, int& inputType) {
+bool MecardToCard(std::string& text) {
     if (text.size() < 10 || text.compare(0, kMecardName.size(), kMecardName) != 0) {
-        return;
+        return false;
     }
     const auto& fields = cardFields();
     if (replaceAnsi(text, kMecardName, fields[0].label) == 0) {
-        return;
+        return false;
     }
     for (std::size_t i = 1; i < fields.size(); ++i) {
         replaceAnsi(text, fields[i].field, kLineBreak + fields[i].label);
     }
     text.pop_back();
-    inputType = 1;
+    return true;
 }
 
 }  // namespace glyphor

@@ -14,12 +14,15 @@ const std::string& cardTemplate();
 // character of code page 936.
 int replaceAnsi(std::string& text, const std::string& from, const std::string& to);
 
-// In business-card mode (inputType 1) turns the form into a MECARD string. A form that has
-// lost its name label stays as it is and inputType drops to 0 (plain text).
-void CardToMecard(std::string& text, int& inputType);
+// What the text box holds; the values are the input type list's entries, in order.
+enum class InputType { Text = 0, BusinessCard = 1 };
 
-// Turns a MECARD string that starts with "MECARD:N:" back into the form and sets inputType to
-// 1; any other text is left alone.
-void MecardToCard(std::string& text, int& inputType);
+// For a business card turns the form into a MECARD string and returns the type the text now
+// has: a form that has lost its name label stays as it is and is plain text.
+InputType CardToMecard(std::string& text, InputType inputType);
+
+// Turns a MECARD string that starts with "MECARD:N:" back into the form and returns true;
+// any other text is left alone and false returned.
+bool MecardToCard(std::string& text);
 
 }  // namespace glyphor

@@ -8,6 +8,7 @@
 
 #include "app/fake_dialog_host.h"
 #include "app/glyphor_dlg.h"
+#include "glyphor/glyphor.h"
 #include "image/bitmap_file_writer.h"
 #include "image/clipboard_dib.h"
 #include "image/symbol_image.h"
@@ -173,6 +174,28 @@ TEST_F(ExportTest, PeerReaderReadsTheSavedFiles) {
         dlg.OnSaveImage();
         // zbarimg only: ZXingReader's image loader refuses the 32-bit colour layout.
         EXPECT_EQ(test::readWithZbarimg(path), c.stored);
+    }
+}
+
+// The dialog's files and the library's are one: a program, the command line and the dialog
+// given the same settings write the same bytes.
+TEST_F(ExportTest, SavedFilesAreTheLibrarysFiles) {
+    host.choose(kIdEcLevel, 3);
+    host.choose(kIdModuleSize, 6);
+    host.type("Glyphor 123");
+    MakeOptions make;
+    make.text = "Glyphor 123";
+    make.level = Level::H;
+    DrawOptions draw;
+    draw.moduleSize = 7;
+    const Symbol symbol = makeSymbol(make);
+    for (const int filterIndex : {1, 2}) {
+        const std::string path = dir.file("f" + std::to_string(filterIndex) + ".bmp");
+        host.fileReplies.push_back({true, path, filterIndex});
+        dlg.OnSaveImage();
+        const FileType type = filterIndex == 2 ? FileType::MonoBmp : FileType::Bmp;
+        EXPECT_EQ(test::readFileBytes(path), asString(renderFile(symbol, type, draw)))
+            << filterIndex;
     }
 }
 

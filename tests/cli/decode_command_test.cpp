@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "decoder/glyphor_image.h"
+#include "decoder/symbol_reader.h"
 #include "image/bitmap_file_writer.h"
 #include "image/png_file_writer.h"
 #include "support/process.h"
@@ -157,6 +159,105 @@ TEST(DecodeCommand, ModulesExactlyAsEncodedWithTheStageMessageOnFailure) {
     const test::ProcessResult unreadable = decode({"--modules", notPicture});
     EXPECT_EQ(unreadable.exitCode, 1);
     EXPECT_THAT(unreadable.err, HasSubstr(notPicture + ": "));
+}
+
+// --fast is the picture pipeline alone: its text, its matrix and its stage messages, for
+// pictures it reads and pictures it does not. Without it the whole reader reads more of them.
+TEST(DecodeCommand, FastIsThePicturePipelineAlone) {
+    test::TempDir dir;
+    const test::MadeSymbol clean = test::makeSymbolImage("fast and whole", 1, 3, -1, 4);
+    const test::MadeSymbol tiny = test::makeSymbolImage("one pixel a module", 1, 2, -1, 1);
+    test::MadeSymbol scratched = test::makeSymbolImage("format gone", 1, 2, -1, 4);
+    ASSERT_TRUE(clean.ok && tiny.ok && scratched.ok);
+    for (int k = 0; k < 9; ++k) {
+        if (k != 6) {
+            scratched.image.fillRect(8 * 4 + 16, k * 4 + 16, 4, 4, makePixel(255, 255, 255));
+            scratched.image.fillRect(k * 4 + 16, 8 * 4 + 16, 4, 4, makePixel(255, 255, 255));
+        }
+    }
+    for (int k = 0; k < 8; ++k) {
+        scratched.image.fillRect((24 - k) * 4 + 16, 8 * 4 + 16, 4, 4, makePixel(255, 255, 255));
+        scratched.image.fillRect(8 * 4 + 16, (24 - k) * 4 + 16, 4, 4, makePixel(255, 255, 255));
+    }
+    const struct {
+        const char* name;
+        Raster picture;
+        const char* wholeText;  // what the whole reader reads, or null
+    } cases[] = {
+        {"clean", clean.image, "fast and whole"},
+        {"turned 20 degrees", test::rotateByDegrees(clean.image, 20), "fast and whole"},
+        {"1 px/module", tiny.image, "one pixel a module"},
+        {"format scratched out", scratched.image, nullptr},
+        {"blank", Raster(90, 90, makePixel(255, 255, 255)), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("p.png");
+        ASSERT_TRUE(writePngFile(path, c.picture));
+        std::string text;
+        std::string message;
+        std::string rows;
+        try {
+            text = readSymbolFast(c.picture).text;
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+        try {
+            GlyphorImage image(c.picture);
+            image.decode();
+            rows = "version " + std::to_string(image.finderPattern->version) + "\n";
+            const ModuleMatrix m = image.moduleMatrix();
+            for (int y = 0; y < image.moduleGridSide; ++y) {
+                for (int x = 0; x < image.moduleGridSide; ++x) {
+                    rows += m[moduleIndex(x, y)] ? '#' : '.';
+                }
+                rows += '\n';
+            }
+        } catch (const std::exception&) {
+        }
+        const test::ProcessResult fast = decode({"--fast", path});
+        const test::ProcessResult json = decode({"--fast", "--json", path});
+        const test::ProcessResult modules = decode({"--fast", "--modules", path});
+        if (message.empty()) {
+            EXPECT_EQ(fast.exitCode, 0);
+            EXPECT_EQ(fast.out, text + "\n");
+            EXPECT_THAT(json.out, HasSubstr("\"text\":\"" + text + "\""));
+        } else {
+            EXPECT_EQ(fast.exitCode, 1);
+            EXPECT_EQ(fast.err, path + ": " + message + "\n");
+            EXPECT_EQ(json.out, "{\"file\":\"" + path + "\",\"error\":\"" + message + "\"}\n");
+        }
+        EXPECT_EQ(modules.out, rows);
+
+        const test::ProcessResult whole = decode({path});
+        if (c.wholeText) {
+            EXPECT_EQ(whole.exitCode, 0) << whole.err;
+            EXPECT_EQ(whole.out, std::string(c.wholeText) + "\n");
+        } else {
+            // Nothing reads it: the message is the picture pipeline's.
+            EXPECT_EQ(whole.err, fast.err);
+        }
+    }
+}
+
+TEST(DecodeCommand, ModulesOfWhicheverPathRead) {
+    test::TempDir dir;
+    const test::MatrixSymbol symbol = test::encodeFullSymbol(8, 2, 5);
+    std::string rows = "version 8\n";
+    for (int y = 0; y < symbol.side; ++y) {
+        for (int x = 0; x < symbol.side; ++x) {
+            rows += symbol.modules[moduleIndex(x, y)] ? '#' : '.';
+        }
+        rows += '\n';
+    }
+    // One pixel a module, turned a quarter: only the second path reads it.
+    const std::string path = dir.file("tiny.png");
+    ASSERT_TRUE(writePngFile(path, test::rotateQuarterTurns(test::symbolPicture(symbol, 1), 3)));
+    const test::ProcessResult whole = decode({"--modules", path});
+    EXPECT_EQ(whole.exitCode, 0) << whole.err;
+    EXPECT_EQ(whole.out, rows);
+    // The picture pipeline alone samples it wrongly.
+    EXPECT_NE(decode({"--fast", "--modules", path}).out, rows);
 }
 
 TEST(DecodeCommand, BadCommandLines) {

@@ -106,7 +106,7 @@ TEST(EncodeCommandTest, OutputsAreBuiltAsTheDialogBuildsThem) {
     ASSERT_TRUE(encoder.encode(2, 0, true, 6, std::string_view(text)));
     const ColorRef fg = 0x00804020, bg = 0x00E0F0FF;  // --fg #204080 --bg #FFF0E0
     const Raster image = buildSymbolImage(encoder.modules, encoder.side, fg, bg);
-    const Raster output = makeOutputImage(image, outputSide(image.width(), 2, false));
+    const Raster output = makeOutputImage(image, outputSide(image.width(), 3, false));
     const auto asString = [](const std::vector<std::uint8_t>& b) {
         return std::string(b.begin(), b.end());
     };

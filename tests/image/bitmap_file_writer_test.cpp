@@ -29,7 +29,7 @@ Raster versionOneOutput(int moduleSize, ColorRef fg = 0x000000, ColorRef bg = 0x
         m[moduleIndex(i, 0)] = 1;
     }
     const Raster image = buildSymbolImage(m, 21, fg, bg);
-    return makeOutputImage(image, outputSide(image.width(), moduleSize - 1, false));
+    return makeOutputImage(image, outputSide(image.width(), moduleSize, false));
 }
 
 TEST(BitmapFileWriterTest, HeaderFieldsAndSizes) {

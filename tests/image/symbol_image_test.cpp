@@ -62,18 +62,18 @@ TEST(SymbolImageTest, SideOutsideTheMatrixGivesNoImage) {
 
 TEST(SymbolImageTest, OutputSide) {
     struct Case {
-        int imageSide, moduleSizeIndex;
+        int imageSide, moduleSize;
         bool loaded;
         int expected;
     };
     const Case cases[] = {
-        {29, 0, false, 29},   {29, 3, false, 116}, {185, 19, false, 3700},
-        {200, 19, true, 200}, {200, 0, true, 200}, {29, -5, false, 29},
-        {29, 99, false, 580}, {0, 3, false, 0},    {1 << 30, 3, false, 0},
+        {29, 1, false, 29},  {29, 4, false, 116},    {185, 20, false, 3700}, {200, 20, true, 200},
+        {200, 1, true, 200}, {29, -5, false, 29},    {29, 0, false, 29},     {29, 99, false, 580},
+        {0, 4, false, 0},    {1 << 30, 4, false, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(outputSide(c.imageSide, c.moduleSizeIndex, c.loaded), c.expected)
-            << c.imageSide << " " << c.moduleSizeIndex << " " << c.loaded;
+        EXPECT_EQ(outputSide(c.imageSide, c.moduleSize, c.loaded), c.expected)
+            << c.imageSide << " " << c.moduleSize << " " << c.loaded;
     }
 }
 
@@ -83,7 +83,7 @@ TEST(SymbolImageTest, OutputImageMakesEveryModuleABlock) {
     };
     for (const Case& c : {Case{21, 1, 29}, Case{21, 4, 116}, Case{177, 20, 3700}}) {
         const Raster image = buildSymbolImage(scrambledMatrix(c.n), c.n, kRed, kPaleBlue);
-        const int d = outputSide(image.width(), c.moduleSize - 1, false);
+        const int d = outputSide(image.width(), c.moduleSize, false);
         ASSERT_EQ(d, c.expectedSide);
         const Raster output = makeOutputImage(image, d);
         ASSERT_EQ(output.width(), d);
@@ -113,11 +113,11 @@ TEST(SymbolImageTest, LoadedPictureKeepsItsTopLeftSquareAtAnyModuleSize) {
         const int s = std::min(w, h);
         ASSERT_EQ(image.width(), s);
         ASSERT_EQ(image.height(), s);
-        for (int index : {0, 3, 19}) {
-            const Raster output = makeOutputImage(image, outputSide(s, index, true));
+        for (int moduleSize : {1, 4, 20}) {
+            const Raster output = makeOutputImage(image, outputSide(s, moduleSize, true));
             Raster expected(s, s);
             expected.copyFrom(picture, 0, 0, s, s, 0, 0);
-            EXPECT_EQ(output, expected) << w << "x" << h << " index " << index;
+            EXPECT_EQ(output, expected) << w << "x" << h << " module size " << moduleSize;
         }
     }
     EXPECT_TRUE(buildLoadedImage(Raster()).empty());

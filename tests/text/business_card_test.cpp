@@ -42,28 +42,22 @@ TEST(BusinessCard, CardToMecardFollowsTheReplacementRules) {
     };
     for (const CardCase& c : cases) {
         std::string text = c.form;
-        int inputType = 1;
-        CardToMecard(text, inputType);
+        EXPECT_EQ(CardToMecard(text, InputType::BusinessCard), InputType::BusinessCard) << c.what;
         EXPECT_EQ(text, c.mecard) << c.what;
-        EXPECT_EQ(inputType, 1) << c.what;
     }
 }
 
 TEST(BusinessCard, FormWithoutNameLabelFallsBackToPlainText) {
     std::string text = ansi("->电话：123\r\n->公司：X");
     const std::string before = text;
-    int inputType = 1;
-    CardToMecard(text, inputType);
+    EXPECT_EQ(CardToMecard(text, InputType::BusinessCard), InputType::Text);
     EXPECT_EQ(text, before);
-    EXPECT_EQ(inputType, 0);
 }
 
 TEST(BusinessCard, PlainTextModeLeavesTheTextAlone) {
     std::string text = cardTemplate();
-    int inputType = 0;
-    CardToMecard(text, inputType);
+    EXPECT_EQ(CardToMecard(text, InputType::Text), InputType::Text);
     EXPECT_EQ(text, cardTemplate());
-    EXPECT_EQ(inputType, 0);
 }
 
 TEST(BusinessCard, MecardToCardFollowsTheReplacementRules) {
@@ -79,10 +73,8 @@ TEST(BusinessCard, MecardToCardFollowsTheReplacementRules) {
     };
     for (const CardCase& c : cases) {
         std::string text = c.mecard;
-        int inputType = 0;
-        MecardToCard(text, inputType);
+        EXPECT_TRUE(MecardToCard(text)) << c.what;
         EXPECT_EQ(text, c.form) << c.what;
-        EXPECT_EQ(inputType, 1) << c.what;
     }
 }
 
@@ -91,18 +83,15 @@ TEST(BusinessCard, MecardToCardLeavesOtherTextsAsPlainText) {
          {std::string("MECARD:N:"), std::string("MECARD:TEL:123;"), std::string("mecard:N:abc;"),
           std::string("hello world, MECARD:N:x;"), std::string()}) {
         const std::string before = text;
-        int inputType = 0;
-        MecardToCard(text, inputType);
+        EXPECT_FALSE(MecardToCard(text));
         EXPECT_EQ(text, before);
-        EXPECT_EQ(inputType, 0);
     }
 }
 
 TEST(BusinessCard, CardSurvivesTheWayThereAndBack) {
     std::string text = ansi("MECARD:N:张三;TEL:123;");
-    int inputType = 0;
-    MecardToCard(text, inputType);
-    CardToMecard(text, inputType);
+    ASSERT_TRUE(MecardToCard(text));
+    EXPECT_EQ(CardToMecard(text, InputType::BusinessCard), InputType::BusinessCard);
     EXPECT_EQ(text, ansi("MECARD:N:张三;TEL:123;"));
 }
 

@@ -1,0 +1,52 @@
+# The Python module, for Debian's own interpreter (not one from PATH, which may be another),
+# with the core linked in statically so that it imports from wherever it is installed.
+option(GLYPHOR_PYTHON "Build the Python module" ON)
+if(NOT GLYPHOR_PYTHON OR GLYPHOR_SANITIZE)
+    return()
+endif()
+if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+    set(Python3_EXECUTABLE /usr/bin/python3)
+endif()
+find_package(Python3 COMPONENTS Interpreter Development.Module)
+find_package(pybind11 CONFIG QUIET)
+if(NOT Python3_FOUND OR NOT pybind11_FOUND)
+    message(STATUS "Python module not built: python3-dev and pybind11-dev are needed")
+    return()
+endif()
+
+pybind11_add_module(glyphor_python MODULE src/python/glyphor_module.cpp)
+set_target_properties(glyphor_python PROPERTIES
+    OUTPUT_NAME glyphor LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/python)
+# The API's headers only; the core comes in as a library file, without its include folders.
+target_include_directories(glyphor_python PRIVATE
+    ${CMAKE_SOURCE_DIR}/include ${CMAKE_BINARY_DIR}/include)
+target_compile_definitions(glyphor_python PRIVATE GLYPHOR_STATIC_DEFINE)
+add_dependencies(glyphor_python glyphor_core)
+target_link_libraries(glyphor_python PRIVATE
+    $<TARGET_FILE:glyphor_core> PNG::PNG JPEG::JPEG Iconv::Iconv)
+
+# Where the interpreter looks below the prefix installed to: Debian's own folder for /usr,
+# the version's site folder elsewhere. Known only when installing.
+set(GLYPHOR_PYTHON_VERSION ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR})
+install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+        set(site lib/python3/dist-packages)
+    else()
+        set(site lib/python${GLYPHOR_PYTHON_VERSION}/dist-packages)
+    endif()
+    file(INSTALL \"$<TARGET_FILE:glyphor_python>\"
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${site}\")
+    if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${site}/$<TARGET_FILE_NAME:glyphor_python>\")
+    endif()
+")
+
+add_test(NAME python_module
+         COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider
+                 ${CMAKE_SOURCE_DIR}/tests/python)
+set_tests_properties(python_module PROPERTIES ENVIRONMENT
+    "PYTHONPATH=${CMAKE_BINARY_DIR}/python;GLYPHOR_CLI=$<TARGET_FILE:glyphor-cli>;QRENCODE=${QRENCODE}")
+
+set_property(TEST installed_tree APPEND PROPERTY
+    ENVIRONMENT "GLYPHOR_PYTHON=${Python3_EXECUTABLE}")

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "glyphor/export.h"
+#include "glyphor/symbol.h"
+
+namespace glyphor {
+
+// Module sizes a drawing may take, in pixels (or SVG user units) per module.
+inline constexpr int kMinModuleSize = 1;
+inline constexpr int kMaxModuleSize = 20;
+
+// How to draw a symbol.
+struct DrawOptions {
+    int moduleSize = 4;                   // kMinModuleSize..kMaxModuleSize
+    std::uint32_t foreground = 0x000000;  // 0xRRGGBB
+    std::uint32_t background = 0xFFFFFF;  // 0xRRGGBB
+    int quietZone = 4;                    // light border, in modules
+};
+
+enum class FileType {
+    Bmp,      // 32-bit colour bitmap
+    MonoBmp,  // 1-bit bitmap: exactly white pixels light, all others dark
+    Png,      // grey when both colours are grey, RGB otherwise
+    Svg,      // scalable; width and height are the side times the module size
+    Text,     // UTF-8 block characters for a terminal (module size and colours unused)
+};
+
+// The file type a file name's extension names (.bmp, .png, .svg, .txt); throws Error(Usage)
+// for any other. MonoBmp is never chosen by name.
+GLYPHOR_API FileType fileTypeForPath(const std::string& path);
+
+// The bytes of the file. Throws Error(Usage) for options out of range and Error(Write) when
+// the picture cannot be made.
+GLYPHOR_API std::vector<std::uint8_t> renderFile(const Symbol& symbol, FileType type,
+                                                 const DrawOptions& options = {});
+
+// Writes renderFile's bytes; a file already there is replaced only once the new one is whole.
+// Throws as renderFile, and Error(Write) when the file cannot be written.
+GLYPHOR_API void writeFile(const std::string& path, const Symbol& symbol, FileType type,
+                           const DrawOptions& options = {});
+
+}  // namespace glyphor

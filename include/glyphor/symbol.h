@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "glyphor/export.h"
+
+namespace glyphor {
+
+// Error correction level: about 7, 15, 25 and 30 % of the codewords may be restored.
+enum class Level { L, M, Q, H };
+
+// How text is stored in a symbol: UTF-8, or the Chinese ANSI code page 936 (GBK).
+enum class Charset { Utf8, Ansi };
+
+// Longer texts are refused without being looked at; no symbol holds even a tenth of this.
+inline constexpr std::size_t kMaxTextBytes = 64 * 1024;
+
+// How to make a symbol.
+struct MakeOptions {
+    std::string text;  // UTF-8 (stored as code page 936 when charset is Ansi), or any bytes
+    Level level = Level::M;
+    int version = 0;         // 1..40, or 0 for the smallest that holds the text
+    bool autoExtend = true;  // a larger version when the text does not fit the given one
+    int mask = -1;           // 0..7, or -1 for the one with the lowest penalty
+    Charset charset = Charset::Utf8;
+};
+
+// A made symbol: side x side modules, row by row, 1 dark, without the quiet zone.
+struct Symbol {
+    int version = 0;
+    int mask = 0;
+    Level level = Level::M;
+    int side = 0;
+    std::vector<std::uint8_t> modules;
+
+    bool dark(int x, int y) const { return modules[static_cast<std::size_t>(y) * side + x] != 0; }
+};
+
+// Throws Error(Usage) for settings out of range and Error(Encode) saying why the text does
+// not fit.
+GLYPHOR_API Symbol makeSymbol(const MakeOptions& options);
+
+// UTF-8 text as the symbol stores it in `charset`. For Ansi, a character without a code page
+// 936 form becomes '?' and a leading byte-order mark is dropped; Utf8 leaves it as it is.
+GLYPHOR_API std::string encodeText(std::string_view text, Charset charset);
+
+// Stored bytes as UTF-8 text, as the dialog shows them: code page 936 converted, or UTF-8
+// with invalid sequences repaired and a leading byte-order mark dropped.
+GLYPHOR_API std::string decodeText(std::string_view data, Charset charset);
+
+// The bytes as valid UTF-8: every invalid sequence becomes U+FFFD.
+GLYPHOR_API std::string validUtf8(std::string_view bytes);
+
+}  // namespace glyphor

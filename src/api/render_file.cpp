@@ -1,0 +1,121 @@
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "api/module_layout.h"
+#include "api/symbol_drawing.h"
+#include "glyphor/drawing.h"
+#include "glyphor/error.h"
+#include "image/bitmap_file_writer.h"
+#include "image/file_replacer.h"
+#include "image/png_file_writer.h"
+#include "image/svg_file_writer.h"
+#include "image/symbol_image.h"
+#include "image/terminal_renderer.h"
+
+namespace glyphor {
+namespace {
+
+// The dialog keeps colours as 0x00BBGGRR.
+ColorRef colorRefFromRgb(std::uint32_t rgb) {
+    return ((rgb >> 16) & 0xFFu) | (rgb & 0xFF00u) | ((rgb & 0xFFu) << 16);
+}
+
+void checkDrawing(const Symbol& symbol, const DrawOptions& o) {
+    if (symbol.side < 1 || symbol.side > kMatrixStride ||
+        symbol.modules.size() != static_cast<std::size_t>(symbol.side) * symbol.side) {
+        throw Error(ErrorKind::Usage, "the symbol has no modules, or not side x side of them");
+    }
+    if (o.moduleSize < kMinModuleSize || o.moduleSize > kMaxModuleSize) {
+        throw Error(ErrorKind::Usage, "the module size must be " + std::to_string(kMinModuleSize) +
+                                          " to " + std::to_string(kMaxModuleSize));
+    }
+    if (o.foreground > 0xFFFFFFu || o.background > 0xFFFFFFu) {
+        throw Error(ErrorKind::Usage, "a colour must be 0xRRGGBB");
+    }
+    if (o.quietZone != kQuietZoneModules) {
+        throw Error(ErrorKind::Usage, "the quiet zone must be 4 modules");
+    }
+}
+
+}  // namespace
+
+Raster drawSymbolImage(const Symbol& symbol, const DrawOptions& o) {
+    checkDrawing(symbol, o);
+    return buildSymbolImage(moduleMatrixFrom(symbol.modules, symbol.side), symbol.side,
+                            colorRefFromRgb(o.foreground), colorRefFromRgb(o.background));
+}
+
+FileType fileTypeForPath(const std::string& path) {
+    const std::size_t dot = path.find_last_of('.');
+    const std::size_t slash = path.find_last_of('/');
+    std::string extension;
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        extension = path.substr(dot + 1);
+    }
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == "bmp") {
+        return FileType::Bmp;
+    }
+    if (extension == "png") {
+        return FileType::Png;
+    }
+    if (extension == "svg") {
+        return FileType::Svg;
+    }
+    if (extension == "txt") {
+        return FileType::Text;
+    }
+    throw Error(ErrorKind::Usage, "cannot tell the file type of '" + path +
+                                      "': the name must end in .bmp, .png, .svg or .txt");
+}
+
+std::vector<std::uint8_t> renderFile(const Symbol& symbol, FileType type, const DrawOptions& o) {
+    checkDrawing(symbol, o);
+    const ModuleMatrix matrix = moduleMatrixFrom(symbol.modules, symbol.side);
+    const ColorRef foreground = colorRefFromRgb(o.foreground);
+    const ColorRef background = colorRefFromRgb(o.background);
+    // The dialog shows and saves the same image.
+    const auto outputImage = [&] {
+        const Raster image = drawSymbolImage(symbol, o);
+        return makeOutputImage(image, outputSide(image.width(), o.moduleSize, false));
+    };
+    std::vector<std::uint8_t> data;
+    std::string text;
+    switch (type) {
+        case FileType::Bmp:
+        case FileType::MonoBmp:
+            data = encodeBitmapFile(outputImage(), type == FileType::MonoBmp);
+            break;
+        case FileType::Png:
+            data = encodePngFile(outputImage());
+            break;
+        case FileType::Svg:
+            text = buildSymbolSvg(matrix, symbol.side, o.moduleSize, foreground, background);
+            break;
+        case FileType::Text:
+            text = renderSymbolForTerminal(matrix, symbol.side);
+            break;
+        default:
+            throw Error(ErrorKind::Usage, "unknown file type");
+    }
+    if (!text.empty()) {
+        data.assign(text.begin(), text.end());
+    }
+    if (data.empty()) {
+        throw Error(ErrorKind::Write, "cannot build the output image");
+    }
+    return data;
+}
+
+void writeFile(const std::string& path, const Symbol& symbol, FileType type,
+               const DrawOptions& options) {
+    const std::vector<std::uint8_t> data = renderFile(symbol, type, options);
+    if (!replaceFileContents(path, data.data(), data.size())) {
+        throw Error(ErrorKind::Write, "cannot write '" + path + "'");
+    }
+}
+
+}  // namespace glyphor

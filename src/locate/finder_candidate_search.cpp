@@ -1,0 +1,164 @@
+#include "locate/finder_candidate_search.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace glyphor {
+namespace {
+
+// Scan lines found beyond this many in one picture are not followed up: noise and textures
+// must not cost more than a read.
+constexpr int kMaxConfirmations = 4000;
+
+}  // namespace
+
+bool fitsFinderRatio(const int runs[5]) {
+    const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
+    if (total < 7 || runs[2] < runs[1] || runs[2] < runs[3]) {
+        return false;
+    }
+    // With m = total / 7: each outer run within m / 2 + 1/2 of m, the centre within
+    // 1.1 m + 1/2 of 3 m, so that runs at one pixel per module pushed by a pixel still fit.
+    // In whole numbers, scaled by 14 and 70.
+    auto single = [&](int run) { return std::abs(14 * run - 2 * total) <= total + 7; };
+    return single(runs[0]) && single(runs[1]) && single(runs[3]) && single(runs[4]) &&
+           std::abs(70 * runs[2] - 30 * total) <= 11 * total + 35;
+}
+
+CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy, int maxSteps) {
+    CrossingRuns result;
+    if (!bits.contains(x, y) || bits.at(x, y) != 1) {
+        return result;
+    }
+    // counts[0] centre dark, [1] light, [2] outer dark, for each way.
+    int counts[2][3] = {{0, 0, 0}, {0, 0, 0}};
+    for (int way = 0; way < 2; ++way) {
+        const int sx = way == 0 ? -dx : dx;
+        const int sy = way == 0 ? -dy : dy;
+        int px = x;
+        int py = y;
+        int run = 0;
+        int steps = 0;
+        if (way == 1) {
+            // The start pixel belongs to the first way's centre run.
+            px += sx;
+            py += sy;
+            steps = 1;
+        }
+        while (run < 3 && steps <= maxSteps && bits.contains(px, py)) {
+            const int want = run == 1 ? 0 : 1;
+            if (bits.at(px, py) == want) {
+                counts[way][run] += 1;
+                px += sx;
+                py += sy;
+                ++steps;
+            } else {
+                ++run;
+            }
+        }
+        // The outer dark run ends at the picture's edge or at light; anything else is too long.
+        if (run < 2 || counts[way][2] == 0 || (run == 2 && steps > maxSteps)) {
+            return result;
+        }
+    }
+    const int runs[5] = {counts[0][2], counts[0][1], counts[0][0] + counts[1][0], counts[1][1],
+                         counts[1][2]};
+    if (!fitsFinderRatio(runs)) {
+        return result;
+    }
+    result.fits = true;
+    result.total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
+    // Start pixel spans [0, 1) along the way: the centre run covers [-(a - 1), b + 1).
+    result.centreOffset = (counts[1][0] + 1 - (counts[0][0] - 1)) / 2.0;
+    return result;
+}
+
+std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int maxCandidates) {
+    const int w = bits.width();
+    const int h = bits.height();
+    std::vector<FinderCandidate> found;
+    const int rowStep = h > 1600 ? 2 : 1;
+    int confirmations = 0;
+    auto confirm = [&](double cx, int y, double horizontalTotal) -> bool {
+        const int maxSteps = static_cast<int>(horizontalTotal * 1.5) + 3;
+        int ix = static_cast<int>(cx);
+        const CrossingRuns vertical = crossFinder(bits, ix, y, 0, 1, maxSteps);
+        if (!vertical.fits) {
+            return false;
+        }
+        const double cy = y + vertical.centreOffset;
+        const int iy = static_cast<int>(cy);
+        const CrossingRuns horizontal = crossFinder(bits, ix, iy, 1, 0, maxSteps);
+        if (!horizontal.fits) {
+            return false;
+        }
+        const double rx = ix + horizontal.centreOffset;
+        ix = static_cast<int>(rx);
+        const CrossingRuns down = crossFinder(bits, ix, iy, 1, 1, maxSteps);
+        const CrossingRuns up = crossFinder(bits, ix, iy, 1, -1, maxSteps);
+        // A logo or a stain over one corner of the pattern breaks one diagonal only.
+        if (!down.fits && !up.fits) {
+            return false;
+        }
+        const double diagonal = std::sqrt(2.0) * (down.fits ? down.total : up.total);
+        const double lengths[4] = {horizontal.total, vertical.total, diagonal,
+                                   std::sqrt(2.0) * (up.fits ? up.total : down.total)};
+        const double shortest = *std::min_element(lengths, lengths + 4);
+        const double longest = *std::max_element(lengths, lengths + 4);
+        if (longest > 2.2 * shortest + 2) {
+            return false;
+        }
+        const double moduleSize = shortest / 7;
+        const PicturePoint centre{rx, cy};
+        for (FinderCandidate& c : found) {
+            const double dx = c.centre.x - centre.x;
+            const double dy = c.centre.y - centre.y;
+            const double reach = 2 * std::max(c.moduleSize, moduleSize) + 1;
+            if (dx * dx + dy * dy <= reach * reach &&
+                std::max(c.moduleSize, moduleSize) < 1.6 * std::min(c.moduleSize, moduleSize)) {
+                const double n = c.count;
+                c.centre.x = (c.centre.x * n + centre.x) / (n + 1);
+                c.centre.y = (c.centre.y * n + centre.y) / (n + 1);
+                c.moduleSize = (c.moduleSize * n + moduleSize) / (n + 1);
+                ++c.count;
+                return true;
+            }
+        }
+        found.push_back({centre, moduleSize, 1});
+        return true;
+    };
+    for (int y = 0; y < h && confirmations < kMaxConfirmations; y += rowStep) {
+        const std::uint8_t* row = bits.row(y);
+        // The five latest runs, oldest first; runEnd is where the latest ended.
+        int runs[5] = {0, 0, 0, 0, 0};
+        int filled = 0;
+        int x = 0;
+        while (x < w) {
+            const std::uint8_t colour = row[x];
+            int end = x + 1;
+            while (end < w && row[end] == colour) {
+                ++end;
+            }
+            std::copy(runs + 1, runs + 5, runs);
+            runs[4] = end - x;
+            ++filled;
+            if (colour == 1 && filled >= 5 && fitsFinderRatio(runs)) {
+                const double cx = end - runs[4] - runs[3] - runs[2] / 2.0;
+                const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
+                if (confirm(cx, y, total)) {
+                    ++confirmations;
+                }
+            }
+            x = end;
+        }
+    }
+    std::stable_sort(
+        found.begin(), found.end(),
+        [](const FinderCandidate& a, const FinderCandidate& b) { return a.count > b.count; });
+    if (static_cast<int>(found.size()) > maxCandidates) {
+        found.resize(maxCandidates);
+    }
+    return found;
+}
+
+}  // namespace glyphor

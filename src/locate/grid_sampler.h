@@ -1,0 +1,133 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "decoder/binary_pixels.h"
+#include "encoder/module_matrix.h"
+#include "locate/perspective_transform.h"
+#include "locate/symbol_information.h"
+
+namespace glyphor {
+
+// Module coordinates to pixels region by region: the alignment patterns' lattice splits the
+// symbol into cells, each with its own transform, so that a bent surface does not carry one
+// region's error into the next.
+class RegionTransform {
+  public:
+    // lines: module coordinates of the lattice lines, ascending (at least two); cells
+    // (lines - 1) squared, indexed [row][column].
+    RegionTransform(std::vector<double> lines, std::vector<PerspectiveTransform> cells)
+        : lines_(std::move(lines)), cells_(std::move(cells)) {}
+
+    PicturePoint map(double u, double v) const {
+        return cells_[cellOf(v) * (lines_.size() - 1) + cellOf(u)].map(u, v);
+    }
+
+  private:
+    std::size_t cellOf(double t) const {
+        std::size_t c = 0;
+        while (c + 2 < lines_.size() && t >= lines_[c + 1]) {
+            ++c;
+        }
+        return c;
+    }
+
+    std::vector<double> lines_;
+    std::vector<PerspectiveTransform> cells_;
+};
+
+// Reads side x side modules at their centres through the map into modules (column x, row y,
+// 1 dark). Where modules are several pixels wide, five points of each vote, so that specks
+// do not flip them. False when more than a few module centres fall outside the picture.
+template <class Map>
+bool sampleGrid(const BinaryPixels& bits, const Map& map, int side, double moduleSize,
+                ModuleMatrix& modules) {
+    const bool vote = moduleSize >= 3;
+    int outside = 0;
+    const int allowed = side * side / 50;
+    auto sample = [&](double u, double v) -> int {
+        const PicturePoint p = map.map(u, v);
+        const int x = static_cast<int>(std::floor(p.x));
+        const int y = static_cast<int>(std::floor(p.y));
+        if (!bits.contains(x, y)) {
+            return -1;
+        }
+        return bits.at(x, y);
+    };
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const double u = x + 0.5;
+            const double v = y + 0.5;
+            int centre = sample(u, v);
+            if (centre < 0) {
+                modules[moduleIndex(x, y)] = 0;
+                if (++outside > allowed) {
+                    return false;
+                }
+                continue;
+            }
+            if (vote) {
+                int dark = centre * 2;
+                for (const auto& [du, dv] : {std::pair{-0.25, -0.25}, std::pair{0.25, -0.25},
+                                             std::pair{-0.25, 0.25}, std::pair{0.25, 0.25}}) {
+                    dark += std::max(0, sample(u + du, v + dv));
+                }
+                centre = dark > 3 || (dark == 3 && centre == 1) ? 1 : 0;
+            }
+            modules[moduleIndex(x, y)] = static_cast<std::uint8_t>(centre);
+        }
+    }
+    return true;
+}
+
+// Samples only the format information's modules (into modules): how near a code it is as
+// sampled or mirrored, whichever is nearer; 16 when neither is within 3 bits. Near the
+// finders, so a map that holds there is enough.
+template <class Map>
+int formatDistanceThrough(const BinaryPixels& bits, const Map& map, int side,
+                          ModuleMatrix& modules) {
+    auto sample = [&](int x, int y) {
+        const PicturePoint p = map.map(x + 0.5, y + 0.5);
+        modules[moduleIndex(x, y)] =
+            bits.atOrLight(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)));
+    };
+    for (int k = 0; k < 9; ++k) {
+        sample(k, 8);
+        sample(8, k);
+        sample(side - 1 - k, 8);
+        sample(8, side - 1 - k);
+    }
+    const int asSampled = readFormatInformation(modules, side).distance;
+    for (int k = 0; k < 9; ++k) {
+        std::swap(modules[moduleIndex(k, 8)], modules[moduleIndex(8, k)]);
+        std::swap(modules[moduleIndex(side - 1 - k, 8)], modules[moduleIndex(8, side - 1 - k)]);
+    }
+    return std::min(asSampled, readFormatInformation(modules, side).distance);
+}
+
+// Whether the timing patterns mostly alternate through the map: random texture comes within
+// 3 bits of a format code about half the time, and passes this test hardly ever. A format
+// within one bit is rare enough by chance to go without it (a logo may cover the timing
+// patterns of a small symbol).
+template <class Map>
+bool timingAlternatesThrough(const BinaryPixels& bits, const Map& map, int side,
+                             int formatDistance) {
+    if (formatDistance <= 1) {
+        return true;
+    }
+    auto sample = [&](int x, int y) {
+        const PicturePoint p = map.map(x + 0.5, y + 0.5);
+        return bits.atOrLight(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)));
+    };
+    int broken = 0;
+    for (int k = 8; k < side - 8; ++k) {
+        const int expected = k % 2 == 0 ? 1 : 0;
+        broken += (sample(k, 6) != expected) + (sample(6, k) != expected);
+    }
+    return broken <= (side - 16) / 2;
+}
+
+}  // namespace glyphor

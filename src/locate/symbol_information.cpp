@@ -1,0 +1,117 @@
+#include "locate/symbol_information.h"
+
+#include <bit>
+#include <cstdint>
+#include <utility>
+
+#include "encoder/symbol_tables.h"
+
+namespace glyphor {
+namespace {
+
+// Module (x, y) of bit k of each copy of the format information.
+void formatCells(int side, int copy, int k, int& x, int& y) {
+    if (copy == 0) {
+        static constexpr int kFirst[15][2] = {{8, 0}, {8, 1}, {8, 2}, {8, 3}, {8, 4},
+                                              {8, 5}, {8, 7}, {8, 8}, {7, 8}, {5, 8},
+                                              {4, 8}, {3, 8}, {2, 8}, {1, 8}, {0, 8}};
+        x = kFirst[k][0];
+        y = kFirst[k][1];
+    } else if (k < 8) {
+        x = side - 1 - k;
+        y = 8;
+    } else {
+        x = 8;
+        y = side - 15 + k;
+    }
+}
+
+}  // namespace
+
+FormatFit readFormatInformation(const ModuleMatrix& modules, int side) {
+    FormatFit best;
+    for (int copy = 0; copy < 2; ++copy) {
+        std::uint32_t read = 0;
+        for (int k = 0; k < 15; ++k) {
+            int x = 0;
+            int y = 0;
+            formatCells(side, copy, k, x, y);
+            read |= static_cast<std::uint32_t>(modules[moduleIndex(x, y)] != 0) << k;
+        }
+        read ^= formatMask;
+        for (int f = 0; f < 32; ++f) {
+            const int d = std::popcount(read ^ formatInfoCodes[f]);
+            if (d <= 3 && d < best.distance) {
+                best = {f, d};
+            }
+        }
+    }
+    return best;
+}
+
+VersionFit nearestVersion(std::uint32_t read) {
+    VersionFit best;
+    for (std::size_t k = 0; k < versionInfoCodes.size(); ++k) {
+        const int d = std::popcount(read ^ versionInfoCodes[k]);
+        if (d <= 3 && d < best.distance) {
+            best = {static_cast<int>(k) + 7, d};
+        }
+    }
+    return best;
+}
+
+void writeFormatInformation(ModuleMatrix& modules, int side, int format) {
+    const std::uint32_t code = formatInfoCodes[format] ^ formatMask;
+    for (int copy = 0; copy < 2; ++copy) {
+        for (int k = 0; k < 15; ++k) {
+            int x = 0;
+            int y = 0;
+            formatCells(side, copy, k, x, y);
+            modules[moduleIndex(x, y)] = (code >> k) & 1;
+        }
+    }
+}
+
+VersionFit readVersionInformation(const ModuleMatrix& modules, int side) {
+    int bestVersion = 0;
+    int bestDistance = 4;
+    for (int copy = 0; copy < 2; ++copy) {
+        std::uint32_t read = 0;
+        for (int i = 0; i < 6; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                const int x = copy == 0 ? side - 11 + j : i;
+                const int y = copy == 0 ? i : side - 11 + j;
+                read |= static_cast<std::uint32_t>(modules[moduleIndex(x, y)] != 0) << (3 * i + j);
+            }
+        }
+        const VersionFit fit = nearestVersion(read);
+        if (fit.version != 0 && fit.distance < bestDistance) {
+            bestDistance = fit.distance;
+            bestVersion = fit.version;
+        }
+    }
+    return bestVersion == 0 ? VersionFit{} : VersionFit{bestVersion, bestDistance};
+}
+
+bool offerOriented(SampledSymbol& symbol, const SymbolAcceptor& accept) {
+    const int asSampled = readFormatInformation(symbol.modules, symbol.side).distance;
+    transposeSymbol(symbol);
+    const int mirrored = readFormatInformation(symbol.modules, symbol.side).distance;
+    if (mirrored < asSampled && accept(symbol)) {
+        return true;
+    }
+    transposeSymbol(symbol);
+    if (asSampled <= 3 && accept(symbol)) {
+        return true;
+    }
+    if (mirrored <= 3 && mirrored >= asSampled) {
+        transposeSymbol(symbol);
+        if (accept(symbol)) {
+            return true;
+        }
+        transposeSymbol(symbol);
+    }
+    return false;
+}
+
+}  // namespace glyphor

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "encoder/module_matrix.h"
+#include "locate/located_symbol.h"
+
+namespace glyphor {
+
+// The format information nearest to what either copy holds, and how many bits it is away;
+// format -1 when no code lies within 3 bits of either copy.
+struct FormatFit {
+    int format = -1;
+    int distance = 16;
+};
+FormatFit readFormatInformation(const ModuleMatrix& modules, int side);
+
+// Both copies set to the format's code, so that whichever copy is read gives it.
+void writeFormatInformation(ModuleMatrix& modules, int side, int format);
+
+// The version both copies of the version information point to (the nearer code, within 3
+// bits) and its distance; version 0 when neither copy is that near any code.
+struct VersionFit {
+    int version = 0;
+    int distance = 18;
+};
+VersionFit readVersionInformation(const ModuleMatrix& modules, int side);
+// The version whose code lies nearest the 18 bits read (bit 3i + j: block row i, column j),
+// within 3 bits.
+VersionFit nearestVersion(std::uint32_t read);
+
+// Offers the symbol as sampled and mirrored, the one whose format information fits better
+// first, either only when its format fits; true when accept took one.
+bool offerOriented(SampledSymbol& symbol, const SymbolAcceptor& accept);
+
+}  // namespace glyphor

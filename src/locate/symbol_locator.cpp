@@ -1,0 +1,274 @@
+#include "locate/symbol_locator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "decoder/decoder_tables.h"
+#include "locate/alignment_search.h"
+#include "locate/finder_edge_corner.h"
+#include "locate/grid_sampler.h"
+#include "locate/perspective_transform.h"
+#include "locate/symbol_information.h"
+
+namespace glyphor {
+namespace {
+
+// One module's steps at (u, v) of the map.
+ModuleSteps stepsAt(const PerspectiveTransform& t, double u, double v) {
+    const PicturePoint at = t.map(u, v);
+    const PicturePoint right = t.map(u + 1, v);
+    const PicturePoint below = t.map(u, v + 1);
+    return {{right.x - at.x, right.y - at.y}, {below.x - at.x, below.y - at.y}};
+}
+
+struct Frame {
+    PicturePoint topLeft;
+    PicturePoint topRight;
+    PicturePoint bottomLeft;
+    double moduleSize = 0;
+};
+
+// The transforms worth sampling a symbol of this side through, best first: through the
+// bottom-right alignment pattern where one is found near where the finders predict it,
+// through the corner the finders' edges give, and the parallelogram of the finder centres.
+std::vector<PerspectiveTransform> frameTransforms(const BinaryPixels& bits, const Frame& f,
+                                                  int side) {
+    const double far = side - 3.5;
+    PerspectiveTransform affine;
+    affine.fitAffine({PicturePoint{3.5, 3.5}, PicturePoint{far, 3.5}, PicturePoint{3.5, far}},
+                     {f.topLeft, f.topRight, f.bottomLeft});
+    std::vector<PerspectiveTransform> transforms;
+    auto through = [&](PicturePoint module, PicturePoint pixel) {
+        PerspectiveTransform t;
+        if (t.fit({PicturePoint{3.5, 3.5}, PicturePoint{far, 3.5}, PicturePoint{3.5, far}, module},
+                  {f.topLeft, f.topRight, f.bottomLeft, pixel})) {
+            transforms.push_back(t);
+        }
+    };
+    if (side > 21) {
+        const double a = side - 6.5;
+        // A tilt moves the far corner away from where the parallelogram puts it, more so in
+        // larger symbols.
+        const double radius = f.moduleSize * std::clamp(side * 0.1, 4.0, 12.0);
+        if (const auto found =
+                findAlignmentPattern(bits, affine.map(a, a), stepsAt(affine, a, a), radius)) {
+            through(PicturePoint{a, a}, *found);
+        }
+    }
+    if (const auto corner = cornerFromFinderEdges(bits, affine, side)) {
+        through(PicturePoint{double(side), double(side)}, *corner);
+    }
+    transforms.push_back(affine);
+    return transforms;
+}
+
+// Every alignment pattern looked for where the transform predicts it; each cell of their
+// lattice gets the transform of its four corners.
+RegionTransform regionTransform(const BinaryPixels& bits, const PerspectiveTransform& global,
+                                int version, double moduleSize) {
+    const VersionRecord& record = decoderVersionTable[version];
+    std::vector<double> lines{6.5};
+    for (int k = 0; k < record.alignmentCount; ++k) {
+        lines.push_back(record.alignmentPositions[k] + 0.5);
+    }
+    const int n = static_cast<int>(lines.size());
+    std::vector<PicturePoint> points(n * n);
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const PicturePoint predicted = global.map(lines[i], lines[j]);
+            const bool finderCorner =
+                (i == 0 && j == 0) || (i == 0 && j == n - 1) || (i == n - 1 && j == 0);
+            std::optional<PicturePoint> found;
+            if (!finderCorner) {
+                found = findAlignmentPattern(bits, predicted, stepsAt(global, lines[i], lines[j]),
+                                             2.5 * moduleSize);
+            }
+            points[j * n + i] = found ? *found : predicted;
+        }
+    }
+    std::vector<PerspectiveTransform> cells((n - 1) * (n - 1));
+    for (int j = 0; j + 1 < n; ++j) {
+        for (int i = 0; i + 1 < n; ++i) {
+            PerspectiveTransform& cell = cells[j * (n - 1) + i];
+            if (!cell.fit({PicturePoint{lines[i], lines[j]}, PicturePoint{lines[i + 1], lines[j]},
+                           PicturePoint{lines[i + 1], lines[j + 1]},
+                           PicturePoint{lines[i], lines[j + 1]}},
+                          {points[j * n + i], points[j * n + i + 1], points[(j + 1) * n + i + 1],
+                           points[(j + 1) * n + i]})) {
+                cell = global;
+            }
+        }
+    }
+    return RegionTransform(std::move(lines), std::move(cells));
+}
+
+// One module's step at a finder along a unit direction: the pattern's width across its centre
+// is seven modules. Zero when its edges are not found.
+double finderPitch(const BinaryPixels& bits, PicturePoint centre, double ux, double uy,
+                   double moduleSize) {
+    const double reach = 4 * moduleSize + 2;
+    const auto ahead =
+        finderEdgeAlong(bits, centre, {centre.x + ux * reach, centre.y + uy * reach});
+    const auto behind =
+        finderEdgeAlong(bits, centre, {centre.x - ux * reach, centre.y - uy * reach});
+    if (!ahead || !behind) {
+        return 0;
+    }
+    return std::hypot(ahead->x - behind->x, ahead->y - behind->y) / 7;
+}
+
+// The finders' own module steps along the symbol's rows and columns, where surfaces and tilts
+// make them differ from one finder to the next and from rows to columns.
+struct FinderPitches {
+    double along[3] = {0, 0, 0};  // top-left, top-right, bottom-left
+    double down[3] = {0, 0, 0};
+    PicturePoint alongUnit;
+    PicturePoint downUnit;
+};
+
+FinderPitches measurePitches(const BinaryPixels& bits, const Frame& f) {
+    FinderPitches p;
+    const double la = std::hypot(f.topRight.x - f.topLeft.x, f.topRight.y - f.topLeft.y);
+    const double ld = std::hypot(f.bottomLeft.x - f.topLeft.x, f.bottomLeft.y - f.topLeft.y);
+    p.alongUnit = {(f.topRight.x - f.topLeft.x) / la, (f.topRight.y - f.topLeft.y) / la};
+    p.downUnit = {(f.bottomLeft.x - f.topLeft.x) / ld, (f.bottomLeft.y - f.topLeft.y) / ld};
+    const PicturePoint centres[3] = {f.topLeft, f.topRight, f.bottomLeft};
+    for (int k = 0; k < 3; ++k) {
+        p.along[k] = finderPitch(bits, centres[k], p.alongUnit.x, p.alongUnit.y, f.moduleSize);
+        p.down[k] = finderPitch(bits, centres[k], p.downUnit.x, p.downUnit.y, f.moduleSize);
+    }
+    return p;
+}
+
+// The version information read beside the top-right and bottom-left finders with their own
+// module steps, so that it needs no side; 0 when neither copy is near a code.
+VersionFit versionBesideFinders(const BinaryPixels& bits, const Frame& f, const FinderPitches& p) {
+    VersionFit best;
+    for (int copy = 0; copy < 2; ++copy) {
+        const int k = copy == 0 ? 1 : 2;
+        if (p.along[k] <= 0 || p.down[k] <= 0) {
+            continue;
+        }
+        const PicturePoint c = copy == 0 ? f.topRight : f.bottomLeft;
+        const PicturePoint u = {p.alongUnit.x * p.along[k], p.alongUnit.y * p.along[k]};
+        const PicturePoint v = {p.downUnit.x * p.down[k], p.downUnit.y * p.down[k]};
+        std::uint32_t read = 0;
+        for (int i = 0; i < 6; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                // Block cell (j, i) beside the top-right finder, (i, j) beside the bottom-left.
+                const double du = copy == 0 ? j - 7 : i - 3;
+                const double dv = copy == 0 ? i - 3 : j - 7;
+                const double x = c.x + du * u.x + dv * v.x;
+                const double y = c.y + du * u.y + dv * v.y;
+                read |= static_cast<std::uint32_t>(bits.atOrLight(static_cast<int>(std::floor(x)),
+                                                                  static_cast<int>(std::floor(y))))
+                        << (3 * i + j);
+            }
+        }
+        const VersionFit fit = nearestVersion(read);
+        if (fit.version != 0 && fit.distance < best.distance) {
+            best = fit;
+        }
+    }
+    return best;
+}
+
+template <class Map>
+void setCorners(SampledSymbol& symbol, const Map& map) {
+    const double s = symbol.side;
+    symbol.corners = {map.map(0, 0), map.map(s, 0), map.map(s, s), map.map(0, s)};
+}
+
+}  // namespace
+
+bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate& topRight,
+                           const FinderCandidate& bottomLeft, double estimatedSide,
+                           const SymbolAcceptor& accept) const {
+    Frame frame{topLeft.centre, topRight.centre, bottomLeft.centre,
+                (topLeft.moduleSize + topRight.moduleSize + bottomLeft.moduleSize) / 3};
+    // The side from the finders' distance in their own module steps, where they were measured.
+    const FinderPitches pitches = measurePitches(bits_, frame);
+    if (pitches.along[0] > 0 && pitches.along[1] > 0 && pitches.down[0] > 0 &&
+        pitches.down[2] > 0) {
+        const double along =
+            std::hypot(frame.topRight.x - frame.topLeft.x, frame.topRight.y - frame.topLeft.y) /
+            ((pitches.along[0] + pitches.along[1]) / 2);
+        const double down =
+            std::hypot(frame.bottomLeft.x - frame.topLeft.x, frame.bottomLeft.y - frame.topLeft.y) /
+            ((pitches.down[0] + pitches.down[2]) / 2);
+        estimatedSide = (along + down) / 2 + 7;
+    }
+    const int estimated =
+        std::clamp(static_cast<int>(std::lround((estimatedSide - 17) / 4)), 1, 40);
+    std::vector<int> versions{estimated};
+    if (estimated >= 6) {
+        const VersionFit beside = versionBesideFinders(bits_, frame, pitches);
+        if (beside.version != 0 && beside.version != estimated) {
+            versions.insert(versions.begin(), beside.version);
+        }
+    }
+    for (int d : {1, -1, 2, -2}) {
+        if (estimated + d >= 1 && estimated + d <= 40 && (std::abs(d) == 1 || estimated >= 7)) {
+            versions.push_back(estimated + d);
+        }
+    }
+    std::vector<int> tried;
+    SampledSymbol symbol;
+    for (std::size_t next = 0; next < versions.size(); ++next) {
+        const int version = versions[next];
+        if (std::find(tried.begin(), tried.end(), version) != tried.end()) {
+            continue;
+        }
+        tried.push_back(version);
+        const std::vector<PerspectiveTransform> transforms =
+            frameTransforms(bits_, frame, 17 + 4 * version);
+        symbol.version = version;
+        symbol.side = 17 + 4 * version;
+        if (version >= 7 &&
+            sampleGrid(bits_, transforms[0], symbol.side, frame.moduleSize, symbol.modules)) {
+            const VersionFit read = readVersionInformation(symbol.modules, symbol.side);
+            if (read.version != 0 && read.version != version &&
+                std::find(tried.begin(), tried.end(), read.version) == tried.end()) {
+                // The version information outranks the distance; only a clear reading of it
+                // replaces the measured version.
+                versions.insert(versions.begin() + next + 1, read.version);
+                if (read.distance <= 1) {
+                    tried.pop_back();
+                    versions.push_back(version);
+                    continue;
+                }
+            }
+        }
+        for (const PerspectiveTransform& transform : transforms) {
+            const int format = formatDistanceThrough(bits_, transform, symbol.side, symbol.modules);
+            if (format > 3) {
+                continue;
+            }
+            // Far from the finders a bent or curved symbol leaves the one transform; the
+            // regions' own transforms follow it.
+            if (version >= 7) {
+                const RegionTransform regions =
+                    regionTransform(bits_, transform, version, frame.moduleSize);
+                if (timingAlternatesThrough(bits_, regions, symbol.side, format) &&
+                    sampleGrid(bits_, regions, symbol.side, frame.moduleSize, symbol.modules)) {
+                    setCorners(symbol, regions);
+                    if (offerOriented(symbol, accept)) {
+                        return true;
+                    }
+                }
+            }
+            if (timingAlternatesThrough(bits_, transform, symbol.side, format) &&
+                sampleGrid(bits_, transform, symbol.side, frame.moduleSize, symbol.modules)) {
+                setCorners(symbol, transform);
+                if (offerOriented(symbol, accept)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace glyphor

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "image/raster.h"
+#include "locate/symbol_locator.h"
+
+namespace glyphor {
+
+// The second reading path. Binarisations in turn (by neighbourhood, by the whole picture's
+// histogram, by neighbourhood after removing specks, by a closer neighbourhood for the edges
+// of shadows; each as it is and inverted), for each
+// the finder candidates, their triples best first, and for each triple the upright reading
+// and the tilted one. Every located symbol goes to accept; the search ends at the first one
+// taken, or, with every, goes on to find the others (each once). Work is capped: a picture
+// without a symbol ends after a bounded number of attempts. Returns how many were taken.
+int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool every = false);
+
+}  // namespace glyphor

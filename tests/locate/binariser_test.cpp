@@ -1,0 +1,153 @@
+// Binarisation of the second path: every module centre comes out as drawn under gradients,
+// shadows and low contrast, in both polarities; the histogram threshold and the speck filter.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <random>
+
+#include "locate/binariser.h"
+#include "locate/grey_image.h"
+#include "support/picture_generator.h"
+#include "support/symbol_fixtures.h"
+
+namespace glyphor {
+namespace {
+
+constexpr int kModule = 4;
+constexpr int kQuiet = 4;
+
+GreyImage greyOf(const test::GreyPicture& p) {
+    GreyImage image(p.width, p.height);
+    for (int y = 0; y < p.height; ++y) {
+        std::copy_n(p.pixels.data() + static_cast<std::size_t>(y) * p.width, p.width, image.row(y));
+    }
+    return image;
+}
+
+// Module centres of the symbol (drawn at kModule pixels, kQuiet modules of quiet zone) that the
+// binary picture gets wrong, the quiet zone's ring of modules included.
+int wrongModules(const BinaryPixels& bits, const test::MatrixSymbol& symbol, bool inverted) {
+    int wrong = 0;
+    for (int y = -2; y < symbol.side + 2; ++y) {
+        for (int x = -2; x < symbol.side + 2; ++x) {
+            const bool inside = x >= 0 && y >= 0 && x < symbol.side && y < symbol.side;
+            const int dark = inside && symbol.modules[moduleIndex(x, y)] ? 1 : 0;
+            const int px = (x + kQuiet) * kModule + kModule / 2;
+            const int py = (y + kQuiet) * kModule + kModule / 2;
+            wrong += bits.at(px, py) != (inverted ? 1 - dark : dark);
+        }
+    }
+    return wrong;
+}
+
+test::GreyPicture symbolPicture(const test::MatrixSymbol& symbol) {
+    return test::fromRaster(test::symbolPicture(symbol, kModule));
+}
+
+TEST(Binariser, NeighbourhoodThresholdKeepsEveryModule) {
+    const test::MatrixSymbol symbol = test::encodeFullSymbol(5, 1, 3);
+    const struct {
+        const char* name;
+        std::function<void(test::GreyPicture&)> change;
+        bool inverted;
+    } cases[] = {
+        {"plain", [](test::GreyPicture&) {}, false},
+        {"12 grey levels apart", [](test::GreyPicture& p) { test::setLevels(p, 120, 132); }, false},
+        {"light falling off from 100% to 15%",
+         [](test::GreyPicture& p) {
+             const double w = p.width;
+             test::relight(p, [&](double x, double) { return 1.0 - 0.85 * x / w; });
+         },
+         false},
+        {"a shadow over the lower half",
+         [](test::GreyPicture& p) {
+             const double h = p.height;
+             test::relight(p, [&](double, double y) {
+                 return std::clamp(1.0 - 0.7 * (y - h / 3) / (h / 3), 0.3, 1.0);
+             });
+         },
+         false},
+        {"light modules on a dark ground", [](test::GreyPicture& p) { test::invert(p); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::GreyPicture picture = symbolPicture(symbol);
+        c.change(picture);
+        EXPECT_EQ(wrongModules(adaptiveBinary(greyOf(picture)), symbol, c.inverted), 0);
+    }
+    // A single threshold cannot follow the falling light; the neighbourhood's can.
+    test::GreyPicture falling = symbolPicture(symbol);
+    const double w = falling.width;
+    test::relight(falling, [&](double x, double) { return 1.0 - 0.85 * x / w; });
+    EXPECT_GT(wrongModules(globalBinary(greyOf(falling)), symbol, false), 20);
+}
+
+TEST(Binariser, PlainPictureHasNoDarkPixel) {
+    for (int level : {0, 128, 255}) {
+        const GreyImage flat =
+            greyOf(test::GreyPicture(200, 120, static_cast<std::uint8_t>(level)));
+        const BinaryPixels bits = adaptiveBinary(flat);
+        int dark = 0;
+        for (int y = 0; y < bits.height(); ++y) {
+            for (int x = 0; x < bits.width(); ++x) {
+                dark += bits.at(x, y);
+            }
+        }
+        EXPECT_EQ(dark, 0) << level;
+    }
+}
+
+TEST(Binariser, HistogramThresholdSplitsTheTwoPeaks) {
+    for (const auto& [dark, light] : {std::pair{30, 220}, {100, 140}, {0, 20}}) {
+        test::GreyPicture p(64, 64, static_cast<std::uint8_t>(light));
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 24; ++x) {
+                p.at(x, y) = static_cast<std::uint8_t>(dark);
+            }
+        }
+        const int t = histogramThreshold(greyOf(p));
+        EXPECT_GT(t, dark);
+        EXPECT_LE(t, light);
+        const BinaryPixels bits = globalBinary(greyOf(p));
+        EXPECT_EQ(bits.at(0, 0), 1);
+        EXPECT_EQ(bits.at(63, 63), 0);
+        EXPECT_EQ(invertedBinary(bits).at(0, 0), 0);
+    }
+}
+
+TEST(Binariser, MedianOfEveryNeighbourhood) {
+    std::mt19937 random(7);
+    test::GreyPicture p(37, 23);
+    for (auto& v : p.pixels) {
+        v = static_cast<std::uint8_t>(random());
+    }
+    const GreyImage image = greyOf(p);
+    const GreyImage median = medianFiltered(image);
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            std::uint8_t window[9];
+            int n = 0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    window[n++] = image.at(std::clamp(x + dx, 0, p.width - 1),
+                                           std::clamp(y + dy, 0, p.height - 1));
+                }
+            }
+            std::nth_element(window, window + 4, window + 9);
+            ASSERT_EQ(median.at(x, y), window[4]) << x << "," << y;
+        }
+    }
+}
+
+TEST(Binariser, MedianRemovesSpecksAndKeepsModules) {
+    const test::MatrixSymbol symbol = test::encodeFullSymbol(3, 2, 9);
+    test::GreyPicture picture = symbolPicture(symbol);
+    test::addSaltAndPepper(picture, 0.08, 11);
+    EXPECT_GT(wrongModules(adaptiveBinary(greyOf(picture)), symbol, false), 10);
+    EXPECT_LE(wrongModules(adaptiveBinary(medianFiltered(greyOf(picture))), symbol, false), 2);
+}
+
+}  // namespace
+}  // namespace glyphor

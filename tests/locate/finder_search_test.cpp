@@ -1,0 +1,139 @@
+// Finder candidates and their triples: found at any turn from one pixel per module up, the
+// centre and module size where the pattern is; triples named as the symbol is read.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "locate/binariser.h"
+#include "locate/finder_candidate_search.h"
+#include "locate/finder_triple.h"
+#include "support/picture_generator.h"
+#include "support/symbol_fixtures.h"
+
+namespace glyphor {
+namespace {
+
+BinaryPixels binaryOf(const test::GreyPicture& p) {
+    BinaryPixels bits(p.width, p.height);
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            bits.set(x, y, p.at(x, y) < 128 ? 1 : 0);
+        }
+    }
+    return bits;
+}
+
+TEST(FinderCandidates, RatioOfTheFiveRuns) {
+    const struct {
+        int runs[5];
+        bool fits;
+    } cases[] = {
+        {{1, 1, 3, 1, 1}, true},      {{2, 1, 4, 2, 1}, true},       {{1, 2, 5, 1, 2}, true},
+        {{10, 10, 30, 10, 10}, true}, {{8, 12, 26, 12, 9}, true},    {{1, 1, 1, 1, 1}, false},
+        {{3, 1, 3, 1, 3}, false},     {{10, 10, 10, 10, 30}, false}, {{10, 10, 60, 10, 10}, false},
+        {{0, 1, 3, 1, 1}, false},     {{1, 3, 2, 1, 1}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fitsFinderRatio(c.runs), c.fits)
+            << c.runs[0] << ":" << c.runs[1] << ":" << c.runs[2] << ":" << c.runs[3] << ":"
+            << c.runs[4];
+    }
+}
+
+TEST(FinderCandidates, ThreePatternsAtAnyTurnAndScale) {
+    const test::MatrixSymbol symbol = test::encodeFullSymbol(4, 1, 2);
+    for (double moduleSize : {1.0, 1.5, 3.0, 7.0}) {
+        for (double degrees : {0.0, 15.0, 30.0, 45.0, 60.0, 75.0, 90.0}) {
+            // Turns at one pixel per module leave no patterns to find.
+            if (moduleSize < 3 && std::fmod(degrees, 90.0) != 0) {
+                continue;
+            }
+            SCOPED_TRACE(std::to_string(moduleSize) + " px, " + std::to_string(degrees) + " deg");
+            test::View view;
+            view.moduleSize = moduleSize;
+            view.degrees = degrees;
+            view.sampling = test::Sampling::Nearest;
+            int width = 0;
+            int height = 0;
+            const test::PaperCorners paper = test::viewCorners(symbol, view, width, height);
+            const BinaryPixels bits = binaryOf(test::viewPicture(symbol, view));
+            const std::vector<FinderCandidate> found = findFinderCandidates(bits, 40);
+            ASSERT_GE(found.size(), 3u);
+            // Each finder's centre lies 3.5 modules in from its corner of the symbol.
+            const int quiet = 4;
+            const double n = symbol.side + 2 * quiet;
+            auto along = [&](double u, double v) {
+                const double a = (u + quiet) / n;
+                const double b = (v + quiet) / n;
+                return test::PicturePoint{
+                    paper[0].x + a * (paper[1].x - paper[0].x) + b * (paper[3].x - paper[0].x),
+                    paper[0].y + a * (paper[1].y - paper[0].y) + b * (paper[3].y - paper[0].y)};
+            };
+            const double s = symbol.side;
+            for (const test::PicturePoint& expected :
+                 {along(3.5, 3.5), along(s - 3.5, 3.5), along(3.5, s - 3.5)}) {
+                const auto near = std::find_if(found.begin(), found.end(), [&](const auto& c) {
+                    return std::hypot(c.centre.x - expected.x, c.centre.y - expected.y) <
+                           0.75 * moduleSize + 0.5;
+                });
+                ASSERT_NE(near, found.end()) << expected.x << "," << expected.y;
+                EXPECT_NEAR(near->moduleSize, moduleSize, 0.2 * moduleSize + 0.25);
+            }
+        }
+    }
+}
+
+TEST(FinderCandidates, NoiseGivesFewAndCapped) {
+    test::GreyPicture noise(400, 300, 255);
+    test::addGaussianNoise(noise, 120, 3);
+    EXPECT_LE(findFinderCandidates(binaryOf(noise), 10).size(), 10u);
+    const test::GreyPicture blank(300, 200, 255);
+    EXPECT_TRUE(findFinderCandidates(binaryOf(blank), 10).empty());
+}
+
+FinderCandidate at(double x, double y, double m = 4) {
+    return {{x, y}, m, 5};
+}
+
+TEST(FinderTriples, NamedAsTheSymbolIsReadAtAnyTurn) {
+    for (double degrees = 0; degrees < 360; degrees += 30) {
+        const double a = degrees * M_PI / 180;
+        auto turned = [&](double x, double y) {
+            return at(200 + x * std::cos(a) - y * std::sin(a),
+                      200 + x * std::sin(a) + y * std::cos(a));
+        };
+        // Top-left, top-right, bottom-left of a version-3 symbol (29 modules, 4 px), listed in
+        // another order, with a stray candidate.
+        const std::vector<FinderCandidate> candidates = {turned(88, 0), turned(0, 88),
+                                                         turned(40, 130), turned(0, 0)};
+        const std::vector<FinderTriple> triples = chooseFinderTriples(candidates, 5);
+        ASSERT_FALSE(triples.empty()) << degrees;
+        EXPECT_EQ(triples[0].topLeft, 3) << degrees;
+        EXPECT_EQ(triples[0].topRight, 0) << degrees;
+        EXPECT_EQ(triples[0].bottomLeft, 1) << degrees;
+        EXPECT_NEAR(triples[0].estimatedSide, 29, 0.5);
+    }
+}
+
+TEST(FinderTriples, ShapesNoSymbolHas) {
+    const struct {
+        const char* name;
+        std::vector<FinderCandidate> candidates;
+    } cases[] = {
+        {"in a line", {at(0, 0), at(100, 0), at(200, 0)}},
+        {"a narrow angle", {at(0, 0), at(100, 0), at(100, 30)}},
+        {"legs twice as long", {at(0, 0), at(100, 0), at(0, 200)}},
+        {"sizes far apart", {at(0, 0, 2), at(100, 0, 6), at(0, 100, 4)}},
+        {"closer than a version 1", {at(0, 0), at(20, 0), at(0, 20)}},
+        {"farther than a version 40", {at(0, 0), at(900, 0), at(0, 900)}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(chooseFinderTriples(c.candidates, 5).empty()) << c.name;
+    }
+    EXPECT_EQ(chooseFinderTriples({at(0, 0), at(100, 0), at(0, 100), at(100, 100)}, 2).size(), 2u);
+}
+
+}  // namespace
+}  // namespace glyphor

@@ -1,0 +1,176 @@
+// Geometry of the second path: the projective transform, the alignment pattern and the corner
+// found near their predictions, and the locators reading tilted, bent and fractional symbols.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+#include "encoder/module_matrix.h"
+#include "locate/alignment_search.h"
+#include "locate/binariser.h"
+#include "locate/finder_candidate_search.h"
+#include "locate/finder_edge_corner.h"
+#include "locate/finder_triple.h"
+#include "locate/perspective_transform.h"
+#include "locate/symbol_locator.h"
+#include "locate/upright_locator.h"
+#include "support/picture_generator.h"
+#include "support/symbol_fixtures.h"
+
+namespace glyphor {
+namespace {
+
+GreyImage greyOf(const test::GreyPicture& p) {
+    GreyImage image(p.width, p.height);
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            image.row(y)[x] = p.at(x, y);
+        }
+    }
+    return image;
+}
+
+TEST(PerspectiveTransform, MapsTheFourPointsAndKeepsLinesStraight) {
+    const std::array<PicturePoint, 4> from = {PicturePoint{0, 0}, PicturePoint{10, 0},
+                                              PicturePoint{10, 10}, PicturePoint{0, 10}};
+    const std::array<PicturePoint, 4> to = {PicturePoint{5, 7}, PicturePoint{90, 2},
+                                            PicturePoint{120, 140}, PicturePoint{-3, 80}};
+    PerspectiveTransform t;
+    ASSERT_TRUE(t.fit(from, to));
+    for (int k = 0; k < 4; ++k) {
+        const PicturePoint p = t.map(from[k].x, from[k].y);
+        EXPECT_NEAR(p.x, to[k].x, 1e-9);
+        EXPECT_NEAR(p.y, to[k].y, 1e-9);
+    }
+    // The midpoint of a side stays on the side's line.
+    const PicturePoint m = t.map(10, 5);
+    EXPECT_NEAR((m.x - 90) * (140 - 2) - (m.y - 2) * (120 - 90), 0, 1e-6);
+    EXPECT_FALSE(t.fit(
+        from, {PicturePoint{0, 0}, PicturePoint{1, 1}, PicturePoint{2, 2}, PicturePoint{3, 3}}));
+    PerspectiveTransform a;
+    ASSERT_TRUE(a.fitAffine({PicturePoint{0, 0}, PicturePoint{1, 0}, PicturePoint{0, 1}},
+                            {PicturePoint{3, 4}, PicturePoint{5, 4}, PicturePoint{3, 7}}));
+    EXPECT_NEAR(a.map(1, 1).x, 5, 1e-9);
+    EXPECT_NEAR(a.map(1, 1).y, 7, 1e-9);
+}
+
+// A tilted version-10 symbol, 5 px per module, and the transform its paper corners give.
+struct Tilted {
+    test::MatrixSymbol symbol = test::encodeFullSymbol(10, 1, 8);
+    test::View view;
+    test::GreyPicture picture;
+    PerspectiveTransform modulesToPixels;
+
+    Tilted() {
+        view.moduleSize = 5;
+        view.degrees = 20;
+        view.cornerShifts = {test::PicturePoint{0.05, 0}, test::PicturePoint{0, 0.08},
+                             test::PicturePoint{-0.06, -0.04}, test::PicturePoint{0, 0}};
+        picture = test::viewPicture(symbol, view);
+        int w = 0;
+        int h = 0;
+        const test::PaperCorners paper = test::viewCorners(symbol, view, w, h);
+        const double q = 4;
+        const double n = symbol.side;
+        modulesToPixels.fit(
+            {PicturePoint{-q, -q}, PicturePoint{n + q, -q}, PicturePoint{n + q, n + q},
+             PicturePoint{-q, n + q}},
+            {PicturePoint{paper[0].x, paper[0].y}, PicturePoint{paper[1].x, paper[1].y},
+             PicturePoint{paper[2].x, paper[2].y}, PicturePoint{paper[3].x, paper[3].y}});
+    }
+};
+
+TEST(SymbolGeometry, AlignmentPatternAndCornerNearTheirPrediction) {
+    const Tilted t;
+    const BinaryPixels bits = adaptiveBinary(greyOf(t.picture));
+    const double n = t.symbol.side;
+    const PicturePoint truth = t.modulesToPixels.map(n - 6.5, n - 6.5);
+    // Aimed three modules off, the search still lands on the pattern.
+    const ModuleSteps steps = {{t.modulesToPixels.map(n - 5.5, n - 6.5).x - truth.x,
+                                t.modulesToPixels.map(n - 5.5, n - 6.5).y - truth.y},
+                               {t.modulesToPixels.map(n - 6.5, n - 5.5).x - truth.x,
+                                t.modulesToPixels.map(n - 6.5, n - 5.5).y - truth.y}};
+    const auto found =
+        findAlignmentPattern(bits, PicturePoint{truth.x + 12, truth.y - 9}, steps, 30);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_NEAR(found->x, truth.x, 2);
+    EXPECT_NEAR(found->y, truth.y, 2);
+    // Nothing but light around: none.
+    EXPECT_FALSE(findAlignmentPattern(bits, PicturePoint{3, 3}, steps, 3).has_value());
+
+    // From the parallelogram of the finder centres, the finders' edges give the far corner.
+    PerspectiveTransform guess;
+    const auto centre = [&](double u, double v) { return t.modulesToPixels.map(u, v); };
+    guess.fitAffine(
+        {PicturePoint{3.5, 3.5}, PicturePoint{n - 3.5, 3.5}, PicturePoint{3.5, n - 3.5}},
+        {centre(3.5, 3.5), centre(n - 3.5, 3.5), centre(3.5, n - 3.5)});
+    const auto corner = cornerFromFinderEdges(bits, guess, t.symbol.side);
+    ASSERT_TRUE(corner.has_value());
+    const PicturePoint far = centre(n, n);
+    EXPECT_NEAR(corner->x, far.x, 4);
+    EXPECT_NEAR(corner->y, far.y, 4);
+}
+
+// The fewest modules any located symbol of the best triple gets wrong; -1 when none has the
+// symbol's side.
+int fewestWrongModules(const BinaryPixels& bits, const GreyImage& grey,
+                       const test::MatrixSymbol& s) {
+    const std::vector<FinderCandidate> candidates = findFinderCandidates(bits, 40);
+    const std::vector<FinderTriple> triples = chooseFinderTriples(candidates, 5);
+    if (triples.empty()) {
+        return -1;
+    }
+    const FinderTriple& t = triples[0];
+    int fewest = -1;
+    const SymbolAcceptor accept = [&](SampledSymbol& sampled) {
+        if (sampled.side != s.side) {
+            return false;
+        }
+        int wrong = 0;
+        for (int x = 0; x < s.side; ++x) {
+            for (int y = 0; y < s.side; ++y) {
+                wrong += sampled.modules[moduleIndex(x, y)] != s.modules[moduleIndex(x, y)];
+            }
+        }
+        fewest = fewest < 0 ? wrong : std::min(fewest, wrong);
+        return wrong == 0;
+    };
+    UprightLocator(bits, grey)
+            .locate(candidates[t.topLeft], candidates[t.topRight], candidates[t.bottomLeft],
+                    accept) ||
+        SymbolLocator(bits).locate(candidates[t.topLeft], candidates[t.topRight],
+                                   candidates[t.bottomLeft], t.estimatedSide, accept);
+    return fewest;
+}
+
+TEST(SymbolGeometry, LocatorsSampleTheModules) {
+    const Tilted tilted;
+    struct Case {
+        const char* name;
+        test::MatrixSymbol symbol;
+        test::GreyPicture picture;
+        int mostWrong;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"tilted version 10", tilted.symbol, tilted.picture, 0});
+    for (double scale : {1.0, 1.5, 2.5}) {
+        test::View view;
+        view.moduleSize = scale;
+        const test::MatrixSymbol symbol = test::encodeFullSymbol(scale == 1.5 ? 25 : 3, 2, 4);
+        cases.push_back({"upright", symbol, test::viewPicture(symbol, view), 0});
+    }
+    const test::MatrixSymbol large = test::encodeFullSymbol(30, 0, 2);
+    // Bent round a bottle: the regions' own transforms keep the far modules in place, all but
+    // about 1% of them, which error correction mends (one transform misses half of them).
+    cases.push_back(
+        {"version 30 round a bottle", large, test::cylinderPicture(large, 5, 70, 0.1), 190});
+    for (const Case& c : cases) {
+        const GreyImage grey = greyOf(c.picture);
+        const int wrong = fewestWrongModules(adaptiveBinary(grey), grey, c.symbol);
+        EXPECT_GE(wrong, 0) << c.name;
+        EXPECT_LE(wrong, c.mostWrong) << c.name << ", " << c.picture.width << " px";
+    }
+}
+
+}  // namespace
+}  // namespace glyphor
