@@ -1,4 +1,5 @@
-// The whole read of every corpus category by Glyphor, zbar and zxing-cpp: time per picture,
+// The whole read of every corpus category by Glyphor (the whole reader, and the picture
+// pipeline alone as decode --fast reads), zbar and zxing-cpp: time per picture,
 // and apart for the pictures each reader reads and those it does not. Before the timings,
 // the peak memory of reading one 64-megapixel picture, each reader in a process of its own.
 #include <benchmark/benchmark.h>
@@ -35,6 +36,15 @@ std::optional<std::string> glyphorRead(const GreyPicture& picture) {
     }
 }
 
+// The picture pipeline alone, as decode --fast reads.
+std::optional<std::string> glyphorFastRead(const GreyPicture& picture) {
+    try {
+        return glyphor::readSymbolFast(glyphor::test::toRaster(picture)).text;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 using Reader = std::optional<std::string> (*)(const GreyPicture&);
 
 struct NamedReader {
@@ -42,6 +52,7 @@ struct NamedReader {
     Reader read;
 };
 const NamedReader kReaders[] = {{"glyphor", glyphorRead},
+                                {"glyphor-fast", glyphorFastRead},
                                 {"zbar", glyphor::test::zbarRead},
                                 {"zxing", glyphor::test::zxingRead}};
 
@@ -118,12 +129,14 @@ void reportLargePictureMemory() {
             const long before = peakKiB();
             const auto start = std::chrono::steady_clock::now();
             std::optional<std::string> got;
-            if (reader.read == glyphorRead) {
+            if (reader.read == glyphorRead || reader.read == glyphorFastRead) {
                 // Glyphor's pictures arrive as a raster; the grey copy is not kept.
                 glyphor::Raster raster = glyphor::test::toRaster(picture);
                 picture = GreyPicture();
                 try {
-                    got = glyphor::readSymbol(std::move(raster)).text;
+                    got = (reader.read == glyphorRead ? glyphor::readSymbol
+                                                      : glyphor::readSymbolFast)(std::move(raster))
+                              .text;
                 } catch (const std::exception&) {
                 }
             } else {
@@ -132,7 +145,7 @@ void reportLargePictureMemory() {
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count();
-            std::printf("  %-8s %s, %.0f ms, peak %ld MiB (%ld MiB before reading)\n", reader.name,
+            std::printf("  %-12s %s, %.0f ms, peak %ld MiB (%ld MiB before reading)\n", reader.name,
                         got == text ? "read" : "not read", ms, peakKiB() / 1024, before / 1024);
             std::fflush(stdout);
             _exit(0);
