@@ -62,28 +62,41 @@ const std::vector<CorpusCategory>& categories() {
 }
 
 // A category's pictures, made when a benchmark first needs them.
-const std::vector<CorpusPicture>& pictures(std::size_t category) {
-    static std::vector<std::unique_ptr<std::vector<CorpusPicture>>> made(categories().size());
+struct BenchPicture {
+    CorpusPicture corpus;
+    bool pipelineReads = false;  // the picture pipeline alone reads it
+};
+
+const std::vector<BenchPicture>& pictures(std::size_t category) {
+    static std::vector<std::unique_ptr<std::vector<BenchPicture>>> made(categories().size());
     if (!made[category]) {
-        made[category] = std::make_unique<std::vector<CorpusPicture>>();
+        made[category] = std::make_unique<std::vector<BenchPicture>>();
         for (int i = 0; i < categories()[category].size; ++i) {
-            made[category]->push_back(categories()[category].make(i));
+            BenchPicture p{categories()[category].make(i)};
+            p.pipelineReads = glyphorFastRead(p.corpus.picture) == p.corpus.text;
+            made[category]->push_back(std::move(p));
         }
     }
     return *made[category];
 }
 
+// ms/pipeline is the mean time on the pictures the picture pipeline alone reads: there the
+// whole reader must not be slower than the pipeline.
 void readCategory(benchmark::State& state, std::size_t category, Reader read) {
-    const std::vector<CorpusPicture>& all = pictures(category);
-    double readSeconds = 0, unreadSeconds = 0;
-    long readCount = 0, unreadCount = 0;
+    const std::vector<BenchPicture>& all = pictures(category);
+    double readSeconds = 0, unreadSeconds = 0, pipelineSeconds = 0;
+    long readCount = 0, unreadCount = 0, pipelineCount = 0;
     for (auto _ : state) {
-        for (const CorpusPicture& p : all) {
+        for (const BenchPicture& p : all) {
             const auto start = std::chrono::steady_clock::now();
-            const std::optional<std::string> text = read(p.picture);
+            const std::optional<std::string> text = read(p.corpus.picture);
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (text == p.text) {
+            if (p.pipelineReads) {
+                pipelineSeconds += seconds;
+                ++pipelineCount;
+            }
+            if (text == p.corpus.text) {
                 readSeconds += seconds;
                 ++readCount;
             } else {
@@ -98,6 +111,7 @@ void readCategory(benchmark::State& state, std::size_t category, Reader read) {
     state.counters["ms/picture"] = 1e3 * (readSeconds + unreadSeconds) / (rounds * all.size());
     state.counters["ms/read"] = readCount ? 1e3 * readSeconds / readCount : 0;
     state.counters["ms/unread"] = unreadCount ? 1e3 * unreadSeconds / unreadCount : 0;
+    state.counters["ms/pipeline"] = pipelineCount ? 1e3 * pipelineSeconds / pipelineCount : 0;
 }
 
 // 8000 x 8000 white with a version 10 symbol at 24 pixels per module off the centre.
