@@ -22,6 +22,12 @@ std::string glyphorRead(const GreyPicture& p) {
     return glyphor::readSymbol(bench::toRaster(p)).text;
 }
 
+// The picture pipeline alone, as decode --fast reads: the whole reader must cost no more on
+// pictures this one reads, since it goes first.
+std::string glyphorFastRead(const GreyPicture& p) {
+    return glyphor::readSymbolFast(bench::toRaster(p)).text;
+}
+
 // The data decoder alone on a version 40-M matrix, for its share of the whole.
 void dataDecoder(benchmark::State& state) {
     auto encoder = std::make_unique<glyphor::SymbolEncoder>();
@@ -40,6 +46,7 @@ BENCHMARK(dataDecoder)->Name("glyphor data decoder, 40-M matrix")->Unit(benchmar
 
 // The pictures of bench::picture.
 BENCHMARK(bench::readCase<glyphorRead>)->Name("glyphor")->Apply(bench::pictureArguments);
+BENCHMARK(bench::readCase<glyphorFastRead>)->Name("glyphor fast")->Apply(bench::pictureArguments);
 BENCHMARK(bench::readCase<zbarRead>)->Name("zbar")->Apply(bench::pictureArguments);
 BENCHMARK(bench::readCase<zxingRead>)->Name("zxing")->Apply(bench::pictureArguments);
 

@@ -99,8 +99,9 @@ std::optional<PicturePoint> findAlignmentPattern(const BinaryPixels& bits, Pictu
                 continue;
             }
             const PicturePoint centre{cx + horizontal, y + vertical};
-            const double d = std::hypot(centre.x - predicted.x, centre.y - predicted.y);
-            if (d > radius) {
+            const double d = (centre.x - predicted.x) * (centre.x - predicted.x) +
+                             (centre.y - predicted.y) * (centre.y - predicted.y);
+            if (d > radius * radius) {
                 continue;
             }
             const int fitting = fittingModules(bits, centre, steps);

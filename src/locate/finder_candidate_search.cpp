@@ -145,7 +145,13 @@ std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int 
             if (colour == 1 && filled >= 5 && fitsFinderRatio(runs)) {
                 const double cx = end - runs[4] - runs[3] - runs[2] / 2.0;
                 const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
-                if (confirm(cx, y, total)) {
+                // The centre square reaches a quarter of its run above and below at any
+                // turn; in texture and noise most runs fail this before any crossing is walked.
+                const int reach = runs[2] / 4;
+                const int ix = static_cast<int>(cx);
+                const bool tall = y - reach >= 0 && y + reach < h && bits.at(ix, y - reach) == 1 &&
+                                  bits.at(ix, y + reach) == 1;
+                if (tall && confirm(cx, y, total)) {
                     ++confirmations;
                 }
             }

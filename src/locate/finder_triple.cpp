@@ -39,8 +39,8 @@ std::vector<FinderTriple> chooseFinderTriples(const std::vector<FinderCandidate>
                     const double ay = candidates[p].centre.y - c.centre.y;
                     const double bx = candidates[q].centre.x - c.centre.x;
                     const double by = candidates[q].centre.y - c.centre.y;
-                    const double la = std::hypot(ax, ay);
-                    const double lb = std::hypot(bx, by);
+                    const double la = std::sqrt(ax * ax + ay * ay);
+                    const double lb = std::sqrt(bx * bx + by * by);
                     if (la <= 0 || lb <= 0) {
                         continue;
                     }

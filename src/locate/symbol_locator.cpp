@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "decoder/decoder_tables.h"
@@ -66,8 +67,11 @@ std::vector<PerspectiveTransform> frameTransforms(const BinaryPixels& bits, cons
 
 // Every alignment pattern looked for where the transform predicts it; each cell of their
 // lattice gets the transform of its four corners.
-RegionTransform regionTransform(const BinaryPixels& bits, const PerspectiveTransform& global,
-                                int version, double moduleSize) {
+// None when not even an alignment pattern next to the top-left finder is found: then the
+// transform is wrong, or there is no symbol, and the lattice is not worth its searches.
+std::optional<RegionTransform> regionTransform(const BinaryPixels& bits,
+                                               const PerspectiveTransform& global, int version,
+                                               double moduleSize) {
     const VersionRecord& record = decoderVersionTable[version];
     std::vector<double> lines{6.5};
     for (int k = 0; k < record.alignmentCount; ++k) {
@@ -75,17 +79,27 @@ RegionTransform regionTransform(const BinaryPixels& bits, const PerspectiveTrans
     }
     const int n = static_cast<int>(lines.size());
     std::vector<PicturePoint> points(n * n);
+    std::vector<bool> looked(n * n, false);
+    auto lookFor = [&](int i, int j) {
+        const PicturePoint predicted = global.map(lines[i], lines[j]);
+        const auto found = findAlignmentPattern(
+            bits, predicted, stepsAt(global, lines[i], lines[j]), 2.5 * moduleSize);
+        points[j * n + i] = found ? *found : predicted;
+        looked[j * n + i] = true;
+        return found.has_value();
+    };
+    if (!lookFor(1, 1) && !lookFor(1, 0) && !lookFor(0, 1)) {
+        return std::nullopt;
+    }
     for (int j = 0; j < n; ++j) {
         for (int i = 0; i < n; ++i) {
-            const PicturePoint predicted = global.map(lines[i], lines[j]);
             const bool finderCorner =
                 (i == 0 && j == 0) || (i == 0 && j == n - 1) || (i == n - 1 && j == 0);
-            std::optional<PicturePoint> found;
-            if (!finderCorner) {
-                found = findAlignmentPattern(bits, predicted, stepsAt(global, lines[i], lines[j]),
-                                             2.5 * moduleSize);
+            if (finderCorner) {
+                points[j * n + i] = global.map(lines[i], lines[j]);
+            } else if (!looked[j * n + i]) {
+                lookFor(i, j);
             }
-            points[j * n + i] = found ? *found : predicted;
         }
     }
     std::vector<PerspectiveTransform> cells((n - 1) * (n - 1));
@@ -226,9 +240,8 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
             frameTransforms(bits_, frame, 17 + 4 * version);
         symbol.version = version;
         symbol.side = 17 + 4 * version;
-        if (version >= 7 &&
-            sampleGrid(bits_, transforms[0], symbol.side, frame.moduleSize, symbol.modules)) {
-            const VersionFit read = readVersionInformation(symbol.modules, symbol.side);
+        if (version >= 7) {
+            const VersionFit read = versionThrough(bits_, transforms[0], symbol.side);
             if (read.version != 0 && read.version != version &&
                 std::find(tried.begin(), tried.end(), read.version) == tried.end()) {
                 // The version information outranks the distance; only a clear reading of it
@@ -249,11 +262,11 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
             // Far from the finders a bent or curved symbol leaves the one transform; the
             // regions' own transforms follow it.
             if (version >= 7) {
-                const RegionTransform regions =
+                const std::optional<RegionTransform> regions =
                     regionTransform(bits_, transform, version, frame.moduleSize);
-                if (timingAlternatesThrough(bits_, regions, symbol.side, format) &&
-                    sampleGrid(bits_, regions, symbol.side, frame.moduleSize, symbol.modules)) {
-                    setCorners(symbol, regions);
+                if (regions && timingAlternatesThrough(bits_, *regions, symbol.side, format) &&
+                    sampleGrid(bits_, *regions, symbol.side, frame.moduleSize, symbol.modules)) {
+                    setCorners(symbol, *regions);
                     if (offerOriented(symbol, accept)) {
                         return true;
                     }

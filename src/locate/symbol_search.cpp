@@ -13,8 +13,12 @@ namespace glyphor {
 namespace {
 
 constexpr int kMaxCandidates = 40;
-constexpr int kMaxTriplesPerBinarisation = 12;
-constexpr int kMaxTriples = 48;
+// Triples tried, per binarisation and in all: more than a few best ones seldom read a
+// symbol the others did not. Reading every symbol of a picture allows for many.
+constexpr int kMaxTriplesPerBinarisation = 6;
+constexpr int kMaxTriples = 24;
+constexpr int kMaxTriplesPerBinarisationEvery = 64;
+constexpr int kMaxTriplesEvery = 256;
 
 // Inside the quadrilateral, corners in order around it.
 bool inside(const std::array<PicturePoint, 4>& q, PicturePoint p) {
@@ -34,16 +38,39 @@ bool inside(const std::array<PicturePoint, 4>& q, PicturePoint p) {
     return true;
 }
 
-bool nearlyEqual(const BinaryPixels& a, const BinaryPixels& b) {
-    std::size_t differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const std::uint8_t* ra = a.row(y);
-        const std::uint8_t* rb = b.row(y);
-        for (int x = 0; x < a.width(); ++x) {
-            differing += ra[x] != rb[x];
+// Every other pixel of every other row: enough to tell binarisations apart, a quarter of
+// their memory.
+std::vector<std::uint8_t> fingerprint(const BinaryPixels& bits) {
+    std::vector<std::uint8_t> sample;
+    sample.reserve(static_cast<std::size_t>((bits.width() + 1) / 2) * ((bits.height() + 1) / 2));
+    for (int y = 0; y < bits.height(); y += 2) {
+        const std::uint8_t* row = bits.row(y);
+        for (int x = 0; x < bits.width(); x += 2) {
+            sample.push_back(row[x]);
         }
     }
-    return differing * 500 < static_cast<std::size_t>(a.width()) * a.height();
+    return sample;
+}
+
+bool nearlyEqual(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    std::size_t differing = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        differing += a[k] != b[k];
+    }
+    return differing * 500 < a.size();
+}
+
+bool mostlyDarkBorder(const BinaryPixels& bits) {
+    std::size_t dark = 0;
+    const int w = bits.width();
+    const int h = bits.height();
+    for (int x = 0; x < w; ++x) {
+        dark += bits.at(x, 0) + bits.at(x, h - 1);
+    }
+    for (int y = 0; y < h; ++y) {
+        dark += bits.at(0, y) + bits.at(w - 1, y);
+    }
+    return dark > static_cast<std::size_t>(w + h);
 }
 
 }  // namespace
@@ -57,8 +84,8 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
     int triplesTried = 0;
     auto searchIn = [&](const BinaryPixels& bits) -> bool {
         const std::vector<FinderCandidate> candidates = findFinderCandidates(bits, kMaxCandidates);
-        const std::vector<FinderTriple> triples =
-            chooseFinderTriples(candidates, kMaxTriplesPerBinarisation);
+        const std::vector<FinderTriple> triples = chooseFinderTriples(
+            candidates, every ? kMaxTriplesPerBinarisationEvery : kMaxTriplesPerBinarisation);
         const UprightLocator upright(bits, grey);
         const SymbolLocator tilted(bits);
         const SymbolAcceptor take = [&](SampledSymbol& symbol) {
@@ -70,7 +97,7 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
         };
         std::vector<bool> used(candidates.size(), false);
         for (const FinderTriple& t : triples) {
-            if (triplesTried >= kMaxTriples) {
+            if (triplesTried >= (every ? kMaxTriplesEvery : kMaxTriples)) {
                 return false;
             }
             if (used[t.topLeft] || used[t.topRight] || used[t.bottomLeft]) {
@@ -97,19 +124,28 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
         }
         return false;
     };
-    // A binarisation that differs from the one before in hardly any pixel finds nothing new.
-    BinaryPixels previous;
+    // A binarisation that differs from one tried before in hardly any pixel finds nothing new.
+    std::vector<std::vector<std::uint8_t>> tried;
     auto tryBoth = [&](BinaryPixels bits) -> bool {
-        if (!previous.empty() && nearlyEqual(previous, bits)) {
-            return false;
+        std::vector<std::uint8_t> print = fingerprint(bits);
+        for (const auto& before : tried) {
+            if (nearlyEqual(before, print)) {
+                return false;
+            }
         }
-        if (searchIn(bits)) {
+        // A symbol's quiet zone is its ground: on a mostly dark border, light modules on a
+        // dark ground come first.
+        const bool darkGround = mostlyDarkBorder(bits);
+        if (!darkGround && searchIn(bits)) {
             return true;
         }
         if (searchIn(invertedBinary(bits))) {
             return true;
         }
-        previous = std::move(bits);
+        if (darkGround && searchIn(bits)) {
+            return true;
+        }
+        tried.push_back(std::move(print));
         return false;
     };
     if (tryBoth(adaptiveBinary(grey)) || tryBoth(globalBinary(grey)) ||

@@ -105,7 +105,7 @@ bool UprightLocator::locate(const FinderCandidate& topLeft, const FinderCandidat
             symbol.version = version;
             symbol.side = n;
             const int format = formatDistanceThrough(bits_, grid, n, symbol.modules);
-            if ((version < 7 && (format > 3 || !timingAlternatesThrough(bits_, grid, n, format))) ||
+            if (format > 3 || !timingAlternatesThrough(bits_, grid, n, format) ||
                 !sampleGrid(bits_, grid, n, std::min(width, height) / n, symbol.modules)) {
                 break;
             }
