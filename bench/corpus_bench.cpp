@@ -1,4 +1,5 @@
-// The whole read of every corpus category by Glyphor, zbar and zxing-cpp: time per picture,
+// The whole read of every corpus category by Glyphor (the whole reader, and the picture
+// pipeline alone as decode --fast reads), zbar and zxing-cpp: time per picture,
 // and apart for the pictures each reader reads and those it does not. Before the timings,
 // the peak memory of reading one 64-megapixel picture, each reader in a process of its own.
 #include <benchmark/benchmark.h>
@@ -35,6 +36,15 @@ std::optional<std::string> glyphorRead(const GreyPicture& picture) {
     }
 }
 
+// The picture pipeline alone, as decode --fast reads.
+std::optional<std::string> glyphorFastRead(const GreyPicture& picture) {
+    try {
+        return glyphor::readSymbolFast(glyphor::test::toRaster(picture)).text;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 using Reader = std::optional<std::string> (*)(const GreyPicture&);
 
 struct NamedReader {
@@ -42,6 +52,7 @@ struct NamedReader {
     Reader read;
 };
 const NamedReader kReaders[] = {{"glyphor", glyphorRead},
+                                {"glyphor-fast", glyphorFastRead},
                                 {"zbar", glyphor::test::zbarRead},
                                 {"zxing", glyphor::test::zxingRead}};
 
@@ -51,28 +62,41 @@ const std::vector<CorpusCategory>& categories() {
 }
 
 // A category's pictures, made when a benchmark first needs them.
-const std::vector<CorpusPicture>& pictures(std::size_t category) {
-    static std::vector<std::unique_ptr<std::vector<CorpusPicture>>> made(categories().size());
+struct BenchPicture {
+    CorpusPicture corpus;
+    bool pipelineReads = false;  // the picture pipeline alone reads it
+};
+
+const std::vector<BenchPicture>& pictures(std::size_t category) {
+    static std::vector<std::unique_ptr<std::vector<BenchPicture>>> made(categories().size());
     if (!made[category]) {
-        made[category] = std::make_unique<std::vector<CorpusPicture>>();
+        made[category] = std::make_unique<std::vector<BenchPicture>>();
         for (int i = 0; i < categories()[category].size; ++i) {
-            made[category]->push_back(categories()[category].make(i));
+            BenchPicture p{categories()[category].make(i)};
+            p.pipelineReads = glyphorFastRead(p.corpus.picture) == p.corpus.text;
+            made[category]->push_back(std::move(p));
         }
     }
     return *made[category];
 }
 
+// ms/pipeline is the mean time on the pictures the picture pipeline alone reads: there the
+// whole reader must not be slower than the pipeline.
 void readCategory(benchmark::State& state, std::size_t category, Reader read) {
-    const std::vector<CorpusPicture>& all = pictures(category);
-    double readSeconds = 0, unreadSeconds = 0;
-    long readCount = 0, unreadCount = 0;
+    const std::vector<BenchPicture>& all = pictures(category);
+    double readSeconds = 0, unreadSeconds = 0, pipelineSeconds = 0;
+    long readCount = 0, unreadCount = 0, pipelineCount = 0;
     for (auto _ : state) {
-        for (const CorpusPicture& p : all) {
+        for (const BenchPicture& p : all) {
             const auto start = std::chrono::steady_clock::now();
-            const std::optional<std::string> text = read(p.picture);
+            const std::optional<std::string> text = read(p.corpus.picture);
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (text == p.text) {
+            if (p.pipelineReads) {
+                pipelineSeconds += seconds;
+                ++pipelineCount;
+            }
+            if (text == p.corpus.text) {
                 readSeconds += seconds;
                 ++readCount;
             } else {
@@ -87,6 +111,7 @@ void readCategory(benchmark::State& state, std::size_t category, Reader read) {
     state.counters["ms/picture"] = 1e3 * (readSeconds + unreadSeconds) / (rounds * all.size());
     state.counters["ms/read"] = readCount ? 1e3 * readSeconds / readCount : 0;
     state.counters["ms/unread"] = unreadCount ? 1e3 * unreadSeconds / unreadCount : 0;
+    state.counters["ms/pipeline"] = pipelineCount ? 1e3 * pipelineSeconds / pipelineCount : 0;
 }
 
 // 8000 x 8000 white with a version 10 symbol at 24 pixels per module off the centre.
@@ -118,12 +143,14 @@ void reportLargePictureMemory() {
             const long before = peakKiB();
             const auto start = std::chrono::steady_clock::now();
             std::optional<std::string> got;
-            if (reader.read == glyphorRead) {
+            if (reader.read == glyphorRead || reader.read == glyphorFastRead) {
                 // Glyphor's pictures arrive as a raster; the grey copy is not kept.
                 glyphor::Raster raster = glyphor::test::toRaster(picture);
                 picture = GreyPicture();
                 try {
-                    got = glyphor::readSymbol(std::move(raster)).text;
+                    got = (reader.read == glyphorRead ? glyphor::readSymbol
+                                                      : glyphor::readSymbolFast)(std::move(raster))
+                              .text;
                 } catch (const std::exception&) {
                 }
             } else {
@@ -132,7 +159,7 @@ void reportLargePictureMemory() {
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count();
-            std::printf("  %-8s %s, %.0f ms, peak %ld MiB (%ld MiB before reading)\n", reader.name,
+            std::printf("  %-12s %s, %.0f ms, peak %ld MiB (%ld MiB before reading)\n", reader.name,
                         got == text ? "read" : "not read", ms, peakKiB() / 1024, before / 1024);
             std::fflush(stdout);
             _exit(0);

@@ -1,6 +1,7 @@
 // The reading corpus: every generated picture read by Glyphor, zbar and zxing-cpp in the same
 // run, with a table per category. Glyphor must never return a text other than the one stored,
-// and must read at least as many pictures in each category as it does now.
+// must read at least as many pictures in each category as it does now, and must read every
+// picture its picture pipeline alone reads, to the same text.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,12 +53,14 @@ const std::map<std::string, int> kLeastRead = {
     {"jpeg quality 10", 24},
     {"logo level H", 17},
     {"round dots", 15},
+    {"photo-like", 24},
     {"no symbol", 0},
 };
 
-std::optional<std::string> glyphorRead(const test::GreyPicture& picture) {
+// Reads with the whole reader, or with the picture pipeline alone.
+std::optional<std::string> glyphorRead(const test::GreyPicture& picture, bool fast = false) {
     try {
-        return readSymbol(test::toRaster(picture)).text;
+        return (fast ? readSymbolFast : readSymbol)(test::toRaster(picture)).text;
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -102,12 +105,14 @@ void dumpUnread(const test::CorpusPicture& p, const std::string& category, int i
 
 TEST(CorpusTest, EveryCategoryReadAtItsLevelWithoutWrongText) {
     const std::vector<test::CorpusCategory> categories = test::corpusCategories(QRENCODE);
-    std::printf("| Category | Pictures | Glyphor | zbar | zxing-cpp | Wrong texts (G/zb/zx) |\n");
-    std::printf("|---|---|---|---|---|---|\n");
-    Tally totalGlyphor, totalZbar, totalZxing;
+    std::printf(
+        "| Category | Pictures | Glyphor | pipeline alone | zbar | zxing-cpp | Wrong texts "
+        "(G/zb/zx) |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    Tally totalGlyphor, totalFast, totalZbar, totalZxing;
     int totalPictures = 0;
     for (const test::CorpusCategory& category : categories) {
-        Tally glyphor, zbar, zxing;
+        Tally glyphor, fast, zbar, zxing;
         int pictures = 0;
         for (int i = 0; i < category.size; i += kSampleStep) {
             const test::CorpusPicture p = category.make(i);
@@ -117,17 +122,27 @@ TEST(CorpusTest, EveryCategoryReadAtItsLevelWithoutWrongText) {
             const std::optional<std::string> ours = glyphorRead(p.picture);
             EXPECT_FALSE(glyphor.add(ours, p.text))
                 << category.name << " " << i << " (" << p.label << "): Glyphor read a wrong text";
+            // What the picture pipeline reads, the whole reader reads the same.
+            const std::optional<std::string> pipeline = glyphorRead(p.picture, true);
+            EXPECT_FALSE(fast.add(pipeline, p.text)) << category.name << " " << i << " (" << p.label
+                                                     << "): the pipeline read a wrong text";
+            if (pipeline) {
+                EXPECT_EQ(ours, pipeline) << category.name << " " << i << " (" << p.label << ")";
+            }
             zbar.add(test::zbarRead(p.picture), p.text);
             zxing.add(test::zxingRead(p.picture), p.text);
             if (!ours) {
                 dumpUnread(p, category.name, i);
             }
         }
-        std::printf("| %s | %d | %d | %d | %d | %d/%d/%d |\n", category.name.c_str(), pictures,
-                    glyphor.read, zbar.read, zxing.read, glyphor.wrong, zbar.wrong, zxing.wrong);
+        std::printf("| %s | %d | %d | %d | %d | %d | %d/%d/%d |\n", category.name.c_str(), pictures,
+                    glyphor.read, fast.read, zbar.read, zxing.read, glyphor.wrong, zbar.wrong,
+                    zxing.wrong);
         totalPictures += pictures;
-        for (auto [total, one] :
-             {std::pair{&totalGlyphor, &glyphor}, {&totalZbar, &zbar}, {&totalZxing, &zxing}}) {
+        for (auto [total, one] : {std::pair{&totalGlyphor, &glyphor},
+                                  {&totalFast, &fast},
+                                  {&totalZbar, &zbar},
+                                  {&totalZxing, &zxing}}) {
             total->read += one->read;
             total->wrong += one->wrong;
         }
@@ -139,9 +154,9 @@ TEST(CorpusTest, EveryCategoryReadAtItsLevelWithoutWrongText) {
             EXPECT_GE(glyphor.read, least->second - (category.size - pictures)) << category.name;
         }
     }
-    std::printf("| all | %d | %d | %d | %d | %d/%d/%d |\n", totalPictures, totalGlyphor.read,
-                totalZbar.read, totalZxing.read, totalGlyphor.wrong, totalZbar.wrong,
-                totalZxing.wrong);
+    std::printf("| all | %d | %d | %d | %d | %d | %d/%d/%d |\n", totalPictures, totalGlyphor.read,
+                totalFast.read, totalZbar.read, totalZxing.read, totalGlyphor.wrong,
+                totalZbar.wrong, totalZxing.wrong);
     std::fflush(stdout);
     EXPECT_EQ(categories.size(), kLeastRead.size()) << "a least count names no category";
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "decoder/decoder_tables.h"
@@ -395,6 +396,50 @@ std::vector<CorpusCategory> corpusCategories(const std::string& qrencodeTool) {
                         (view.style.dotFinders ? ", finders too" : ", square finders");
                  return viewPicture(m, view);
              });
+
+    // Several of the above at once, moderately, as in a photograph taken by hand.
+    list.add(
+        "photo-like", 24,
+        [](const MatrixSymbol& m, int, SeededRandom& random, View& view, std::string& what) {
+            view.moduleSize = random.uniform(2.5, 6);
+            view.degrees = random.uniform(0, 360);
+            const double most = random.uniform(0, 0.08);
+            for (PicturePoint& shift : view.cornerShifts) {
+                const double a = random.uniform(0, 2 * M_PI);
+                shift = {most * std::cos(a), most * std::sin(a)};
+            }
+            int w = 0, h = 0;
+            PaperCorners corners = viewCorners(m, view, w, h);
+            const int pad = 20 + random.below(130);
+            GreyPicture picture(w + 2 * pad, h + 2 * pad,
+                                static_cast<std::uint8_t>(170 + random.below(70)));
+            addClutter(picture, static_cast<std::uint32_t>(random.below(1 << 30)));
+            for (PicturePoint& p : corners) {
+                p = {p.x + pad, p.y + pad};
+            }
+            drawSymbol(picture, m, view.style, projectiveMap(corners, m.side, view.style.quietZone),
+                       Sampling::Area, pad, pad, pad + w, pad + h);
+            const double blur = random.uniform(0.1, 0.4);
+            const double low = random.uniform(0.5, 0.85);
+            const double angle = random.uniform(0, 2 * M_PI);
+            const double noise = random.uniform(3, 12);
+            const int quality = 35 + random.below(45);
+            setLevels(picture, 20 + random.below(40), 200 + random.below(56));
+            gaussianBlur(picture, blur * view.moduleSize);
+            const int pw = picture.width, ph = picture.height;
+            relight(picture,
+                    [=](double x, double y) { return gradientLight(x, y, angle, low, pw, ph); });
+            addGaussianNoise(picture, noise, static_cast<std::uint32_t>(random.below(1 << 30)));
+            jpegRoundTrip(picture, quality);
+            what = number(std::round(10 * view.moduleSize) / 10) + " px/module, " +
+                   number(std::round(view.degrees)) + " degrees, tilt " +
+                   number(std::round(100 * most)) + "%, blur " +
+                   number(std::round(10 * blur) / 10) + ", light to " +
+                   number(std::round(100 * low) / 100) + ", noise " + number(std::round(noise)) +
+                   ", jpeg " + number(quality);
+            return picture;
+        },
+        {&kSmallVersions});
 
     list.addEmpty("no symbol", 6, [](int i, SeededRandom& random, std::string& what) {
         const std::uint32_t seed = static_cast<std::uint32_t>(random.below(1 << 30));
