@@ -14,7 +14,7 @@ if(NOT Python3_FOUND OR NOT pybind11_FOUND)
     return()
 endif()
 
-pybind11_add_module(glyphor_python MODULE src/python/glyphor_module.cpp)
+pybind11_add_module(glyphor_python MODULE python/glyphor_module.cpp)
 set_target_properties(glyphor_python PROPERTIES
     OUTPUT_NAME glyphor LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/python)
 # The API's headers only; the core comes in as a library file, without its include folders.
