@@ -1,7 +1,9 @@
 #include "locate/finder_candidate_search.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace glyphor {
 namespace {
@@ -25,9 +27,11 @@ bool fitsFinderRatio(const int runs[5]) {
            std::abs(70 * runs[2] - 30 * total) <= 11 * total + 35;
 }
 
-CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy, int maxSteps) {
+CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy, int maxSteps,
+                         int dark) {
     CrossingRuns result;
-    if (!bits.contains(x, y) || bits.at(x, y) != 1) {
+    const int flip = dark ^ 1;
+    if (!bits.contains(x, y) || (bits.at(x, y) ^ flip) != 1) {
         return result;
     }
     // counts[0] centre dark, [1] light, [2] outer dark, for each way.
@@ -47,7 +51,7 @@ CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy,
         }
         while (run < 3 && steps <= maxSteps && bits.contains(px, py)) {
             const int want = run == 1 ? 0 : 1;
-            if (bits.at(px, py) == want) {
+            if ((bits.at(px, py) ^ flip) == want) {
                 counts[way][run] += 1;
                 px += sx;
                 py += sy;
@@ -73,13 +77,21 @@ CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy,
     return result;
 }
 
-std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int maxCandidates) {
+std::array<std::vector<FinderCandidate>, 2> findFinderCandidatesOfBoth(const BinaryPixels& bits,
+                                                                       int maxCandidates,
+                                                                       bool lightOnDark) {
     const int w = bits.width();
     const int h = bits.height();
-    std::vector<FinderCandidate> found;
+    // One scan of the runs serves both polarities: a light run is a dark one of the inverse.
+    std::array<std::vector<FinderCandidate>, 2> foundOf;
     const int rowStep = h > 1600 ? 2 : 1;
-    int confirmations = 0;
-    auto confirm = [&](double cx, int y, double horizontalTotal) -> bool {
+    int confirmationsOf[2] = {0, 0};
+    const int polarities = lightOnDark ? 2 : 1;
+    auto confirm = [&](int dark, double cx, int y, double horizontalTotal) -> bool {
+        std::vector<FinderCandidate>& found = foundOf[dark ^ 1];
+        auto crossFinder = [&](const BinaryPixels& b, int x, int yy, int dx, int dy, int steps) {
+            return glyphor::crossFinder(b, x, yy, dx, dy, steps, dark);
+        };
         const int maxSteps = static_cast<int>(horizontalTotal * 1.5) + 3;
         int ix = static_cast<int>(cx);
         const CrossingRuns vertical = crossFinder(bits, ix, y, 0, 1, maxSteps);
@@ -127,7 +139,13 @@ std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int 
         found.push_back({centre, moduleSize, 1});
         return true;
     };
-    for (int y = 0; y < h && confirmations < kMaxConfirmations; y += rowStep) {
+    for (int y = 0; y < h; y += rowStep) {
+        // A polarity that has had its fill of confirmations scans no further rows.
+        bool active[2] = {confirmationsOf[0] < kMaxConfirmations,
+                          polarities == 2 && confirmationsOf[1] < kMaxConfirmations};
+        if (!active[0] && !active[1]) {
+            break;
+        }
         const std::uint8_t* row = bits.row(y);
         // The five latest runs, oldest first; runEnd is where the latest ended.
         int runs[5] = {0, 0, 0, 0, 0};
@@ -142,29 +160,38 @@ std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int 
             std::copy(runs + 1, runs + 5, runs);
             runs[4] = end - x;
             ++filled;
-            if (colour == 1 && filled >= 5 && fitsFinderRatio(runs)) {
+            // colour is the dark of polarity 0 when 1, of polarity 1 when 0.
+            const int p = colour == 1 ? 0 : 1;
+            if (active[p] && filled >= 5 && fitsFinderRatio(runs)) {
                 const double cx = end - runs[4] - runs[3] - runs[2] / 2.0;
                 const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
                 // The centre square reaches a quarter of its run above and below at any
                 // turn; in texture and noise most runs fail this before any crossing is walked.
                 const int reach = runs[2] / 4;
                 const int ix = static_cast<int>(cx);
-                const bool tall = y - reach >= 0 && y + reach < h && bits.at(ix, y - reach) == 1 &&
-                                  bits.at(ix, y + reach) == 1;
-                if (tall && confirm(cx, y, total)) {
-                    ++confirmations;
+                const bool tall = y - reach >= 0 && y + reach < h &&
+                                  bits.at(ix, y - reach) == colour &&
+                                  bits.at(ix, y + reach) == colour;
+                if (tall && confirm(colour, cx, y, total)) {
+                    ++confirmationsOf[p];
                 }
             }
             x = end;
         }
     }
-    std::stable_sort(
-        found.begin(), found.end(),
-        [](const FinderCandidate& a, const FinderCandidate& b) { return a.count > b.count; });
-    if (static_cast<int>(found.size()) > maxCandidates) {
-        found.resize(maxCandidates);
+    for (std::vector<FinderCandidate>& found : foundOf) {
+        std::stable_sort(
+            found.begin(), found.end(),
+            [](const FinderCandidate& a, const FinderCandidate& b) { return a.count > b.count; });
+        if (static_cast<int>(found.size()) > maxCandidates) {
+            found.resize(maxCandidates);
+        }
     }
-    return found;
+    return foundOf;
+}
+
+std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int maxCandidates) {
+    return std::move(findFinderCandidatesOfBoth(bits, maxCandidates, false)[0]);
 }
 
 }  // namespace glyphor

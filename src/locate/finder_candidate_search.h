@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "decoder/binary_pixels.h"
@@ -30,11 +31,19 @@ bool fitsFinderRatio(const int runs[5]);
 
 // Walks from pixel (x, y) both ways along (dx, dy) and measures the finder's runs; the walk
 // gives up beyond maxSteps steps either way.
-CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy, int maxSteps);
+// dark is the value of a dark pixel in bits (0 reads the inverse).
+CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy, int maxSteps,
+                         int dark = 1);
 
 // Scans the rows for 1:1:3:1:1 runs, confirms each in the column and both diagonals through
 // its centre, refines the centre and merges the confirmations of one pattern. At most
 // maxCandidates are kept, those found most often first.
 std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int maxCandidates);
+
+// The same for bits as they are ([0]) and, when lightOnDark, for their inverse ([1]), in one
+// scan; each polarity as findFinderCandidates finds it alone.
+std::array<std::vector<FinderCandidate>, 2> findFinderCandidatesOfBoth(const BinaryPixels& bits,
+                                                                       int maxCandidates,
+                                                                       bool lightOnDark);
 
 }  // namespace glyphor
