@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace glyphor {
@@ -11,6 +14,28 @@ namespace {
 // Scan lines found beyond this many in one picture are not followed up: noise and textures
 // must not cost more than a read.
 constexpr int kMaxConfirmations = 4000;
+
+// Where the run of colour from `from` ends: eight pixels at a time, since most runs of a
+// picture are longer than one.
+int runEnd(const std::uint8_t* row, int from, int w, std::uint8_t colour) {
+    const std::uint64_t same = colour * 0x0101010101010101ULL;
+    int end = from;
+    while (end + 8 <= w) {
+        std::uint64_t word;
+        std::memcpy(&word, row + end, 8);
+        const std::uint64_t differ = word ^ same;
+        if (differ != 0) {
+            const int first = std::endian::native == std::endian::little ? std::countr_zero(differ)
+                                                                         : std::countl_zero(differ);
+            return end + first / 8;
+        }
+        end += 8;
+    }
+    while (end < w && row[end] == colour) {
+        ++end;
+    }
+    return end;
+}
 
 }  // namespace
 
@@ -153,10 +178,7 @@ std::array<std::vector<FinderCandidate>, 2> findFinderCandidatesOfBoth(const Bin
         int x = 0;
         while (x < w) {
             const std::uint8_t colour = row[x];
-            int end = x + 1;
-            while (end < w && row[end] == colour) {
-                ++end;
-            }
+            const int end = runEnd(row, x + 1, w, colour);
             std::copy(runs + 1, runs + 5, runs);
             runs[4] = end - x;
             ++filled;
