@@ -1,12 +1,10 @@
 #include "locate/finder_candidate_search.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 namespace glyphor {
 namespace {
@@ -102,18 +100,14 @@ CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy,
     return result;
 }
 
-std::array<std::vector<FinderCandidate>, 2> findFinderCandidatesOfBoth(const BinaryPixels& bits,
-                                                                       int maxCandidates,
-                                                                       bool lightOnDark) {
+std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int maxCandidates,
+                                                  int dark) {
     const int w = bits.width();
     const int h = bits.height();
-    // One scan of the runs serves both polarities: a light run is a dark one of the inverse.
-    std::array<std::vector<FinderCandidate>, 2> foundOf;
+    std::vector<FinderCandidate> found;
     const int rowStep = h > 1600 ? 2 : 1;
-    int confirmationsOf[2] = {0, 0};
-    const int polarities = lightOnDark ? 2 : 1;
-    auto confirm = [&](int dark, double cx, int y, double horizontalTotal) -> bool {
-        std::vector<FinderCandidate>& found = foundOf[dark ^ 1];
+    int confirmations = 0;
+    auto confirm = [&](double cx, int y, double horizontalTotal) -> bool {
         auto crossFinder = [&](const BinaryPixels& b, int x, int yy, int dx, int dy, int steps) {
             return glyphor::crossFinder(b, x, yy, dx, dy, steps, dark);
         };
@@ -164,15 +158,9 @@ std::array<std::vector<FinderCandidate>, 2> findFinderCandidatesOfBoth(const Bin
         found.push_back({centre, moduleSize, 1});
         return true;
     };
-    for (int y = 0; y < h; y += rowStep) {
-        // A polarity that has had its fill of confirmations scans no further rows.
-        bool active[2] = {confirmationsOf[0] < kMaxConfirmations,
-                          polarities == 2 && confirmationsOf[1] < kMaxConfirmations};
-        if (!active[0] && !active[1]) {
-            break;
-        }
+    for (int y = 0; y < h && confirmations < kMaxConfirmations; y += rowStep) {
         const std::uint8_t* row = bits.row(y);
-        // The five latest runs, oldest first; runEnd is where the latest ended.
+        // The five latest runs, oldest first.
         int runs[5] = {0, 0, 0, 0, 0};
         int filled = 0;
         int x = 0;
@@ -182,9 +170,7 @@ std::array<std::vector<FinderCandidate>, 2> findFinderCandidatesOfBoth(const Bin
             std::copy(runs + 1, runs + 5, runs);
             runs[4] = end - x;
             ++filled;
-            // colour is the dark of polarity 0 when 1, of polarity 1 when 0.
-            const int p = colour == 1 ? 0 : 1;
-            if (active[p] && filled >= 5 && fitsFinderRatio(runs)) {
+            if (colour == dark && filled >= 5 && fitsFinderRatio(runs)) {
                 const double cx = end - runs[4] - runs[3] - runs[2] / 2.0;
                 const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
                 // The centre square reaches a quarter of its run above and below at any
@@ -194,26 +180,20 @@ std::array<std::vector<FinderCandidate>, 2> findFinderCandidatesOfBoth(const Bin
                 const bool tall = y - reach >= 0 && y + reach < h &&
                                   bits.at(ix, y - reach) == colour &&
                                   bits.at(ix, y + reach) == colour;
-                if (tall && confirm(colour, cx, y, total)) {
-                    ++confirmationsOf[p];
+                if (tall && confirm(cx, y, total)) {
+                    ++confirmations;
                 }
             }
             x = end;
         }
     }
-    for (std::vector<FinderCandidate>& found : foundOf) {
-        std::stable_sort(
-            found.begin(), found.end(),
-            [](const FinderCandidate& a, const FinderCandidate& b) { return a.count > b.count; });
-        if (static_cast<int>(found.size()) > maxCandidates) {
-            found.resize(maxCandidates);
-        }
+    std::stable_sort(
+        found.begin(), found.end(),
+        [](const FinderCandidate& a, const FinderCandidate& b) { return a.count > b.count; });
+    if (static_cast<int>(found.size()) > maxCandidates) {
+        found.resize(maxCandidates);
     }
-    return foundOf;
-}
-
-std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int maxCandidates) {
-    return std::move(findFinderCandidatesOfBoth(bits, maxCandidates, false)[0]);
+    return found;
 }
 
 }  // namespace glyphor

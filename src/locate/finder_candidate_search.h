@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <vector>
 
 #include "decoder/binary_pixels.h"
@@ -38,12 +37,9 @@ CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy,
 // Scans the rows for 1:1:3:1:1 runs, confirms each in the column and both diagonals through
 // its centre, refines the centre and merges the confirmations of one pattern. At most
 // maxCandidates are kept, those found most often first.
-std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int maxCandidates);
-
-// The same for bits as they are ([0]) and, when lightOnDark, for their inverse ([1]), in one
-// scan; each polarity as findFinderCandidates finds it alone.
-std::array<std::vector<FinderCandidate>, 2> findFinderCandidatesOfBoth(const BinaryPixels& bits,
-                                                                       int maxCandidates,
-                                                                       bool lightOnDark);
+// dark is the value of a dark pixel in bits: 0 finds light patterns on a dark ground without
+// an inverted copy.
+std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int maxCandidates,
+                                                  int dark = 1);
 
 }  // namespace glyphor

@@ -145,8 +145,6 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
         // A symbol's quiet zone is its ground: on a mostly dark border, light modules on a
         // dark ground come first.
         const bool darkGround = mostlyDarkBorder(bits);
-        const std::array<std::vector<FinderCandidate>, 2> candidates =
-            findFinderCandidatesOfBoth(bits, kMaxCandidates, true);
         auto asIs = [&]() -> const BinaryPixels& { return bits; };
         std::optional<BinaryPixels> inverse;
         auto inverted = [&]() -> const BinaryPixels& {
@@ -155,13 +153,13 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
             }
             return *inverse;
         };
-        if (!darkGround && searchIn(candidates[0], asIs)) {
+        if (!darkGround && searchIn(findFinderCandidates(bits, kMaxCandidates), asIs)) {
             return true;
         }
-        if (searchIn(candidates[1], inverted)) {
+        if (searchIn(findFinderCandidates(bits, kMaxCandidates, 0), inverted)) {
             return true;
         }
-        if (darkGround && searchIn(candidates[0], asIs)) {
+        if (darkGround && searchIn(findFinderCandidates(bits, kMaxCandidates), asIs)) {
             return true;
         }
         tried.push_back(std::move(print));
