@@ -1,7 +1,10 @@
 #include "locate/finder_candidate_search.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace glyphor {
 namespace {
@@ -9,6 +12,28 @@ namespace {
 // Scan lines found beyond this many in one picture are not followed up: noise and textures
 // must not cost more than a read.
 constexpr int kMaxConfirmations = 4000;
+
+// Where the run of colour from `from` ends: eight pixels at a time, since most runs of a
+// picture are longer than one.
+int runEnd(const std::uint8_t* row, int from, int w, std::uint8_t colour) {
+    const std::uint64_t same = colour * 0x0101010101010101ULL;
+    int end = from;
+    while (end + 8 <= w) {
+        std::uint64_t word;
+        std::memcpy(&word, row + end, 8);
+        const std::uint64_t differ = word ^ same;
+        if (differ != 0) {
+            const int first = std::endian::native == std::endian::little ? std::countr_zero(differ)
+                                                                         : std::countl_zero(differ);
+            return end + first / 8;
+        }
+        end += 8;
+    }
+    while (end < w && row[end] == colour) {
+        ++end;
+    }
+    return end;
+}
 
 }  // namespace
 
@@ -25,9 +50,11 @@ bool fitsFinderRatio(const int runs[5]) {
            std::abs(70 * runs[2] - 30 * total) <= 11 * total + 35;
 }
 
-CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy, int maxSteps) {
+CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy, int maxSteps,
+                         int dark) {
     CrossingRuns result;
-    if (!bits.contains(x, y) || bits.at(x, y) != 1) {
+    const int flip = dark ^ 1;
+    if (!bits.contains(x, y) || (bits.at(x, y) ^ flip) != 1) {
         return result;
     }
     // counts[0] centre dark, [1] light, [2] outer dark, for each way.
@@ -47,7 +74,7 @@ CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy,
         }
         while (run < 3 && steps <= maxSteps && bits.contains(px, py)) {
             const int want = run == 1 ? 0 : 1;
-            if (bits.at(px, py) == want) {
+            if ((bits.at(px, py) ^ flip) == want) {
                 counts[way][run] += 1;
                 px += sx;
                 py += sy;
@@ -73,13 +100,17 @@ CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy,
     return result;
 }
 
-std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int maxCandidates) {
+std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int maxCandidates,
+                                                  int dark) {
     const int w = bits.width();
     const int h = bits.height();
     std::vector<FinderCandidate> found;
     const int rowStep = h > 1600 ? 2 : 1;
     int confirmations = 0;
     auto confirm = [&](double cx, int y, double horizontalTotal) -> bool {
+        auto crossFinder = [&](const BinaryPixels& b, int x, int yy, int dx, int dy, int steps) {
+            return glyphor::crossFinder(b, x, yy, dx, dy, steps, dark);
+        };
         const int maxSteps = static_cast<int>(horizontalTotal * 1.5) + 3;
         int ix = static_cast<int>(cx);
         const CrossingRuns vertical = crossFinder(bits, ix, y, 0, 1, maxSteps);
@@ -129,28 +160,26 @@ std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int 
     };
     for (int y = 0; y < h && confirmations < kMaxConfirmations; y += rowStep) {
         const std::uint8_t* row = bits.row(y);
-        // The five latest runs, oldest first; runEnd is where the latest ended.
+        // The five latest runs, oldest first.
         int runs[5] = {0, 0, 0, 0, 0};
         int filled = 0;
         int x = 0;
         while (x < w) {
             const std::uint8_t colour = row[x];
-            int end = x + 1;
-            while (end < w && row[end] == colour) {
-                ++end;
-            }
+            const int end = runEnd(row, x + 1, w, colour);
             std::copy(runs + 1, runs + 5, runs);
             runs[4] = end - x;
             ++filled;
-            if (colour == 1 && filled >= 5 && fitsFinderRatio(runs)) {
+            if (colour == dark && filled >= 5 && fitsFinderRatio(runs)) {
                 const double cx = end - runs[4] - runs[3] - runs[2] / 2.0;
                 const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
                 // The centre square reaches a quarter of its run above and below at any
                 // turn; in texture and noise most runs fail this before any crossing is walked.
                 const int reach = runs[2] / 4;
                 const int ix = static_cast<int>(cx);
-                const bool tall = y - reach >= 0 && y + reach < h && bits.at(ix, y - reach) == 1 &&
-                                  bits.at(ix, y + reach) == 1;
+                const bool tall = y - reach >= 0 && y + reach < h &&
+                                  bits.at(ix, y - reach) == colour &&
+                                  bits.at(ix, y + reach) == colour;
                 if (tall && confirm(cx, y, total)) {
                     ++confirmations;
                 }

@@ -30,11 +30,16 @@ bool fitsFinderRatio(const int runs[5]);
 
 // Walks from pixel (x, y) both ways along (dx, dy) and measures the finder's runs; the walk
 // gives up beyond maxSteps steps either way.
-CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy, int maxSteps);
+// dark is the value of a dark pixel in bits (0 reads the inverse).
+CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy, int maxSteps,
+                         int dark = 1);
 
 // Scans the rows for 1:1:3:1:1 runs, confirms each in the column and both diagonals through
 // its centre, refines the centre and merges the confirmations of one pattern. At most
 // maxCandidates are kept, those found most often first.
-std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int maxCandidates);
+// dark is the value of a dark pixel in bits: 0 finds light patterns on a dark ground without
+// an inverted copy.
+std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int maxCandidates,
+                                                  int dark = 1);
 
 }  // namespace glyphor

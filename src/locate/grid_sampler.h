@@ -71,12 +71,20 @@ bool sampleGrid(const BinaryPixels& bits, const Map& map, int side, double modul
                 continue;
             }
             if (vote) {
-                int dark = centre * 2;
+                // The centre counts twice and wins ties, so a dark centre stays dark with one
+                // dark point beside it and a light one turns dark only with all four: the first
+                // point that agrees with the centre settles the vote.
+                bool agreed = false;
                 for (const auto& [du, dv] : {std::pair{-0.25, -0.25}, std::pair{0.25, -0.25},
                                              std::pair{-0.25, 0.25}, std::pair{0.25, 0.25}}) {
-                    dark += std::max(0, sample(u + du, v + dv));
+                    if (std::max(0, sample(u + du, v + dv)) == centre) {
+                        agreed = true;
+                        break;
+                    }
                 }
-                centre = dark > 3 || (dark == 3 && centre == 1) ? 1 : 0;
+                if (!agreed) {
+                    centre ^= 1;
+                }
             }
             modules[moduleIndex(x, y)] = static_cast<std::uint8_t>(centre);
         }

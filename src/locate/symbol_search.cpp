@@ -1,10 +1,13 @@
 #include "locate/symbol_search.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "locate/binariser.h"
+#include "locate/finder_candidate_search.h"
 #include "locate/finder_triple.h"
 #include "locate/grey_image.h"
 #include "locate/upright_locator.h"
@@ -82,10 +85,16 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
     const GreyImage grey(picture);
     std::vector<std::array<PicturePoint, 4>> taken;
     int triplesTried = 0;
-    auto searchIn = [&](const BinaryPixels& bits) -> bool {
-        const std::vector<FinderCandidate> candidates = findFinderCandidates(bits, kMaxCandidates);
+    // makeBits gives the pixels the candidates were found in, made only when a triple needs
+    // them.
+    auto searchIn = [&](const std::vector<FinderCandidate>& candidates,
+                        const auto& makeBits) -> bool {
         const std::vector<FinderTriple> triples = chooseFinderTriples(
             candidates, every ? kMaxTriplesPerBinarisationEvery : kMaxTriplesPerBinarisation);
+        if (triples.empty()) {
+            return false;
+        }
+        const BinaryPixels& bits = makeBits();
         const UprightLocator upright(bits, grey);
         const SymbolLocator tilted(bits);
         const SymbolAcceptor take = [&](SampledSymbol& symbol) {
@@ -136,13 +145,21 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
         // A symbol's quiet zone is its ground: on a mostly dark border, light modules on a
         // dark ground come first.
         const bool darkGround = mostlyDarkBorder(bits);
-        if (!darkGround && searchIn(bits)) {
+        auto asIs = [&]() -> const BinaryPixels& { return bits; };
+        std::optional<BinaryPixels> inverse;
+        auto inverted = [&]() -> const BinaryPixels& {
+            if (!inverse) {
+                inverse = invertedBinary(bits);
+            }
+            return *inverse;
+        };
+        if (!darkGround && searchIn(findFinderCandidates(bits, kMaxCandidates), asIs)) {
             return true;
         }
-        if (searchIn(invertedBinary(bits))) {
+        if (searchIn(findFinderCandidates(bits, kMaxCandidates, 0), inverted)) {
             return true;
         }
-        if (darkGround && searchIn(bits)) {
+        if (darkGround && searchIn(findFinderCandidates(bits, kMaxCandidates), asIs)) {
             return true;
         }
         tried.push_back(std::move(print));
