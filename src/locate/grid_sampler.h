@@ -122,21 +122,13 @@ template <class Map>
 VersionFit versionThrough(const BinaryPixels& bits, const Map& map, int side) {
     VersionFit best;
     for (int copy = 0; copy < 2; ++copy) {
-        std::uint32_t read = 0;
-        for (int i = 0; i < 6; ++i) {
-            for (int j = 0; j < 3; ++j) {
-                const int x = copy == 0 ? side - 11 + j : i;
-                const int y = copy == 0 ? i : side - 11 + j;
-                const PicturePoint p = map.map(x + 0.5, y + 0.5);
-                read |= static_cast<std::uint32_t>(bits.atOrLight(
-                            static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y))))
-                        << (3 * i + j);
-            }
-        }
-        const VersionFit fit = nearestVersion(read);
-        if (fit.version != 0 && fit.distance < best.distance) {
-            best = fit;
-        }
+        best = nearerVersion(best, versionBits([&](int i, int j) {
+                                 const int x = copy == 0 ? side - 11 + j : i;
+                                 const int y = copy == 0 ? i : side - 11 + j;
+                                 const PicturePoint p = map.map(x + 0.5, y + 0.5);
+                                 return bits.atOrLight(static_cast<int>(std::floor(p.x)),
+                                                       static_cast<int>(std::floor(p.y)));
+                             }));
     }
     return best;
 }

@@ -73,24 +73,19 @@ void writeFormatInformation(ModuleMatrix& modules, int side, int format) {
 }
 
 VersionFit readVersionInformation(const ModuleMatrix& modules, int side) {
-    int bestVersion = 0;
-    int bestDistance = 4;
+    VersionFit best;
     for (int copy = 0; copy < 2; ++copy) {
-        std::uint32_t read = 0;
-        for (int i = 0; i < 6; ++i) {
-            for (int j = 0; j < 3; ++j) {
-                const int x = copy == 0 ? side - 11 + j : i;
-                const int y = copy == 0 ? i : side - 11 + j;
-                read |= static_cast<std::uint32_t>(modules[moduleIndex(x, y)] != 0) << (3 * i + j);
-            }
-        }
-        const VersionFit fit = nearestVersion(read);
-        if (fit.version != 0 && fit.distance < bestDistance) {
-            bestDistance = fit.distance;
-            bestVersion = fit.version;
-        }
+        best = nearerVersion(best, versionBits([&](int i, int j) {
+                                 return copy == 0 ? modules[moduleIndex(side - 11 + j, i)]
+                                                  : modules[moduleIndex(i, side - 11 + j)];
+                             }));
     }
-    return bestVersion == 0 ? VersionFit{} : VersionFit{bestVersion, bestDistance};
+    return best;
+}
+
+VersionFit nearerVersion(VersionFit best, std::uint32_t read) {
+    const VersionFit fit = nearestVersion(read);
+    return fit.version != 0 && fit.distance < best.distance ? fit : best;
 }
 
 bool offerOriented(SampledSymbol& symbol, const SymbolAcceptor& accept) {

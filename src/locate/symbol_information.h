@@ -28,6 +28,19 @@ VersionFit readVersionInformation(const ModuleMatrix& modules, int side);
 // The version whose code lies nearest the 18 bits read (bit 3i + j: block row i, column j),
 // within 3 bits.
 VersionFit nearestVersion(std::uint32_t read);
+// The 18 bits of one copy of the version information, bit(i, j) giving block row i, column j.
+template <class Bit>
+std::uint32_t versionBits(Bit bit) {
+    std::uint32_t read = 0;
+    for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            read |= static_cast<std::uint32_t>(bit(i, j) != 0) << (3 * i + j);
+        }
+    }
+    return read;
+}
+// best, or the version nearest read when that is nearer.
+VersionFit nearerVersion(VersionFit best, std::uint32_t read);
 
 // Offers the symbol as sampled and mirrored, the one whose format information fits better
 // first, either only when its format fits; true when accept took one.

@@ -168,23 +168,16 @@ VersionFit versionBesideFinders(const BinaryPixels& bits, const Frame& f, const 
         const PicturePoint c = copy == 0 ? f.topRight : f.bottomLeft;
         const PicturePoint u = {p.alongUnit.x * p.along[k], p.alongUnit.y * p.along[k]};
         const PicturePoint v = {p.downUnit.x * p.down[k], p.downUnit.y * p.down[k]};
-        std::uint32_t read = 0;
-        for (int i = 0; i < 6; ++i) {
-            for (int j = 0; j < 3; ++j) {
-                // Block cell (j, i) beside the top-right finder, (i, j) beside the bottom-left.
-                const double du = copy == 0 ? j - 7 : i - 3;
-                const double dv = copy == 0 ? i - 3 : j - 7;
-                const double x = c.x + du * u.x + dv * v.x;
-                const double y = c.y + du * u.y + dv * v.y;
-                read |= static_cast<std::uint32_t>(bits.atOrLight(static_cast<int>(std::floor(x)),
-                                                                  static_cast<int>(std::floor(y))))
-                        << (3 * i + j);
-            }
-        }
-        const VersionFit fit = nearestVersion(read);
-        if (fit.version != 0 && fit.distance < best.distance) {
-            best = fit;
-        }
+        best = nearerVersion(best, versionBits([&](int i, int j) {
+                                 // Block cell (j, i) beside the top-right finder, (i, j) beside
+                                 // the bottom-left.
+                                 const double du = copy == 0 ? j - 7 : i - 3;
+                                 const double dv = copy == 0 ? i - 3 : j - 7;
+                                 const double x = c.x + du * u.x + dv * v.x;
+                                 const double y = c.y + du * u.y + dv * v.y;
+                                 return bits.atOrLight(static_cast<int>(std::floor(x)),
+                                                       static_cast<int>(std::floor(y)));
+                             }));
     }
     return best;
 }
