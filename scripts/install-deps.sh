@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    libpng-dev libjpeg-dev
+    libpng-dev libjpeg-dev libgif-dev libwebp-dev libtiff-dev
     qt6-base-dev qt6-translations-l10n fonts-wqy-microhei xvfb
     zbar-tools zxing-cpp-tools qrencode
     libqrencode-dev libzbar-dev libzxing-dev
