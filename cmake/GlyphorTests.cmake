@@ -1,7 +1,7 @@
 # Tests: every tests/**/*_test.cpp is one executable. Files under tests/app link the
 # controller, files under tests/qt the Qt window; the rest link the core. Tests that run
-# glyphor-cli or need the dialog are left out when the programs are not built, and the corpus
-# test when zbar or zxing-cpp is missing.
+# glyphor-cli or need the dialog are left out when the programs are not built, and those
+# reading with the peer libraries when zbar or zxing-cpp is missing.
 include(GoogleTest)
 file(GLOB_RECURSE TEST_SOURCES CONFIGURE_DEPENDS tests/*_test.cpp)
 foreach(src ${TEST_SOURCES})
@@ -10,8 +10,12 @@ foreach(src ${TEST_SOURCES})
     if(NOT GLYPHOR_BUILD_APP AND (runs_cli OR src MATCHES "/tests/(app|qt)/"))
         continue()
     endif()
-    if(name STREQUAL "corpus_test" AND NOT (ZBAR_LIB_FOUND AND ZXing_FOUND))
-        message(STATUS "corpus_test not built: zbar and zxing-cpp are needed")
+    set(reads_with_peers OFF)
+    if(name STREQUAL "corpus_test" OR name STREQUAL "reading_table_test")
+        set(reads_with_peers ON)
+    endif()
+    if(reads_with_peers AND NOT (ZBAR_LIB_FOUND AND ZXing_FOUND))
+        message(STATUS "${name} not built: zbar and zxing-cpp are needed")
         continue()
     endif()
     if(src MATCHES "/tests/api/")
@@ -29,8 +33,8 @@ foreach(src ${TEST_SOURCES})
     elseif(src MATCHES "/tests/qt/")
         target_link_libraries(${name} PRIVATE glyphor_qt)
     endif()
-    # Only the corpus test reads with the peer libraries.
-    if(name STREQUAL "corpus_test")
+    # Only the corpus test and the reading table read with the peer libraries.
+    if(reads_with_peers)
         target_link_libraries(${name} PRIVATE PkgConfig::ZBAR_LIB ZXing::ZXing)
         # Only bytes() is used; this keeps the library's deprecation notice out of the build.
         target_compile_definitions(${name} PRIVATE ZX_USE_UTF8)
