@@ -18,3 +18,5 @@ set_source_files_properties(tests/support/picture_generator.cpp PROPERTIES COMPI
 add_library(glyphor_test_support STATIC ${TEST_SUPPORT})
 target_link_libraries(glyphor_test_support PUBLIC glyphor_core GTest::gtest GTest::gmock)
 target_include_directories(glyphor_test_support PUBLIC tests)
+# The shared photographs lie beside the source tree.
+target_compile_definitions(glyphor_test_support PRIVATE GLYPHOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
