@@ -15,21 +15,32 @@
 namespace glyphor {
 namespace {
 
+// The one way a reading is made, whichever path sampled the symbol: everything the data say
+// and where and how the symbol lies.
+SymbolReading readingOf(ContentDecoder& decoder, const SampledSymbol& symbol) {
+    SymbolReading reading;
+    reading.text = std::move(decoder.text);
+    reading.content = decoder.content();
+    reading.ecLevel = decoder.ecLevel;
+    reading.maskPattern = decoder.maskPattern;
+    reading.version = symbol.version;
+    reading.side = symbol.side;
+    reading.modules = symbol.modules;
+    reading.corners = symbol.corners;
+    return reading;
+}
+
 // The picture pipeline; the image keeps the picture when it fails.
 SymbolReading readByPipeline(GlyphorImage& image) {
     image.decode();
-    SymbolReading reading;
-    reading.version = image.finderPattern->version;
-    reading.side = image.moduleGridSide;
-    reading.modules = image.moduleMatrix();
+    auto symbol = std::make_unique<SampledSymbol>();
+    symbol->version = image.finderPattern->version;
+    symbol->side = image.moduleGridSide;
+    symbol->modules = image.moduleMatrix();
+    symbol->corners = pipelineCorners(*image.finderPattern, symbol->side);
     auto decoder = std::make_unique<ContentDecoder>();
-    decoder->decode(reading.version, reading.modules, reading.side);
-    reading.text = std::move(decoder->text);
-    reading.content = decoder->content();
-    reading.ecLevel = decoder->ecLevel;
-    reading.maskPattern = decoder->maskPattern;
-    reading.corners = pipelineCorners(*image.finderPattern, reading.side);
-    return reading;
+    decoder->decode(symbol->version, symbol->modules, symbol->side);
+    return readingOf(*decoder, *symbol);
 }
 
 // Reed-Solomon decides: a located symbol counts only when every block corrects. The format
@@ -47,13 +58,7 @@ bool readLocated(const SampledSymbol& symbol, SymbolReading& reading) {
     } catch (const DecodeError&) {
         return false;
     }
-    reading.text = std::move(decoder->text);
-    reading.ecLevel = decoder->ecLevel;
-    reading.maskPattern = decoder->maskPattern;
-    reading.version = symbol.version;
-    reading.side = symbol.side;
-    reading.modules = symbol.modules;
-    reading.corners = symbol.corners;
+    reading = readingOf(*decoder, symbol);
     return true;
 }
 
@@ -70,7 +75,6 @@ std::array<PicturePoint, 4> pipelineCorners(const FinderPattern& finder, int sid
     const double s = side;
     return {t.map(0, 0), t.map(s, 0), t.map(s, s), t.map(0, s)};
 }
-
 
 // The reading order lives here: the picture pipeline, then the second path's locators in
 // their order; the first symbol whose data corrects is the reading.
@@ -118,7 +122,9 @@ std::vector<SymbolReading> readAllSymbols(Raster picture) {
         },
         true);
     if (readings.empty()) {
-        SymbolReading one = readSymbol(std::move(picture));
+        // The search above covered the second path's every attempt: only the picture
+        // pipeline is left, and its message when it fails too.
+        SymbolReading one = readSymbolFast(std::move(picture));
         one.picture = Raster();
         readings.push_back(std::move(one));
         return readings;
