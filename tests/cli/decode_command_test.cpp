@@ -225,7 +225,8 @@ TEST(DecodeCommand, TextCannotHideOrReorderWhatATerminalShows) {
         test::runOnTerminal({GLYPHOR_CLI, "decode", name}, false, true);
     EXPECT_EQ(shown.exitCode, 1);
     EXPECT_EQ(shown.err,
-              dir.file("x\\u202egnp.exe") + ": the file is not a BMP, PNG or JPEG picture\n");
+              dir.file("x\\u202egnp.exe") +
+                  ": the file is not a BMP, PNG, JPEG, GIF, WebP, TIFF or PNM picture\n");
 }
 
 TEST(DecodeCommand, ModulesOfTheSampledMatrix) {
