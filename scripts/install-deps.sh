@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
+    # Video: FFmpeg's libraries for the frame source, its tool for the test clips.
+    libavformat-dev libavcodec-dev libavdevice-dev libavutil-dev libswscale-dev ffmpeg
     libgtest-dev libgmock-dev libbenchmark-dev
     libpng-dev libjpeg-dev
     qt6-base-dev qt6-translations-l10n fonts-wqy-microhei xvfb
