@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -167,7 +168,13 @@ int runScan(int argc, char** argv) {
                 break;
             }
         }
-        if (printed == 0 && !signals.interrupted() && scan.reachedEnd()) {
+        if (signals.interrupted()) {
+            // A source blocked in a read may not notice the stop for a long time; everything
+            // read is printed, and the system releases the device.
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+        if (printed == 0 && scan.reachedEnd()) {
             printErrorLine("glyphor-cli scan: no QR Code symbol found in " + scan.sourceName());
             return 4;
         }

@@ -262,6 +262,10 @@ struct FrameSource::State {
                              quoted(name) + ": its video parameters are not usable");
         }
         codec->thread_count = options.decoderThreads;
+        if (live) {
+            // Frame threads hold back a frame per thread: a camera's picture would come late.
+            codec->thread_type = FF_THREAD_SLICE;
+        }
         codec->max_pixels = options.maxPixels;
         codec->pkt_timebase = video->time_base;
         const int code = avcodec_open2(codec, decoder, nullptr);
