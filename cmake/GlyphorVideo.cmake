@@ -1,6 +1,7 @@
 # Frames of video files, streams and cameras for the reader, over FFmpeg's libraries: a
 # library of its own, so that the core keeps its few dependencies. It calls only the public
 # API; the program linking it brings the core (shared or static).
+find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavdevice libavutil
                   libswscale)
