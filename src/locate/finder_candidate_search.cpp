@@ -10,7 +10,9 @@ namespace glyphor {
 namespace {
 
 // Scan lines found beyond this many in one picture are not followed up: noise and textures
-// must not cost more than a read.
+// must not cost more than a read. When more candidates are wanted than that (every symbol of
+// a picture), only new patterns count: one found again costs only its crossings, and a
+// picture of many symbols is searched to its end.
 constexpr int kMaxConfirmations = 4000;
 
 // Where the run of colour from `from` ends: eight pixels at a time, since most runs of a
@@ -107,6 +109,8 @@ std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int 
     std::vector<FinderCandidate> found;
     const int rowStep = h > 1600 ? 2 : 1;
     int confirmations = 0;
+    const bool onlyNew = maxCandidates > kMaxConfirmations;
+    // True when the crossings confirm a pattern that counts towards the cap.
     auto confirm = [&](double cx, int y, double horizontalTotal) -> bool {
         auto crossFinder = [&](const BinaryPixels& b, int x, int yy, int dx, int dy, int steps) {
             return glyphor::crossFinder(b, x, yy, dx, dy, steps, dark);
@@ -152,7 +156,7 @@ std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int 
                 c.centre.y = (c.centre.y * n + centre.y) / (n + 1);
                 c.moduleSize = (c.moduleSize * n + moduleSize) / (n + 1);
                 ++c.count;
-                return true;
+                return !onlyNew;
             }
         }
         found.push_back({centre, moduleSize, 1});

@@ -1,8 +1,10 @@
 #include "locate/symbol_search.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -17,11 +19,18 @@ namespace {
 
 constexpr int kMaxCandidates = 40;
 // Triples tried, per binarisation and in all: more than a few best ones seldom read a
-// symbol the others did not. Reading every symbol of a picture allows for many.
+// symbol the others did not.
 constexpr int kMaxTriplesPerBinarisation = 6;
 constexpr int kMaxTriples = 24;
+// Reading every symbol: every candidate is kept, and the work grows with what is found: a
+// budget of triples to begin with, and more for each symbol read.
+constexpr int kMaxCandidatesEvery = 1 << 16;
 constexpr int kMaxTriplesPerBinarisationEvery = 64;
 constexpr int kMaxTriplesEvery = 256;
+constexpr int kTriplesPerSymbolFound = 8;
+// A symbol's finders are among the nearest candidates of like module size of each other.
+constexpr int kNeighbours = 8;
+constexpr double kMaxNeighbourSizeRatio = 1.9;
 
 // Inside the quadrilateral, corners in order around it.
 bool inside(const std::array<PicturePoint, 4>& q, PicturePoint p) {
@@ -76,6 +85,70 @@ bool mostlyDarkBorder(const BinaryPixels& bits) {
     return dark > static_cast<std::size_t>(w + h);
 }
 
+// The triples of every candidate with its nearest neighbours of like module size, best first;
+// their number grows with the candidates', not with its cube.
+std::vector<FinderTriple> nearbyTriples(const std::vector<FinderCandidate>& candidates) {
+    const int n = static_cast<int>(candidates.size());
+    std::vector<FinderTriple> triples;
+    std::vector<std::array<int, 3>> seen;
+    std::vector<std::pair<double, int>> near;
+    std::vector<FinderCandidate> group;
+    std::vector<int> members;
+    for (int i = 0; i < n; ++i) {
+        const FinderCandidate& c = candidates[i];
+        near.clear();
+        for (int j = 0; j < n; ++j) {
+            const FinderCandidate& o = candidates[j];
+            if (j == i || std::max(o.moduleSize, c.moduleSize) >
+                              kMaxNeighbourSizeRatio * std::min(o.moduleSize, c.moduleSize)) {
+                continue;
+            }
+            const double dx = o.centre.x - c.centre.x;
+            const double dy = o.centre.y - c.centre.y;
+            near.emplace_back(dx * dx + dy * dy, j);
+        }
+        const int k = std::min<int>(kNeighbours, static_cast<int>(near.size()));
+        std::partial_sort(near.begin(), near.begin() + k, near.end());
+        group.assign(1, c);
+        members.assign(1, i);
+        for (int m = 0; m < k; ++m) {
+            group.push_back(candidates[near[m].second]);
+            members.push_back(near[m].second);
+        }
+        for (FinderTriple t : chooseFinderTriples(group, 1 << 10)) {
+            // Only those through this candidate: the others are some neighbour's own.
+            if (t.topLeft != 0 && t.topRight != 0 && t.bottomLeft != 0) {
+                continue;
+            }
+            t.topLeft = members[t.topLeft];
+            t.topRight = members[t.topRight];
+            t.bottomLeft = members[t.bottomLeft];
+            std::array<int, 3> key{t.topLeft, t.topRight, t.bottomLeft};
+            std::sort(key.begin(), key.end());
+            seen.push_back(key);
+            triples.push_back(t);
+        }
+    }
+    // A triple found from each of its three members once.
+    std::vector<int> order(triples.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        order[k] = static_cast<int>(k);
+    }
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return seen[a] != seen[b] ? seen[a] < seen[b] : triples[a].score < triples[b].score;
+    });
+    std::vector<FinderTriple> unique;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k == 0 || seen[order[k]] != seen[order[k - 1]]) {
+            unique.push_back(triples[order[k]]);
+        }
+    }
+    std::stable_sort(
+        unique.begin(), unique.end(),
+        [](const FinderTriple& a, const FinderTriple& b) { return a.score < b.score; });
+    return unique;
+}
+
 }  // namespace
 
 int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool every) {
@@ -85,12 +158,41 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
     const GreyImage grey(picture);
     std::vector<std::array<PicturePoint, 4>> taken;
     int triplesTried = 0;
+    auto budget = [&] {
+        return every ? kMaxTriplesEvery + kTriplesPerSymbolFound * static_cast<int>(taken.size())
+                     : kMaxTriples;
+    };
+    auto known = [&](PicturePoint p) {
+        for (const auto& q : taken) {
+            if (inside(q, p)) {
+                return true;
+            }
+        }
+        return false;
+    };
     // makeBits gives the pixels the candidates were found in, made only when a triple needs
     // them.
-    auto searchIn = [&](const std::vector<FinderCandidate>& candidates,
-                        const auto& makeBits) -> bool {
-        const std::vector<FinderTriple> triples = chooseFinderTriples(
-            candidates, every ? kMaxTriplesPerBinarisationEvery : kMaxTriplesPerBinarisation);
+    auto searchIn = [&](std::vector<FinderCandidate> candidates, const auto& makeBits) -> bool {
+        if (every) {
+            // What lies inside a symbol already read is part of it.
+            std::erase_if(candidates, [&](const FinderCandidate& c) { return known(c.centre); });
+        }
+        std::vector<FinderTriple> triples;
+        if (!every) {
+            triples = chooseFinderTriples(candidates, kMaxTriplesPerBinarisation);
+        } else {
+            // The most often found are the same as for one symbol.
+            const std::size_t most = std::min<std::size_t>(candidates.size(), kMaxCandidates);
+            triples = chooseFinderTriples(
+                std::vector<FinderCandidate>(candidates.begin(), candidates.begin() + most),
+                kMaxTriplesPerBinarisationEvery);
+        }
+        if (every && static_cast<int>(candidates.size()) > 3) {
+            // The best of the most often found first, as for one symbol; then every
+            // candidate's triples with its neighbours.
+            std::vector<FinderTriple> nearby = nearbyTriples(candidates);
+            triples.insert(triples.end(), nearby.begin(), nearby.end());
+        }
         if (triples.empty()) {
             return false;
         }
@@ -105,8 +207,9 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
             return true;
         };
         std::vector<bool> used(candidates.size(), false);
+        std::set<std::array<int, 3>> triedHere;
         for (const FinderTriple& t : triples) {
-            if (triplesTried >= (every ? kMaxTriplesEvery : kMaxTriples)) {
+            if (triplesTried >= budget()) {
                 return false;
             }
             if (used[t.topLeft] || used[t.topRight] || used[t.bottomLeft]) {
@@ -115,12 +218,15 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
             const FinderCandidate& tl = candidates[t.topLeft];
             const FinderCandidate& tr = candidates[t.topRight];
             const FinderCandidate& bl = candidates[t.bottomLeft];
-            bool known = false;
-            for (const auto& q : taken) {
-                known = known || inside(q, tl.centre);
-            }
-            if (known) {
+            if (known(tl.centre)) {
                 continue;
+            }
+            if (every) {
+                std::array<int, 3> key{t.topLeft, t.topRight, t.bottomLeft};
+                std::sort(key.begin(), key.end());
+                if (!triedHere.insert(key).second) {
+                    continue;
+                }
             }
             ++triplesTried;
             if (upright.locate(tl, tr, bl, take) ||
@@ -133,6 +239,7 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
         }
         return false;
     };
+    const int maxCandidates = every ? kMaxCandidatesEvery : kMaxCandidates;
     // A binarisation that differs from one tried before in hardly any pixel finds nothing new.
     std::vector<std::vector<std::uint8_t>> tried;
     auto tryBoth = [&](BinaryPixels bits) -> bool {
@@ -153,13 +260,13 @@ int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool ever
             }
             return *inverse;
         };
-        if (!darkGround && searchIn(findFinderCandidates(bits, kMaxCandidates), asIs)) {
+        if (!darkGround && searchIn(findFinderCandidates(bits, maxCandidates), asIs)) {
             return true;
         }
-        if (searchIn(findFinderCandidates(bits, kMaxCandidates, 0), inverted)) {
+        if (searchIn(findFinderCandidates(bits, maxCandidates, 0), inverted)) {
             return true;
         }
-        if (darkGround && searchIn(findFinderCandidates(bits, kMaxCandidates), asIs)) {
+        if (darkGround && searchIn(findFinderCandidates(bits, maxCandidates), asIs)) {
             return true;
         }
         tried.push_back(std::move(print));

@@ -4,6 +4,8 @@
 // picture its picture pipeline alone reads, to the same text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,8 +15,11 @@
 #include <string>
 
 #include "decoder/symbol_reader.h"
+#include "glyphor/error.h"
+#include "glyphor/reading.h"
 #include "support/corpus_cases.h"
 #include "support/peer_libraries.h"
+#include "support/photographs.h"
 
 namespace glyphor {
 namespace {
@@ -159,6 +164,87 @@ TEST(CorpusTest, EveryCategoryReadAtItsLevelWithoutWrongText) {
                 totalZbar.wrong, totalZxing.wrong);
     std::fflush(stdout);
     EXPECT_EQ(categories.size(), kLeastRead.size()) << "a least count names no category";
+}
+
+// How many of the shared photographs, each at four rotations, Glyphor reads at least.
+constexpr int kLeastPhotographsRead = 220;
+
+std::optional<std::string> glyphorData(const test::GreyPicture& p) {
+    try {
+        return readSymbols(p.pixels.data(), p.width, p.height, 1).front().data;
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+// A text that is not the written one is wrong unless a peer read the same bytes from the same
+// photograph at some rotation: a few pictures hold a second symbol.
+TEST(CorpusTest, PhotographsAtFourRotationsReadAtTheirLevelWithoutWrongText) {
+    const std::string folder = test::photographFolder();
+    if (folder.empty()) {
+        GTEST_SKIP() << "the shared photographs (../shared/realworld-dev beside the source tree) "
+                        "are not there";
+    }
+    const std::vector<test::Photograph> photographs = test::loadPhotographs(folder);
+    ASSERT_FALSE(photographs.empty()) << folder << " holds no photograph with its text";
+    struct Counts {
+        int ours = 0, zbar = 0, zxing = 0, either = 0, oursOnly = 0, theirsOnly = 0;
+    };
+    std::array<Counts, 4> counts{};
+    std::string missed;
+    for (const test::Photograph& p : photographs) {
+        std::array<std::optional<std::string>, 4> got;
+        std::vector<std::string> peerTexts;
+        std::array<bool, 4> peerRight{};
+        auto right = [&](const std::optional<std::string>& t) {
+            return t && test::sameText(*t, p.text);
+        };
+        for (int turns = 0; turns < 4; ++turns) {
+            const test::GreyPicture picture = test::turned(p.picture, turns);
+            got[turns] = glyphorData(picture);
+            const std::optional<std::string> zb = test::zbarRead(picture);
+            const std::optional<std::string> zx = test::zxingRead(picture);
+            for (const auto& t : {zb, zx}) {
+                if (t) {
+                    peerTexts.push_back(*t);
+                }
+            }
+            Counts& c = counts[turns];
+            peerRight[turns] = right(zb) || right(zx);
+            c.zbar += right(zb);
+            c.zxing += right(zx);
+            c.either += peerRight[turns];
+        }
+        for (int turns = 0; turns < 4; ++turns) {
+            const bool ours = right(got[turns]);
+            if (got[turns] && !ours) {
+                EXPECT_NE(std::find(peerTexts.begin(), peerTexts.end(), *got[turns]),
+                          peerTexts.end())
+                    << p.name << " at " << 90 * turns << " degrees: Glyphor read a wrong text";
+            }
+            Counts& c = counts[turns];
+            c.ours += ours;
+            c.oursOnly += ours && !peerRight[turns];
+            c.theirsOnly += peerRight[turns] && !ours;
+            if (peerRight[turns] && !ours) {
+                missed += " " + p.name + " at " + std::to_string(90 * turns) + ";";
+            }
+        }
+    }
+    std::printf(
+        "| Rotation | Pictures | Glyphor | zbar | zxing-cpp | either peer | Glyphor, not "
+        "a peer | a peer, not Glyphor |\n|---|---|---|---|---|---|---|---|\n");
+    int total = 0;
+    for (int turns = 0; turns < 4; ++turns) {
+        const Counts& c = counts[turns];
+        std::printf("| %d degrees | %zu | %d | %d | %d | %d | %d | %d |\n", 90 * turns,
+                    photographs.size(), c.ours, c.zbar, c.zxing, c.either, c.oursOnly,
+                    c.theirsOnly);
+        total += c.ours;
+    }
+    std::printf("Read by a peer, not by Glyphor:%s\n", missed.c_str());
+    std::fflush(stdout);
+    EXPECT_GE(total, kLeastPhotographsRead);
 }
 
 }  // namespace
