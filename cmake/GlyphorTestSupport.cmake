@@ -5,6 +5,8 @@ find_package(PkgConfig REQUIRED)
 find_program(ZBARIMG zbarimg)
 find_program(ZXINGREADER ZXingReader)
 find_program(QRENCODE qrencode)
+# Draws saved SVG files into pictures for the peer readers.
+find_program(RSVG_CONVERT rsvg-convert)
 # The peer libraries: zbar and zxing-cpp for the corpus test and the benchmarks, libqrencode
 # for the benchmarks. Without them, what needs them is left out.
 pkg_check_modules(QRENCODE_LIB IMPORTED_TARGET libqrencode)

@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libpng-dev libjpeg-dev
     qt6-base-dev qt6-translations-l10n fonts-wqy-microhei xvfb
-    zbar-tools zxing-cpp-tools qrencode
+    zbar-tools zxing-cpp-tools qrencode librsvg2-bin openbox
     libqrencode-dev libzbar-dev libzxing-dev
     clang libclang-rt-14-dev
     # The Python module, its tests and the peers its benchmark runs against.
