@@ -60,6 +60,10 @@ const std::map<std::string, int> kLeastRead = {
     {"round dots", 15},
     {"photo-like", 24},
     {"no symbol", 0},
+    {"close and tilted", 14},
+    {"cut quiet zone", 16},
+    {"low-resolution scan", 15},
+    {"curved in dim light", 11},
 };
 
 // Reads with the whole reader, or with the picture pipeline alone.
