@@ -1,7 +1,7 @@
 # The installed program's files: desktop entry, AppStream metadata, manual pages, bash
 # completion and the icon, drawn from a symbol of our own encoder at build time.
 set(GLYPHOR_ICON_SIZES 16 22 24 32 48 64 128 256)
-set(GLYPHOR_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
+set(GLYPHOR_ICON_DIR ${PROJECT_BINARY_DIR}/icons)
 add_executable(make_icons src/tools/make_icons.cpp)
 target_link_libraries(make_icons PRIVATE glyphor_core)
 set(GLYPHOR_ICON_FILES ${GLYPHOR_ICON_DIR}/glyphor.svg)
@@ -15,11 +15,11 @@ add_custom_command(OUTPUT ${GLYPHOR_ICON_FILES}
 # Manual pages go compressed, without a time stamp, as Debian has them.
 set(GLYPHOR_MAN_FILES)
 foreach(page glyphor.1 glyphor-cli.1)
-    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.gz
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-        COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/data/${page} > ${CMAKE_BINARY_DIR}/man/${page}.gz
-        DEPENDS ${CMAKE_SOURCE_DIR}/data/${page})
-    list(APPEND GLYPHOR_MAN_FILES ${CMAKE_BINARY_DIR}/man/${page}.gz)
+    add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/man/${page}.gz
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+        COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/data/${page} > ${PROJECT_BINARY_DIR}/man/${page}.gz
+        DEPENDS ${PROJECT_SOURCE_DIR}/data/${page})
+    list(APPEND GLYPHOR_MAN_FILES ${PROJECT_BINARY_DIR}/man/${page}.gz)
 endforeach()
 add_custom_target(glyphor_data ALL DEPENDS ${GLYPHOR_ICON_FILES} ${GLYPHOR_MAN_FILES})
 
@@ -36,8 +36,8 @@ foreach(size ${GLYPHOR_ICON_SIZES})
             RENAME glyphor.png)
 endforeach()
 
-if(NOT GLYPHOR_SANITIZE)
+if(GLYPHOR_TESTS AND NOT GLYPHOR_SANITIZE)
     add_test(NAME data_files
-             COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/data_files_test.sh
-                     ${CMAKE_SOURCE_DIR} ${GLYPHOR_ICON_DIR})
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/data_files_test.sh
+                     ${PROJECT_SOURCE_DIR} ${GLYPHOR_ICON_DIR})
 endif()

@@ -8,17 +8,17 @@ install(TARGETS glyphor_shared glyphor_core EXPORT GlyphorTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY include/glyphor DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${CMAKE_BINARY_DIR}/include/glyphor/version.h
+install(FILES ${PROJECT_BINARY_DIR}/include/glyphor/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/glyphor)
 
 set(GLYPHOR_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Glyphor)
 install(EXPORT GlyphorTargets NAMESPACE Glyphor:: DESTINATION ${GLYPHOR_CMAKE_DIR})
 configure_package_config_file(cmake/GlyphorConfig.cmake.in
-    ${CMAKE_BINARY_DIR}/GlyphorConfig.cmake INSTALL_DESTINATION ${GLYPHOR_CMAKE_DIR})
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/GlyphorConfigVersion.cmake
+    ${PROJECT_BINARY_DIR}/GlyphorConfig.cmake INSTALL_DESTINATION ${GLYPHOR_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/GlyphorConfigVersion.cmake
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/GlyphorConfig.cmake
-              ${CMAKE_BINARY_DIR}/GlyphorConfigVersion.cmake
+install(FILES ${PROJECT_BINARY_DIR}/GlyphorConfig.cmake
+              ${PROJECT_BINARY_DIR}/GlyphorConfigVersion.cmake
         DESTINATION ${GLYPHOR_CMAKE_DIR})
 
 # The prefix is the one installed to, known only when installing (--prefix, a package).
@@ -27,19 +27,21 @@ install(CODE "
     set(pc_libdir \"${CMAKE_INSTALL_LIBDIR}\")
     set(pc_includedir \"${CMAKE_INSTALL_INCLUDEDIR}\")
     set(pc_version \"${PROJECT_VERSION}\")
-    configure_file(\"${CMAKE_SOURCE_DIR}/data/glyphor.pc.in\"
-                   \"${CMAKE_BINARY_DIR}/install/glyphor.pc\" @ONLY)
+    configure_file(\"${PROJECT_SOURCE_DIR}/data/glyphor.pc.in\"
+                   \"${PROJECT_BINARY_DIR}/install/glyphor.pc\" @ONLY)
 ")
-install(FILES ${CMAKE_BINARY_DIR}/install/glyphor.pc
+install(FILES ${PROJECT_BINARY_DIR}/install/glyphor.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-install(TARGETS glyphor-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET glyphor-cli)
+    install(TARGETS glyphor-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 if(TARGET glyphor)
     install(TARGETS glyphor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
-if(NOT GLYPHOR_SANITIZE)
+if(GLYPHOR_TESTS AND GLYPHOR_BUILD_APP AND NOT GLYPHOR_SANITIZE)
     add_test(NAME installed_tree
-             COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/installed_tree_test.sh
-                     ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/installed_tree_test.sh
+                     ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
 endif()

@@ -1,12 +1,12 @@
 # `cpack -G DEB`: one Debian package with the programs, the library, its headers and the
 # Python module. Depends come from dpkg-shlibdeps, and python3 and NumPy for the module.
 include(GNUInstallDirs)
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
-    COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/data/debian/changelog > ${CMAKE_BINARY_DIR}/doc/changelog.gz
-    DEPENDS ${CMAKE_SOURCE_DIR}/data/debian/changelog)
-add_custom_target(glyphor_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
-install(FILES data/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/doc
+    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/data/debian/changelog > ${PROJECT_BINARY_DIR}/doc/changelog.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/data/debian/changelog)
+add_custom_target(glyphor_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+install(FILES data/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/glyphor)
 
 set(CPACK_PACKAGE_NAME glyphor)
@@ -31,7 +31,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 # Files the build tree has, so that dpkg-shlibdeps finds libglyphor.so.1 there.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
 if(TARGET glyphor_python)
     # The module is built for this one interpreter version.
     math(EXPR next_minor "${Python3_VERSION_MINOR} + 1")
@@ -39,14 +39,14 @@ if(TARGET glyphor_python)
         "python3 (>= ${GLYPHOR_PYTHON_VERSION}), python3 (<< ${Python3_VERSION_MAJOR}.${next_minor}), python3-numpy")
     set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-pil")
 endif()
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/data/debian/triggers)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/data/debian/triggers)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
 
 find_program(DPKG_DEB dpkg-deb)
-if(DPKG_DEB AND NOT GLYPHOR_SANITIZE)
+if(DPKG_DEB AND GLYPHOR_TESTS AND GLYPHOR_BUILD_APP AND NOT GLYPHOR_SANITIZE)
     add_test(NAME debian_package
-             COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/debian_package_test.sh
-                     ${CMAKE_BINARY_DIR})
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/debian_package_test.sh
+                     ${PROJECT_BINARY_DIR})
     set_tests_properties(debian_package PROPERTIES RUN_SERIAL ON TIMEOUT 600)
 endif()

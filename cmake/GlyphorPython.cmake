@@ -1,9 +1,5 @@
 # The Python module, for Debian's own interpreter (not one from PATH, which may be another),
 # with the core linked in statically so that it imports from wherever it is installed.
-option(GLYPHOR_PYTHON "Build the Python module" ON)
-if(NOT GLYPHOR_PYTHON OR GLYPHOR_SANITIZE)
-    return()
-endif()
 if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
     set(Python3_EXECUTABLE /usr/bin/python3)
 endif()
@@ -16,10 +12,10 @@ endif()
 
 pybind11_add_module(glyphor_python MODULE python/glyphor_module.cpp)
 set_target_properties(glyphor_python PROPERTIES
-    OUTPUT_NAME glyphor LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/python)
+    OUTPUT_NAME glyphor LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/python)
 # The API's headers only; the core comes in as a library file, without its include folders.
 target_include_directories(glyphor_python PRIVATE
-    ${CMAKE_SOURCE_DIR}/include ${CMAKE_BINARY_DIR}/include)
+    ${PROJECT_SOURCE_DIR}/include ${PROJECT_BINARY_DIR}/include)
 target_compile_definitions(glyphor_python PRIVATE GLYPHOR_STATIC_DEFINE)
 add_dependencies(glyphor_python glyphor_core)
 target_link_libraries(glyphor_python PRIVATE
@@ -42,15 +38,14 @@ install(CODE "
     endif()
 ")
 
-add_test(NAME python_module
-         COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider
-                 ${CMAKE_SOURCE_DIR}/tests/python)
-set_tests_properties(python_module PROPERTIES ENVIRONMENT
-    "PYTHONPATH=${CMAKE_BINARY_DIR}/python;GLYPHOR_CLI=$<TARGET_FILE:glyphor-cli>;QRENCODE=${QRENCODE}")
-
-set_property(TEST installed_tree APPEND PROPERTY
-    ENVIRONMENT "GLYPHOR_PYTHON=${Python3_EXECUTABLE}")
-
-# The module's overhead and its Python peers: bench/python_bench.py runs this for the C++ side.
-add_executable(api_calls bench/api_calls.cpp)
-target_link_libraries(api_calls PRIVATE glyphor_shared)
+if(GLYPHOR_TESTS AND GLYPHOR_BUILD_APP)
+    add_test(NAME python_module
+             COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider
+                     ${PROJECT_SOURCE_DIR}/tests/python)
+    set_tests_properties(python_module PROPERTIES ENVIRONMENT
+        "PYTHONPATH=${PROJECT_BINARY_DIR}/python;GLYPHOR_CLI=$<TARGET_FILE:glyphor-cli>;QRENCODE=${QRENCODE}")
+endif()
+if(TEST installed_tree)
+    set_property(TEST installed_tree APPEND PROPERTY
+        ENVIRONMENT "GLYPHOR_PYTHON=${Python3_EXECUTABLE}")
+endif()

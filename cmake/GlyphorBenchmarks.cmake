@@ -1,0 +1,19 @@
+# Benchmarks against the peers, built when Google Benchmark and the peer libraries are there.
+# The module's overhead and its Python peers: bench/python_bench.py runs this for the C++ side.
+add_executable(api_calls bench/api_calls.cpp)
+target_link_libraries(api_calls PRIVATE glyphor_shared)
+
+find_package(benchmark QUIET)
+if(NOT benchmark_FOUND OR NOT QRENCODE_LIB_FOUND OR NOT ZBAR_LIB_FOUND OR NOT ZXing_FOUND)
+    message(STATUS "Benchmarks not built: Google Benchmark, libqrencode, zbar and zxing-cpp are needed")
+    return()
+endif()
+file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS bench/*_bench.cpp)
+foreach(src ${BENCH_SOURCES})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    # The benchmarks make their pictures with the tests' support code.
+    target_link_libraries(${name} PRIVATE glyphor_core glyphor_test_support benchmark::benchmark
+                          PkgConfig::QRENCODE_LIB PkgConfig::ZBAR_LIB ZXing::ZXing)
+    target_compile_definitions(${name} PRIVATE QRENCODE="${QRENCODE}" ZX_USE_UTF8)
+endforeach()

@@ -1,0 +1,22 @@
+# What the tests and the benchmarks share: GoogleTest, the peer programs and libraries, and
+# the support code that makes pictures and runs the peers.
+find_package(GTest REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_program(ZBARIMG zbarimg)
+find_program(ZXINGREADER ZXingReader)
+find_program(QRENCODE qrencode)
+# The peer libraries: zbar and zxing-cpp for the corpus test and the benchmarks, libqrencode
+# for the benchmarks. Without them, what needs them is left out.
+pkg_check_modules(QRENCODE_LIB IMPORTED_TARGET libqrencode)
+pkg_check_modules(ZBAR_LIB IMPORTED_TARGET zbar)
+find_package(ZXing QUIET)
+
+file(GLOB TEST_SUPPORT CONFIGURE_DEPENDS tests/support/*.cpp)
+# The picture generator is optimised in every build: unoptimised, making the corpus would be
+# most of the sanitizer build's test time.
+set_source_files_properties(tests/support/picture_generator.cpp PROPERTIES COMPILE_OPTIONS -O2)
+add_library(glyphor_test_support STATIC ${TEST_SUPPORT})
+target_link_libraries(glyphor_test_support PUBLIC glyphor_core GTest::gtest GTest::gmock)
+target_include_directories(glyphor_test_support PUBLIC tests)
+# The shared photographs lie beside the source tree.
+target_compile_definitions(glyphor_test_support PRIVATE GLYPHOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

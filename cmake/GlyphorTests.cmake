@@ -1,0 +1,67 @@
+# Tests: every tests/**/*_test.cpp is one executable. Files under tests/app link the
+# controller, files under tests/qt the Qt window; the rest link the core. Tests that run
+# glyphor-cli or need the dialog are left out when the programs are not built, and those
+# reading with the peer libraries when zbar or zxing-cpp is missing.
+include(GoogleTest)
+file(GLOB_RECURSE TEST_SOURCES CONFIGURE_DEPENDS tests/*_test.cpp)
+foreach(src ${TEST_SOURCES})
+    get_filename_component(name ${src} NAME_WE)
+    file(STRINGS ${src} runs_cli REGEX "GLYPHOR_CLI" LIMIT_COUNT 1)
+    if(NOT GLYPHOR_BUILD_APP AND (runs_cli OR src MATCHES "/tests/(app|qt)/"))
+        continue()
+    endif()
+    set(reads_with_peers OFF)
+    if(name STREQUAL "corpus_test" OR name STREQUAL "reading_table_test")
+        set(reads_with_peers ON)
+    endif()
+    if(reads_with_peers AND NOT (ZBAR_LIB_FOUND AND ZXing_FOUND))
+        message(STATUS "${name} not built: zbar and zxing-cpp are needed")
+        continue()
+    endif()
+    if(src MATCHES "/tests/api/")
+        # Through the shared library, as a program using it sees it: only what it exports.
+        add_executable(${name} ${src} tests/support/process.cpp)
+        target_include_directories(${name} PRIVATE tests)
+        target_link_libraries(${name} PRIVATE glyphor_shared GTest::gmock_main)
+    else()
+        add_executable(${name} ${src})
+        target_include_directories(${name} PRIVATE tests)
+        target_link_libraries(${name} PRIVATE glyphor_core glyphor_test_support GTest::gmock_main)
+    endif()
+    if(src MATCHES "/tests/app/")
+        target_link_libraries(${name} PRIVATE glyphor_app)
+    elseif(src MATCHES "/tests/qt/")
+        target_link_libraries(${name} PRIVATE glyphor_qt)
+    endif()
+    # Only the corpus test and the reading table read with the peer libraries.
+    if(reads_with_peers)
+        target_link_libraries(${name} PRIVATE PkgConfig::ZBAR_LIB ZXing::ZXing)
+        # Only bytes() is used; this keeps the library's deprecation notice out of the build.
+        target_compile_definitions(${name} PRIVATE ZX_USE_UTF8)
+    endif()
+    if(GLYPHOR_SANITIZE)
+        target_compile_definitions(${name} PRIVATE GLYPHOR_SANITIZE)
+    endif()
+    target_compile_definitions(${name} PRIVATE
+        GLYPHOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        GLYPHOR_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+        GLYPHOR_BINARY_DIR="${PROJECT_BINARY_DIR}"
+        ZBARIMG="${ZBARIMG}" ZXINGREADER="${ZXINGREADER}" QRENCODE="${QRENCODE}")
+    if(runs_cli)
+        target_compile_definitions(${name} PRIVATE GLYPHOR_CLI="$<TARGET_FILE:glyphor-cli>")
+        add_dependencies(${name} glyphor-cli)
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endforeach()
+
+# The library built on its own and inside another project's build.
+if(NOT GLYPHOR_SANITIZE)
+    add_test(NAME subdirectory_consumer
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/subdirectory_consumer_test.sh
+                     ${PROJECT_SOURCE_DIR})
+    add_test(NAME library_alone
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/library_alone_test.sh
+                     ${PROJECT_SOURCE_DIR})
+    set_tests_properties(subdirectory_consumer library_alone PROPERTIES TIMEOUT 900)
+endif()
