@@ -18,25 +18,6 @@ constexpr int kMaxSearchSide = 25000;
 // code even where they vectorise only loops of a known trip count.
 constexpr int kBlock = 16;
 
-inline std::uint8_t greyLevel(RasterPixel p) {
-    const std::uint32_t weighted =
-        30 * ((p >> 16) & 0xFF) + 59 * ((p >> 8) & 0xFF) + 11 * (p & 0xFF);
-    // weighted / 100, exact for every weighted sum up to 25500, without a division.
-    return static_cast<std::uint8_t>((weighted * 5243) >> 19);
-}
-
-void greyRow(const RasterPixel* __restrict in, std::uint8_t* __restrict out, int count) {
-    int x = 0;
-    for (; x + kBlock <= count; x += kBlock) {
-        for (int k = 0; k < kBlock; ++k) {
-            out[x + k] = greyLevel(in[x + k]);
-        }
-    }
-    for (; x < count; ++x) {
-        out[x] = greyLevel(in[x]);
-    }
-}
-
 // Lowers lo and raises hi to the extremes of the count levels.
 void widenRange(const std::uint8_t* __restrict levels, int count, int& lo, int& hi) {
     std::uint8_t l = static_cast<std::uint8_t>(lo);
@@ -80,7 +61,13 @@ void classifyRow(const std::uint8_t* __restrict levels, std::uint8_t* __restrict
 GlyphorImage::GlyphorImage(const std::string& fileName) : GlyphorImage(readPictureFile(fileName)) {}
 
 GlyphorImage::GlyphorImage(Raster picture)
-    : width(picture.width()), height(picture.height()), picture_(std::move(picture)) {}
+    : width(picture.width()),
+      height(picture.height()),
+      picture_(std::move(picture)),
+      grey_(picture_) {}
+
+GlyphorImage::GlyphorImage(GreyImage grey)
+    : width(grey.width()), height(grey.height()), grey_(std::move(grey)) {}
 
 void GlyphorImage::decode() {
     if (width <= 0 || height <= 0) {
@@ -108,10 +95,9 @@ void GlyphorImage::makeBinary() {
     const int n = std::max(width, height) / 256;
     fractionBits = static_cast<int>(23.0 - std::sqrt(static_cast<double>(n)));
 
-    // Pass one: grey levels and the minimum and maximum of each of the 4 x 4 areas.
+    // Pass one: the minimum and maximum of each of the 4 x 4 areas.
     const int areaWidth = width / 4;
     const int areaHeight = height / 4;
-    std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height);
     int minimum[4][4];
     int maximum[4][4];
     for (int a = 0; a < 4; ++a) {
@@ -121,8 +107,7 @@ void GlyphorImage::makeBinary() {
         }
     }
     for (int y = 0; y < height; ++y) {
-        std::uint8_t* levels = grey.data() + static_cast<std::size_t>(y) * width;
-        greyRow(picture_.row(y), levels, width);
+        const std::uint8_t* levels = grey_.row(y);
         const int ay = areaHeight > 0 ? y / areaHeight : 4;
         if (ay >= 4) {
             continue;
@@ -146,7 +131,7 @@ void GlyphorImage::makeBinary() {
     }
     for (int y = 0; y < height; ++y) {
         const int ay = std::min(y / areaHeight, 3);
-        const std::uint8_t* in = grey.data() + static_cast<std::size_t>(y) * width;
+        const std::uint8_t* in = grey_.row(y);
         std::uint8_t* out = binaryPixels.row(y);
         for (int ax = 0; ax < 4; ++ax) {
             const int begin = ax * areaWidth;

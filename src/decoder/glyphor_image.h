@@ -12,6 +12,7 @@
 #include "decoder/geometry.h"
 #include "decoder/sampling_grid.h"
 #include "encoder/module_matrix.h"
+#include "image/grey_image.h"
 #include "image/raster.h"
 
 namespace glyphor {
@@ -21,7 +22,9 @@ class GlyphorImage {
   public:
     // Reads the picture file; throws PictureError when it is not one.
     explicit GlyphorImage(const std::string& fileName);
+    // The picture is kept for takePicture; its grey levels are made once, here.
     explicit GlyphorImage(Raster picture);
+    explicit GlyphorImage(GreyImage grey);
 
     // Binarise, find the finder and alignment patterns, build the grid, sample. Throws
     // DecodeError with the failing stage's message.
@@ -35,6 +38,9 @@ class GlyphorImage {
     const Raster& picture() const { return picture_; }
     // Hands the picture over once decoding is done with it; the image is left without one.
     Raster takePicture() { return std::move(picture_); }
+    // The grey levels the binarisation works on, for another reading of the same picture.
+    const GreyImage& grey() const { return grey_; }
+    GreyImage takeGrey() { return std::move(grey_); }
     // The sampled modules in the encoder's layout (column x, row y).
     ModuleMatrix moduleMatrix() const;
     std::uint8_t module(int u, int v) const { return moduleGrid[u * moduleGridSide + v]; }
@@ -52,6 +58,7 @@ class GlyphorImage {
 
   private:
     Raster picture_;
+    GreyImage grey_;
 };
 
 }  // namespace glyphor

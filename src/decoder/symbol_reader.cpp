@@ -30,7 +30,7 @@ SymbolReading readingOf(ContentDecoder& decoder, const SampledSymbol& symbol) {
     return reading;
 }
 
-// The picture pipeline; the image keeps the picture when it fails.
+// The picture pipeline; the image keeps its grey levels when it fails.
 SymbolReading readByPipeline(GlyphorImage& image) {
     image.decode();
     auto symbol = std::make_unique<SampledSymbol>();
@@ -78,41 +78,53 @@ std::array<PicturePoint, 4> pipelineCorners(const FinderPattern& finder, int sid
 
 // The reading order lives here: the picture pipeline, then the second path's locators in
 // their order; the first symbol whose data corrects is the reading.
-SymbolReading readSymbol(Raster picture) {
+SymbolReading readSymbol(GreyImage grey) {
     // The image is large, so it is not on the stack.
-    auto image = std::make_unique<GlyphorImage>(std::move(picture));
+    auto image = std::make_unique<GlyphorImage>(std::move(grey));
     std::string pipelineMessage;
     try {
-        SymbolReading reading = readByPipeline(*image);
-        reading.picture = image->takePicture();
-        return reading;
+        return readByPipeline(*image);
     } catch (const DecodeError& e) {
         pipelineMessage = e.what();
     }
-    picture = image->takePicture();
+    // The second path works on the same grey levels.
+    grey = image->takeGrey();
     image.reset();
     auto reading = std::make_unique<SymbolReading>();
-    const int found = searchSymbols(
-        picture, [&](SampledSymbol& symbol) { return readLocated(symbol, *reading); });
+    const int found =
+        searchSymbols(grey, [&](SampledSymbol& symbol) { return readLocated(symbol, *reading); });
     if (found == 0) {
         throw DecodeError(pipelineMessage);
     }
-    reading->picture = std::move(picture);
     return std::move(*reading);
 }
 
+SymbolReading readSymbol(Raster picture) {
+    SymbolReading reading = readSymbol(GreyImage(picture));
+    reading.picture = std::move(picture);
+    return reading;
+}
+
+SymbolReading readSymbolFast(GreyImage grey) {
+    auto image = std::make_unique<GlyphorImage>(std::move(grey));
+    return readByPipeline(*image);
+}
+
 SymbolReading readSymbolFast(Raster picture) {
-    auto image = std::make_unique<GlyphorImage>(std::move(picture));
-    SymbolReading reading = readByPipeline(*image);
-    reading.picture = image->takePicture();
+    SymbolReading reading = readSymbolFast(GreyImage(picture));
+    reading.picture = std::move(picture);
     return reading;
 }
 
 std::vector<SymbolReading> readAllSymbols(Raster picture) {
+    return readAllSymbols(GreyImage(picture));
+}
+
+std::vector<SymbolReading> readAllSymbols(GreyImage grey) {
     std::vector<SymbolReading> readings;
     auto reading = std::make_unique<SymbolReading>();
     searchSymbols(
-        picture,
+        grey,
         [&](SampledSymbol& symbol) {
             if (!readLocated(symbol, *reading)) {
                 return false;
@@ -124,9 +136,7 @@ std::vector<SymbolReading> readAllSymbols(Raster picture) {
     if (readings.empty()) {
         // The search above covered the second path's every attempt: only the picture
         // pipeline is left, and its message when it fails too.
-        SymbolReading one = readSymbolFast(std::move(picture));
-        one.picture = Raster();
-        readings.push_back(std::move(one));
+        readings.push_back(readSymbolFast(std::move(grey)));
         return readings;
     }
     // Rows of symbols: a symbol whose centre lies above the middle of another comes first.

@@ -6,6 +6,7 @@
 
 #include "decoder/decoded_content.h"
 #include "encoder/module_matrix.h"
+#include "image/grey_image.h"
 #include "image/raster.h"
 #include "locate/located_symbol.h"
 
@@ -32,14 +33,18 @@ struct SymbolReading {
 // a symbol counts only when its data corrects. When nothing reads, throws DecodeError with
 // the picture pipeline's message.
 SymbolReading readSymbol(Raster picture);
+// The same from the grey levels alone; the reading carries no picture.
+SymbolReading readSymbol(GreyImage grey);
 
 // The picture pipeline alone, then data decoding. Throws DecodeError with the failing
 // stage's message.
 SymbolReading readSymbolFast(Raster picture);
+SymbolReading readSymbolFast(GreyImage grey);
 
 // Every symbol in the picture, each once, in reading order (top to bottom, then left to
 // right). The readings carry no picture. Throws as readSymbol when there is none.
 std::vector<SymbolReading> readAllSymbols(Raster picture);
+std::vector<SymbolReading> readAllSymbols(GreyImage grey);
 
 // Where the picture pipeline's symbol lies (top-left, top-right, bottom-right, bottom-left),
 // extrapolated from its finder centres.
