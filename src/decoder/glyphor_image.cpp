@@ -60,21 +60,18 @@ void classifyRow(const std::uint8_t* __restrict levels, std::uint8_t* __restrict
 
 GlyphorImage::GlyphorImage(const std::string& fileName) : GlyphorImage(readPictureFile(fileName)) {}
 
-GlyphorImage::GlyphorImage(Raster picture)
-    : width(picture.width()),
-      height(picture.height()),
-      picture_(std::move(picture)),
-      grey_(picture_) {}
+GlyphorImage::GlyphorImage(const Raster& picture)
+    : width(picture.width()), height(picture.height()), owned_(picture) {}
 
-GlyphorImage::GlyphorImage(GreyImage grey)
-    : width(grey.width()), height(grey.height()), grey_(std::move(grey)) {}
+GlyphorImage::GlyphorImage(const GreyImage& grey)
+    : width(grey.width()), height(grey.height()), borrowed_(&grey) {}
 
 void GlyphorImage::decode() {
     if (width <= 0 || height <= 0) {
-        throw DecodeError(kEmptyPictureMessage);
+        throw DecodeError(ReadStage::Picture, kEmptyPictureMessage);
     }
     if (width >= kMaxSearchSide || height >= kMaxSearchSide) {
-        throw DecodeError(kPictureTooLargeMessage);
+        throw DecodeError(ReadStage::Picture, kPictureTooLargeMessage);
     }
     makeBinary();
     finderPattern = std::make_unique<FinderPattern>();
@@ -98,6 +95,7 @@ void GlyphorImage::makeBinary() {
     // Pass one: the minimum and maximum of each of the 4 x 4 areas.
     const int areaWidth = width / 4;
     const int areaHeight = height / 4;
+    const GreyImage& levelsOf = grey();
     int minimum[4][4];
     int maximum[4][4];
     for (int a = 0; a < 4; ++a) {
@@ -107,7 +105,7 @@ void GlyphorImage::makeBinary() {
         }
     }
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* levels = grey_.row(y);
+        const std::uint8_t* levels = levelsOf.row(y);
         const int ay = areaHeight > 0 ? y / areaHeight : 4;
         if (ay >= 4) {
             continue;
@@ -131,7 +129,7 @@ void GlyphorImage::makeBinary() {
     }
     for (int y = 0; y < height; ++y) {
         const int ay = std::min(y / areaHeight, 3);
-        const std::uint8_t* in = grey_.row(y);
+        const std::uint8_t* in = levelsOf.row(y);
         std::uint8_t* out = binaryPixels.row(y);
         for (int ax = 0; ax < 4; ++ax) {
             const int begin = ax * areaWidth;
@@ -150,7 +148,7 @@ void GlyphorImage::buildSamplingGrid(const FinderPattern& finder,
                                      const AlignmentPattern& alignment) {
     const int n = finder.version / 7 + 2;
     if (alignment.centreCount != n || alignment.logicalCount != n) {
-        throw DecodeError(kVersionRangeMessage);
+        throw DecodeError(ReadStage::Locate, kVersionRangeMessage);
     }
     const int side = 17 + 4 * finder.version;
     samplingGrid.init(n - 1);
@@ -242,13 +240,13 @@ void GlyphorImage::sampleModules() {
                     // 64 bits: the products grow with the cube of the picture size.
                     const std::int64_t d = (y2 - y1) * (x3 - x4) - (x1 - x2) * (y4 - y3);
                     if (d == 0) {
-                        throw DecodeError(kParallelGridMessage);
+                        throw DecodeError(ReadStage::Locate, kParallelGridMessage);
                     }
                     const std::int64_t c1 = x1 * y2 - x2 * y1;
                     const std::int64_t x = (c1 * (x3 - x4) - c2 * (x1 - x2)) / d;
                     const std::int64_t y = (c2 * (y2 - y1) - c1 * (y4 - y3)) / d;
                     if (x < 0 || y < 0 || x > width - 1 || y > height - 1) {
-                        throw DecodeError(kSamplingOutMessage);
+                        throw DecodeError(ReadStage::Locate, kSamplingOutMessage);
                     }
                     const int u = i + columnOffsets[ax];
                     const int v = j + rowOffsets[ay];

@@ -22,9 +22,10 @@ class GlyphorImage {
   public:
     // Reads the picture file; throws PictureError when it is not one.
     explicit GlyphorImage(const std::string& fileName);
-    // The picture is kept for takePicture; its grey levels are made once, here.
-    explicit GlyphorImage(Raster picture);
-    explicit GlyphorImage(GreyImage grey);
+    // The picture's grey levels are made here, once; the picture is not kept.
+    explicit GlyphorImage(const Raster& picture);
+    // Reads the caller's grey levels, which must outlive the image.
+    explicit GlyphorImage(const GreyImage& grey);
 
     // Binarise, find the finder and alignment patterns, build the grid, sample. Throws
     // DecodeError with the failing stage's message.
@@ -35,12 +36,8 @@ class GlyphorImage {
     void sampleModules();
     int edgePitch(Point a, Point b, int steps) const;
 
-    const Raster& picture() const { return picture_; }
-    // Hands the picture over once decoding is done with it; the image is left without one.
-    Raster takePicture() { return std::move(picture_); }
-    // The grey levels the binarisation works on, for another reading of the same picture.
-    const GreyImage& grey() const { return grey_; }
-    GreyImage takeGrey() { return std::move(grey_); }
+    // The grey levels the binarisation works on.
+    const GreyImage& grey() const { return borrowed_ != nullptr ? *borrowed_ : owned_; }
     // The sampled modules in the encoder's layout (column x, row y).
     ModuleMatrix moduleMatrix() const;
     std::uint8_t module(int u, int v) const { return moduleGrid[u * moduleGridSide + v]; }
@@ -57,8 +54,8 @@ class GlyphorImage {
     SamplingGrid samplingGrid;
 
   private:
-    Raster picture_;
-    GreyImage grey_;
+    GreyImage owned_;
+    const GreyImage* borrowed_ = nullptr;  // the caller's grey levels, when not owned_
 };
 
 }  // namespace glyphor
