@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/dialog_host.h"
-#include "decoder/symbol_reader.h"
-#include "encoder/module_matrix.h"
+#include "reader/symbol_reader.h"
+#include "symbology/module_matrix.h"
 #include "glyphor/drawing.h"
 #include "glyphor/symbol.h"
 #include "image/raster.h"

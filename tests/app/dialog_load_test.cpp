@@ -6,8 +6,8 @@
 
 #include "app/fake_dialog_host.h"
 #include "app/glyphor_dlg.h"
-#include "decoder/decode_messages.h"
-#include "decoder/symbol_reader.h"
+#include "symbology/decode_messages.h"
+#include "reader/symbol_reader.h"
 #include "image/bitmap_file_writer.h"
 #include "image/picture_reader.h"
 #include "image/symbol_image.h"
