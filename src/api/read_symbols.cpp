@@ -183,8 +183,7 @@ ReadResult readStructuredSet(const std::vector<std::string>& paths, const ReadOp
 
 std::vector<ReadResult> readSymbols(const std::uint8_t* pixels, int width, int height, int channels,
                                     const ReadOptions& options) {
-    return guarded(
-        [&] { return readGrey(greyFrom(pixels, width, height, channels), options); });
+    return guarded([&] { return readGrey(greyFrom(pixels, width, height, channels), options); });
 }
 
 LocatedSymbol locateSymbol(const std::string& path, const ReadOptions& options) {
