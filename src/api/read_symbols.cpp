@@ -196,7 +196,8 @@ std::vector<ReadResult> readSymbolsFromBytes(const void* data, std::size_t size,
                                             std::to_string(kMaxPictureFileBytes >> 20) + " MiB");
     }
     return guarded([&] {
-        return readRaster(readPicture(static_cast<const std::uint8_t*>(data), size), options);
+        return readGrey(GreyImage(readPicture(static_cast<const std::uint8_t*>(data), size)),
+                        options);
     });
 }
 
