@@ -1,15 +1,12 @@
 #include <array>
-#include <cstring>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "api/module_layout.h"
 #include "api/reading_text.h"
 #include "api/structured_set.h"
 #include "decoder/decode_error.h"
-#include "decoder/decode_messages.h"
 #include "decoder/glyphor_image.h"
 #include "decoder/symbol_reader.h"
 #include "glyphor/error.h"
@@ -21,15 +18,21 @@
 namespace glyphor {
 namespace {
 
-// The data decoder's messages; every other stage message means no symbol was found. The
-// mode message may name an ECI after it.
-bool isDataMessage(const char* message) {
-    for (const char* m : {kFormatInfoMessage, kDataCorrectionMessage, kDecoderVersionMessage}) {
-        if (std::strcmp(message, m) == 0) {
-            return true;
-        }
+// What the user is told failed, by the stage the reading reached: a symbol found but its
+// format, version or data unreadable is a decoding failure.
+ErrorKind kindOf(const DecodeError& e) {
+    switch (e.stage()) {
+        case ReadStage::Picture:
+            return ErrorKind::Picture;
+        case ReadStage::Locate:
+            return ErrorKind::Locate;
+        case ReadStage::Format:
+        case ReadStage::Version:
+        case ReadStage::Correction:
+        case ReadStage::Content:
+            break;
     }
-    return std::string_view(message).starts_with(kUnsupportedModeMessage);
+    return ErrorKind::Decode;
 }
 
 // Runs a reading step with the core's errors turned into Error.
@@ -42,7 +45,7 @@ auto guarded(Step step) {
     } catch (const PictureError& e) {
         throw Error(ErrorKind::Picture, e.what());
     } catch (const DecodeError& e) {
-        throw Error(isDataMessage(e.what()) ? ErrorKind::Decode : ErrorKind::Locate, e.what());
+        throw Error(kindOf(e), e.what());
     } catch (const std::bad_alloc&) {
         throw Error(ErrorKind::Picture, "not enough memory for the picture");
     }
@@ -80,13 +83,13 @@ ReadResult resultOf(SymbolReading&& reading, const ReadOptions& options) {
 std::vector<ReadResult> readRaster(Raster picture, const ReadOptions& options) {
     std::vector<ReadResult> results;
     if (options.fast) {
-        results.push_back(resultOf(readSymbolFast(std::move(picture)), options));
+        results.push_back(resultOf(readSymbolFast(picture), options));
     } else if (options.all) {
-        for (SymbolReading& reading : readAllSymbols(std::move(picture))) {
+        for (SymbolReading& reading : readAllSymbols(picture)) {
             results.push_back(resultOf(std::move(reading), options));
         }
     } else {
-        results.push_back(resultOf(readSymbol(std::move(picture)), options));
+        results.push_back(resultOf(readSymbol(picture), options));
     }
     return results;
 }
@@ -129,7 +132,7 @@ LocatedSymbol located(Raster picture, const ReadOptions& options) {
         }
     }
     // The image is large, so it is not on the stack.
-    auto image = std::make_unique<GlyphorImage>(std::move(picture));
+    auto image = std::make_unique<GlyphorImage>(picture);
     image->decode();
     symbol.version = image->finderPattern->version;
     symbol.side = image->moduleGridSide;
@@ -156,8 +159,7 @@ ReadResult readStructuredSet(const std::vector<std::string>& paths, const ReadOp
             } catch (const PictureError& e) {
                 throw Error(ErrorKind::Picture, path + ": " + e.what());
             } catch (const DecodeError& e) {
-                throw Error(isDataMessage(e.what()) ? ErrorKind::Decode : ErrorKind::Locate,
-                            path + ": " + e.what());
+                throw Error(kindOf(e), path + ": " + e.what());
             }
             names.push_back(path);
         }

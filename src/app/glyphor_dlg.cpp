@@ -17,6 +17,7 @@
 #include "image/bitmap_file_writer.h"
 #include "image/clipboard_dib.h"
 #include "image/picture_error.h"
+#include "image/picture_reader.h"
 #include "image/symbol_image.h"
 #include "text/ansi_literal.h"
 #include "text/business_card.h"
@@ -466,13 +467,18 @@ void CGlyphorDlg::LoadFile(const std::string& path) {
 }
 
 int CGlyphorDlg::LoadAndDecode() {
-    return LoadReading([this] { return readSymbolFile(m_strLoadPath); });
+    Raster picture;
+    try {
+        picture = readPictureFile(m_strLoadPath);
+    } catch (const PictureError&) {
+        return 0;
+    }
+    return LoadReading(picture);
 }
 
 void CGlyphorDlg::OnPasteImage() {
     Raster picture = host_.ClipboardPicture();
-    const int loaded =
-        picture.empty() ? 0 : LoadReading([&picture] { return readSymbol(std::move(picture)); });
+    const int loaded = picture.empty() ? 0 : LoadReading(picture);
     if (loaded == 0) {
         ShowInformation(texts().loadFailed);
     }
@@ -483,22 +489,19 @@ void CGlyphorDlg::OnReadScreen() {
     host_.ShowWindow(false);
     Raster screen = host_.GrabScreen();
     host_.ShowWindow(true);
-    const int loaded =
-        screen.empty() ? 0 : LoadReading([&screen] { return readSymbol(std::move(screen)); });
+    const int loaded = screen.empty() ? 0 : LoadReading(screen);
     if (loaded == 0) {
         ShowInformation(texts().loadFailed);
     }
 }
 
-int CGlyphorDlg::LoadReading(const std::function<SymbolReading()>& read) {
+int CGlyphorDlg::LoadReading(const Raster& picture) {
     UpdateData(true);
     // The whole decode runs before anything of the dialog changes, so that a picture without
     // a readable symbol leaves the form, the lists, the labels and the image as they were.
     SymbolReading reading;
     try {
-        reading = read();
-    } catch (const PictureError&) {
-        return 0;
+        reading = readSymbol(picture);
     } catch (const DecodeError& e) {
         host_.MessageBox(Utf8ToAnsi(e.what()), texts().caption, kMbOk);
         return -1;
@@ -509,14 +512,13 @@ int CGlyphorDlg::LoadReading(const std::function<SymbolReading()>& read) {
     m_nDecodedSide = 4 * version + 17;
     m_decodedMatrix = reading.modules;
 
-    m_symbolBitmap = buildLoadedImage(reading.picture);
+    m_symbolBitmap = buildLoadedImage(picture);
     m_nImageSide = m_symbolBitmap.width();
     m_bHasImage = 1;
 
     host_.SetControlText(kIdVersionLabel, formatNumber("(%d)", version));
     host_.SetControlText(kIdMaskLabel, formatNumber("(%d)", reading.maskPattern));
-    host_.SetControlText(kIdSizeLabel,
-                         formatSize(reading.picture.width(), reading.picture.height()));
+    host_.SetControlText(kIdSizeLabel, formatSize(picture.width(), picture.height()));
     m_nEcLevel = reading.ecLevel;
 
     const bool utf8 = m_nCharset == 1;

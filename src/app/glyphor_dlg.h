@@ -101,8 +101,8 @@ class CGlyphorDlg {
     std::string m_strStartupFile;
 
   private:
-    // What LoadAndDecode does with the reading that read() gives.
-    int LoadReading(const std::function<SymbolReading()>& read);
+    // Reads the picture and, when a symbol reads, puts it and its reading into the dialog.
+    int LoadReading(const Raster& picture);
     // Says, while the text holds them, that code page 936 has replaced characters.
     void ShowReplacedCharacters();
     void ChooseColor(ColorRef& color, int swatchId);

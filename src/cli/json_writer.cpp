@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/terminal_text.h"
 #include "glyphor/symbol.h"
 
 namespace glyphor::cli {
@@ -9,7 +10,16 @@ namespace glyphor::cli {
 std::string jsonString(std::string_view text) {
     const std::string valid = validUtf8(text);
     std::string out = "\"";
-    for (const char c : valid) {
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+        const char c = valid[i];
+        // Bidirectional controls too, so that a viewer of the JSON sees them as they are.
+        if (const unsigned bidi = bidiControlAt(valid, i); bidi != 0) {
+            char escape[16];
+            std::snprintf(escape, sizeof escape, "\\u%04x", bidi);
+            out += escape;
+            i += 2;
+            continue;
+        }
         switch (c) {
             case '"':
                 out += "\\\"";

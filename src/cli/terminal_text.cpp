@@ -28,12 +28,23 @@ std::size_t sequenceLength(std::string_view text, std::size_t i) {
 }
 
 void appendEscape(std::string& out, const char* format, unsigned value) {
-    char escape[8];
+    char escape[16];
     std::snprintf(escape, sizeof escape, format, value);
     out += escape;
 }
 
 }  // namespace
+
+unsigned bidiControlAt(std::string_view text, std::size_t i) {
+    if (i + 3 > text.size() || static_cast<unsigned char>(text[i]) != 0xE2) {
+        return 0;
+    }
+    const unsigned middle = static_cast<unsigned char>(text[i + 1]);
+    const unsigned low = static_cast<unsigned char>(text[i + 2]);
+    const bool control = middle == 0x80 ? low == 0x8E || low == 0x8F || (low >= 0xAA && low <= 0xAE)
+                                        : middle == 0x81 && low >= 0xA6 && low <= 0xA9;
+    return control ? 0x2000u | ((middle & 0x3Fu) << 6) | (low & 0x3Fu) : 0;
+}
 
 std::string escapeControls(std::string_view text) {
     std::string out;
@@ -41,7 +52,10 @@ std::string escapeControls(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
-            if ((c < 0x20 && c != '\n' && c != '\r' && c != '\t') || c == 0x7F) {
+            // A carriage return before anything but a line feed takes the cursor back over what
+            // was shown, so that the rest of the line hides it.
+            const bool loneReturn = c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n');
+            if ((c < 0x20 && c != '\n' && c != '\r' && c != '\t') || c == 0x7F || loneReturn) {
                 appendEscape(out, "\\x%02x", c);
             } else {
                 out += static_cast<char>(c);
@@ -52,6 +66,8 @@ std::string escapeControls(std::string_view text) {
         const std::size_t n = sequenceLength(text, i);
         if (n == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
             appendEscape(out, "\\u%04x", static_cast<unsigned char>(text[i + 1]));
+        } else if (const unsigned bidi = n == 3 ? bidiControlAt(text, i) : 0; bidi != 0) {
+            appendEscape(out, "\\u%04x", bidi);
         } else if (n == 0 && c < 0xA0) {
             appendEscape(out, "\\x%02x", c);
         } else {

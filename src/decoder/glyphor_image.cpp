@@ -79,15 +79,18 @@ void classifyRow(const std::uint8_t* __restrict levels, std::uint8_t* __restrict
 
 GlyphorImage::GlyphorImage(const std::string& fileName) : GlyphorImage(readPictureFile(fileName)) {}
 
-GlyphorImage::GlyphorImage(Raster picture)
-    : width(picture.width()), height(picture.height()), picture_(std::move(picture)) {}
+GlyphorImage::GlyphorImage(Raster&& picture)
+    : width(picture.width()), height(picture.height()), owned_(std::move(picture)) {}
+
+GlyphorImage::GlyphorImage(const Raster& picture)
+    : width(picture.width()), height(picture.height()), borrowed_(&picture) {}
 
 void GlyphorImage::decode() {
     if (width <= 0 || height <= 0) {
-        throw DecodeError(kEmptyPictureMessage);
+        throw DecodeError(ReadStage::Picture, kEmptyPictureMessage);
     }
     if (width >= kMaxSearchSide || height >= kMaxSearchSide) {
-        throw DecodeError(kPictureTooLargeMessage);
+        throw DecodeError(ReadStage::Picture, kPictureTooLargeMessage);
     }
     makeBinary();
     finderPattern = std::make_unique<FinderPattern>();
@@ -120,9 +123,10 @@ void GlyphorImage::makeBinary() {
             maximum[a][b] = 0;
         }
     }
+    const Raster& source = picture();
     for (int y = 0; y < height; ++y) {
         std::uint8_t* levels = grey.data() + static_cast<std::size_t>(y) * width;
-        greyRow(picture_.row(y), levels, width);
+        greyRow(source.row(y), levels, width);
         const int ay = areaHeight > 0 ? y / areaHeight : 4;
         if (ay >= 4) {
             continue;
@@ -165,7 +169,7 @@ void GlyphorImage::buildSamplingGrid(const FinderPattern& finder,
                                      const AlignmentPattern& alignment) {
     const int n = finder.version / 7 + 2;
     if (alignment.centreCount != n || alignment.logicalCount != n) {
-        throw DecodeError(kVersionRangeMessage);
+        throw DecodeError(ReadStage::Locate, kVersionRangeMessage);
     }
     const int side = 17 + 4 * finder.version;
     samplingGrid.init(n - 1);
@@ -257,13 +261,13 @@ void GlyphorImage::sampleModules() {
                     // 64 bits: the products grow with the cube of the picture size.
                     const std::int64_t d = (y2 - y1) * (x3 - x4) - (x1 - x2) * (y4 - y3);
                     if (d == 0) {
-                        throw DecodeError(kParallelGridMessage);
+                        throw DecodeError(ReadStage::Locate, kParallelGridMessage);
                     }
                     const std::int64_t c1 = x1 * y2 - x2 * y1;
                     const std::int64_t x = (c1 * (x3 - x4) - c2 * (x1 - x2)) / d;
                     const std::int64_t y = (c2 * (y2 - y1) - c1 * (y4 - y3)) / d;
                     if (x < 0 || y < 0 || x > width - 1 || y > height - 1) {
-                        throw DecodeError(kSamplingOutMessage);
+                        throw DecodeError(ReadStage::Locate, kSamplingOutMessage);
                     }
                     const int u = i + columnOffsets[ax];
                     const int v = j + rowOffsets[ay];

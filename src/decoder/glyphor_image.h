@@ -21,7 +21,9 @@ class GlyphorImage {
   public:
     // Reads the picture file; throws PictureError when it is not one.
     explicit GlyphorImage(const std::string& fileName);
-    explicit GlyphorImage(Raster picture);
+    explicit GlyphorImage(Raster&& picture);
+    // Reads the caller's picture, which must outlive the image.
+    explicit GlyphorImage(const Raster& picture);
 
     // Binarise, find the finder and alignment patterns, build the grid, sample. Throws
     // DecodeError with the failing stage's message.
@@ -32,9 +34,7 @@ class GlyphorImage {
     void sampleModules();
     int edgePitch(Point a, Point b, int steps) const;
 
-    const Raster& picture() const { return picture_; }
-    // Hands the picture over once decoding is done with it; the image is left without one.
-    Raster takePicture() { return std::move(picture_); }
+    const Raster& picture() const { return borrowed_ != nullptr ? *borrowed_ : owned_; }
     // The sampled modules in the encoder's layout (column x, row y).
     ModuleMatrix moduleMatrix() const;
     std::uint8_t module(int u, int v) const { return moduleGrid[u * moduleGridSide + v]; }
@@ -51,7 +51,8 @@ class GlyphorImage {
     SamplingGrid samplingGrid;
 
   private:
-    Raster picture_;
+    Raster owned_;
+    const Raster* borrowed_ = nullptr;  // the caller's picture, when it is not owned_
 };
 
 }  // namespace glyphor

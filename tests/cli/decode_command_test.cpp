@@ -177,6 +177,55 @@ TEST(DecodeCommand, ControlCharactersAreEscapedOnATerminal) {
     EXPECT_EQ(decode({name}).err, name + message);
 }
 
+// A lone carriage return takes the cursor back, so that a second address hides the first;
+// bidirectional controls show characters in another order than they are stored. On a
+// terminal both are shown as escapes (a carriage return before a line feed stays), JSON
+// gives the controls as \u sequences wherever it goes, and --raw leaves the bytes alone.
+TEST(DecodeCommand, TextCannotHideOrReorderWhatATerminalShows) {
+    test::TempDir dir;
+    const std::string lre = "\u202A", rlo = "\u202E", fsi = "\u2068", pdi = "\u2069",
+                      lrm = "\u200E", rlm = "\u200F";
+    const std::string stored = "https://good.example/\rhttps://evil.example/ " + rlo + "gpj.exe" +
+                               fsi + "x" + pdi + lre + lrm + rlm + " a\r\nb";
+    const std::string file = symbolFile(dir, "s.png", stored);
+    const std::string escaped =
+        "https://good.example/\\x0dhttps://evil.example/ \\u202egpj.exe\\u2068x\\u2069"
+        "\\u202a\\u200e\\u200f a\r\nb\n";
+    const std::string json = decode({"--json", file}).out;
+    EXPECT_THAT(json, HasSubstr("\"text\":\"https://good.example/\\rhttps://evil.example/ "
+                                "\\u202egpj.exe\\u2068x\\u2069\\u202a\\u200e\\u200f "
+                                "a\\r\\nb\""));
+    const struct {
+        std::vector<std::string> options;
+        bool terminal;
+        std::string out;
+    } cases[] = {
+        {{}, true, escaped},
+        {{}, false, stored + "\n"},
+        {{"--raw"}, true, stored},
+        {{"--json"}, true, json},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {GLYPHOR_CLI, "decode"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(file);
+        SCOPED_TRACE(testing::PrintToString(c.options) + (c.terminal ? " on a terminal" : ""));
+        const test::ProcessResult r =
+            c.terminal ? test::runOnTerminal(args, true, false) : test::runProcess(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+
+    // A file name whose override would show "gnp.exe" as "exe.png".
+    const std::string name = dir.file("x" + rlo + "gnp.exe");
+    test::writeFileBytes(name, "not a picture");
+    const test::ProcessResult shown =
+        test::runOnTerminal({GLYPHOR_CLI, "decode", name}, false, true);
+    EXPECT_EQ(shown.exitCode, 1);
+    EXPECT_EQ(shown.err,
+              dir.file("x\\u202egnp.exe") + ": the file is not a BMP, PNG or JPEG picture\n");
+}
+
 TEST(DecodeCommand, ModulesOfTheSampledMatrix) {
     test::TempDir dir;
     const std::string path = symbolFile(dir, "m.bmp", "modules");
