@@ -37,7 +37,7 @@ install(CODE "
         execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${site}/$<TARGET_FILE_NAME:glyphor_python>\")
     endif()
-")
+" COMPONENT python)
 
 if(GLYPHOR_TESTS AND GLYPHOR_BUILD_APP)
     add_test(NAME python_module
