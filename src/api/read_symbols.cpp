@@ -11,6 +11,7 @@
 #include "decoder/symbol_reader.h"
 #include "glyphor/error.h"
 #include "glyphor/reading.h"
+#include "image/grey_image.h"
 #include "image/picture_error.h"
 #include "image/picture_limits.h"
 #include "image/picture_reader.h"
@@ -80,21 +81,26 @@ ReadResult resultOf(SymbolReading&& reading, const ReadOptions& options) {
 
 // The fast read is the picture pipeline alone; otherwise the whole reader, for one symbol or
 // for every one.
-std::vector<ReadResult> readRaster(Raster picture, const ReadOptions& options) {
+std::vector<ReadResult> readGrey(const GreyImage& grey, const ReadOptions& options) {
     std::vector<ReadResult> results;
     if (options.fast) {
-        results.push_back(resultOf(readSymbolFast(picture), options));
+        results.push_back(resultOf(readSymbolFast(grey), options));
     } else if (options.all) {
-        for (SymbolReading& reading : readAllSymbols(picture)) {
+        for (SymbolReading& reading : readAllSymbols(grey)) {
             results.push_back(resultOf(std::move(reading), options));
         }
     } else {
-        results.push_back(resultOf(readSymbol(picture), options));
+        results.push_back(resultOf(readSymbol(grey), options));
     }
     return results;
 }
 
-Raster rasterFrom(const std::uint8_t* pixels, int width, int height, int channels) {
+// Both paths read grey levels only: a picture file's colours are not kept past them.
+GreyImage greyOfFile(const std::string& path) {
+    return GreyImage(readPictureFile(path));
+}
+
+GreyImage greyFrom(const std::uint8_t* pixels, int width, int height, int channels) {
     if (pixels == nullptr || width < 1 || height < 1) {
         throw Error(ErrorKind::Usage, "the picture has no pixels");
     }
@@ -102,27 +108,17 @@ Raster rasterFrom(const std::uint8_t* pixels, int width, int height, int channel
         throw Error(ErrorKind::Usage, "pixels must have 1 (grey), 3 (RGB) or 4 (RGBA) channels");
     }
     checkPictureSize(width, height, "in-memory");
-    Raster raster(width, height);
-    const std::uint8_t* p = pixels;
-    for (int y = 0; y < height; ++y) {
-        RasterPixel* row = raster.row(y);
-        for (int x = 0; x < width; ++x, p += channels) {
-            row[x] = channels == 1   ? makePixel(p[0], p[0], p[0])
-                     : channels == 3 ? makePixel(p[0], p[1], p[2])
-                                     : makePixelOverWhite(p[0], p[1], p[2], p[3]);
-        }
-    }
-    return raster;
+    return greyFromPixels(pixels, width, height, channels);
 }
 
 // The matrix of whichever path read the symbol; when none reads it (or only the first search
 // is wanted), the picture pipeline's sampling without its data decoded, so that damaged data
 // still shows its modules.
-LocatedSymbol located(Raster picture, const ReadOptions& options) {
+LocatedSymbol located(const GreyImage& grey, const ReadOptions& options) {
     LocatedSymbol symbol;
     if (!options.fast) {
         try {
-            const auto reading = std::make_unique<SymbolReading>(readSymbol(picture));
+            const auto reading = std::make_unique<SymbolReading>(readSymbol(grey));
             symbol.version = reading->version;
             symbol.side = reading->side;
             symbol.modules = rowMajorModules(reading->modules, reading->side);
@@ -132,7 +128,7 @@ LocatedSymbol located(Raster picture, const ReadOptions& options) {
         }
     }
     // The image is large, so it is not on the stack.
-    auto image = std::make_unique<GlyphorImage>(picture);
+    auto image = std::make_unique<GlyphorImage>(grey);
     image->decode();
     symbol.version = image->finderPattern->version;
     symbol.side = image->moduleGridSide;
@@ -145,7 +141,7 @@ LocatedSymbol located(Raster picture, const ReadOptions& options) {
 
 std::vector<ReadResult> readSymbols(const std::string& path, const ReadOptions& options) {
     checkPath(path);
-    return guarded([&] { return readRaster(readPictureFile(path), options); });
+    return guarded([&] { return readGrey(greyOfFile(path), options); });
 }
 
 ReadResult readStructuredSet(const std::vector<std::string>& paths, const ReadOptions& options) {
@@ -187,18 +183,32 @@ ReadResult readStructuredSet(const std::vector<std::string>& paths, const ReadOp
 
 std::vector<ReadResult> readSymbols(const std::uint8_t* pixels, int width, int height, int channels,
                                     const ReadOptions& options) {
-    return guarded(
-        [&] { return readRaster(rasterFrom(pixels, width, height, channels), options); });
+    return guarded([&] { return readGrey(greyFrom(pixels, width, height, channels), options); });
+}
+
+std::vector<ReadResult> readSymbolsFromBytes(const void* data, std::size_t size,
+                                             const ReadOptions& options) {
+    if (data == nullptr && size != 0) {
+        throw Error(ErrorKind::Usage, "no bytes to read");
+    }
+    if (size > kMaxPictureFileBytes) {
+        throw Error(ErrorKind::Picture, "the picture is larger than " +
+                                            std::to_string(kMaxPictureFileBytes >> 20) + " MiB");
+    }
+    return guarded([&] {
+        return readGrey(GreyImage(readPicture(static_cast<const std::uint8_t*>(data), size)),
+                        options);
+    });
 }
 
 LocatedSymbol locateSymbol(const std::string& path, const ReadOptions& options) {
     checkPath(path);
-    return guarded([&] { return located(readPictureFile(path), options); });
+    return guarded([&] { return located(greyOfFile(path), options); });
 }
 
 LocatedSymbol locateSymbol(const std::uint8_t* pixels, int width, int height, int channels,
                            const ReadOptions& options) {
-    return guarded([&] { return located(rasterFrom(pixels, width, height, channels), options); });
+    return guarded([&] { return located(greyFrom(pixels, width, height, channels), options); });
 }
 
 }  // namespace glyphor

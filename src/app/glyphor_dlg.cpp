@@ -15,13 +15,13 @@
 #include "glyphor/error.h"
 #include "image/bitmap_file_writer.h"
 #include "image/clipboard_dib.h"
+#include "image/grey_image.h"
 #include "image/picture_error.h"
 #include "image/picture_reader.h"
 #include "image/png_file_writer.h"
 #include "image/svg_file_writer.h"
 #include "image/symbol_image.h"
 #include "locate/binariser.h"
-#include "locate/grey_image.h"
 #include "text/ansi_literal.h"
 #include "text/business_card.h"
 #include "text/charset_conversion.h"
@@ -49,7 +49,8 @@ struct DialogTexts {
         "PNG 图像(*.png)|*.png|SVG 矢量图(*.svg)|*.svg||");
     // Every picture the load reads comes first, so that the dialog opens showing them all.
     std::string loadFilter = ansi(
-        "图像文件(*.bmp;*.png;*.jpg;*.jpeg)|*.bmp;*.png;*.jpg;*.jpeg|"
+        "图像文件(*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff;*.pbm;*.pgm;*.ppm;*.pnm)|"
+        "*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff;*.pbm;*.pgm;*.ppm;*.pnm|"
         "位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*||");
     std::string pasteMenu = ansi("粘贴图像(&P)\tCtrl+V");
     std::string screenMenu = ansi("从屏幕读取(&S)");

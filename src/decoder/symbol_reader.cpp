@@ -95,34 +95,46 @@ std::array<PicturePoint, 4> pipelineCorners(const FinderPattern& finder, int sid
 
 // The reading order lives here: the picture pipeline, then the second path's locators in
 // their order; the first symbol whose data corrects is the reading.
-SymbolReading readSymbol(const Raster& picture) {
+SymbolReading readSymbol(const GreyImage& grey) {
     std::optional<DecodeError> furthest;
     try {
-        return readSymbolFast(picture);
+        return readSymbolFast(grey);
     } catch (const DecodeError& e) {
         furthest = e;
     }
     auto reading = std::make_unique<SymbolReading>();
     const int found = searchSymbols(
-        picture, [&](SampledSymbol& symbol) { return readLocated(symbol, *reading, furthest); });
+        grey, [&](SampledSymbol& symbol) { return readLocated(symbol, *reading, furthest); });
     if (found == 0) {
         throw *furthest;
     }
     return std::move(*reading);
 }
 
-SymbolReading readSymbolFast(const Raster& picture) {
+SymbolReading readSymbol(const Raster& picture) {
+    return readSymbol(GreyImage(picture));
+}
+
+SymbolReading readSymbolFast(const GreyImage& grey) {
     // The image is large, so it is not on the stack.
-    auto image = std::make_unique<GlyphorImage>(picture);
+    auto image = std::make_unique<GlyphorImage>(grey);
     return readByPipeline(*image);
 }
 
+SymbolReading readSymbolFast(const Raster& picture) {
+    return readSymbolFast(GreyImage(picture));
+}
+
 std::vector<SymbolReading> readAllSymbols(const Raster& picture) {
+    return readAllSymbols(GreyImage(picture));
+}
+
+std::vector<SymbolReading> readAllSymbols(const GreyImage& grey) {
     std::vector<SymbolReading> readings;
     std::optional<DecodeError> furthest;
     auto reading = std::make_unique<SymbolReading>();
     searchSymbols(
-        picture,
+        grey,
         [&](SampledSymbol& symbol) {
             if (!readLocated(symbol, *reading, furthest)) {
                 return false;
@@ -135,7 +147,7 @@ std::vector<SymbolReading> readAllSymbols(const Raster& picture) {
         // The search above covered the second path's every attempt: only the picture
         // pipeline is left, and the furthest failure when it fails too.
         try {
-            readings.push_back(readSymbolFast(picture));
+            readings.push_back(readSymbolFast(grey));
         } catch (const DecodeError& e) {
             if (!furthest || e.stage() >= furthest->stage()) {
                 throw;

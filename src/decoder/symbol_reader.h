@@ -6,6 +6,7 @@
 
 #include "decoder/decoded_content.h"
 #include "encoder/module_matrix.h"
+#include "image/grey_image.h"
 #include "image/raster.h"
 #include "locate/located_symbol.h"
 
@@ -30,14 +31,18 @@ struct SymbolReading {
 // The whole reader: the picture pipeline first, and when it fails the second reading path;
 // a symbol counts only when its data corrects. When nothing reads, throws the DecodeError of
 // the furthest stage any path reached; of equals, the picture pipeline's.
+// Both paths read the same grey levels; a Raster is turned into them first.
+SymbolReading readSymbol(const GreyImage& grey);
 SymbolReading readSymbol(const Raster& picture);
 
 // The picture pipeline alone, then data decoding. Throws DecodeError with the failing
 // stage's message.
+SymbolReading readSymbolFast(const GreyImage& grey);
 SymbolReading readSymbolFast(const Raster& picture);
 
 // Every symbol in the picture, each once, in reading order (top to bottom, then left to
 // right). Throws as readSymbol when there is none.
+std::vector<SymbolReading> readAllSymbols(const GreyImage& grey);
 std::vector<SymbolReading> readAllSymbols(const Raster& picture);
 
 // Where the picture pipeline's symbol lies (top-left, top-right, bottom-right, bottom-left),
