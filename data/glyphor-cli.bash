@@ -75,6 +75,12 @@ _glyphor_cli() {
                     --help' "$cur"
             else
                 _glyphor_cli_files "$cur"
+                # Cameras first come to mind as /dev/video0, ...
+                if [[ $cur != /* ]]; then
+                    local devices
+                    mapfile -t devices < <(compgen -G '/dev/video*')
+                    COMPREPLY+=("${devices[@]}")
+                fi
             fi
             ;;
     esac
