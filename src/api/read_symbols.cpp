@@ -7,9 +7,7 @@
 #include "api/module_layout.h"
 #include "api/reading_text.h"
 #include "api/structured_set.h"
-#include "decoder/decode_error.h"
 #include "decoder/glyphor_image.h"
-#include "decoder/symbol_reader.h"
 #include "glyphor/error.h"
 #include "glyphor/image_view.h"
 #include "glyphor/reading.h"
@@ -17,6 +15,8 @@
 #include "image/picture_error.h"
 #include "image/picture_limits.h"
 #include "image/picture_reader.h"
+#include "reader/symbol_reader.h"
+#include "symbology/decode_error.h"
 
 namespace glyphor {
 namespace {
