@@ -1,16 +1,28 @@
 #include "image/file_replacer.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "support/interrupted_write.h"
 #include "support/process.h"
 
 namespace glyphor {
@@ -151,6 +163,194 @@ TEST(FileReplacerTest, ReadOnlyFileIsRefused) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "11: replaced, 12: refused for another reason";
     EXPECT_EQ(test::readFileBytes(path), "the user's file");
     EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+// What replacing a file is to keep.
+struct Metadata {
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+    nlink_t links = 0;
+    std::map<std::string, std::string> attributes;  // the ACL among them
+
+    bool operator==(const Metadata&) const = default;
+};
+
+void PrintTo(const Metadata& m, std::ostream* out) {
+    *out << "owner " << m.owner << ", group " << m.group << ", mode " << std::oct << m.mode
+         << std::dec << ", " << m.links << " links";
+    for (const auto& [name, value] : m.attributes) {
+        *out << ", " << name << " (" << value.size() << " bytes)";
+    }
+}
+
+Metadata metadataOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    Metadata m{
+        info.st_uid, info.st_gid, static_cast<mode_t>(info.st_mode & 07777), info.st_nlink, {}};
+    char names[4096];
+    const ssize_t n = ::llistxattr(path.c_str(), names, sizeof names);
+    for (ssize_t k = 0; k < n; k += static_cast<ssize_t>(std::strlen(names + k)) + 1) {
+        char value[4096];
+        const ssize_t size = ::lgetxattr(path.c_str(), names + k, value, sizeof value);
+        m.attributes[names + k] = std::string(value, size > 0 ? std::size_t(size) : 0);
+    }
+    return m;
+}
+
+// An access ACL as the kernel keeps it in system.posix_acl_access: owner rw, user 65534 rw,
+// group r, mask rw, others nothing.
+std::string namedUserAcl() {
+    std::string acl;
+    const auto put = [&acl](std::uint32_t value, int bytes) {
+        for (int k = 0; k < bytes; ++k) {
+            acl += static_cast<char>((value >> (8 * k)) & 0xFF);
+        }
+    };
+    const auto entry = [&put](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+        put(tag, 2);
+        put(perm, 2);
+        put(id, 4);
+    };
+    const std::uint32_t none = 0xFFFFFFFF;
+    put(2, 4);              // version
+    entry(0x01, 6, none);   // user::rw-
+    entry(0x02, 6, 65534);  // user:65534:rw-
+    entry(0x04, 4, none);   // group::r--
+    entry(0x10, 6, none);   // mask::rw-
+    entry(0x20, 0, none);   // other::---
+    return acl;
+}
+
+constexpr uid_t kNobody = 65534;
+
+enum WriteResult { kWritten = 0, kRefused = 1, kCannotBecomeUser = 2 };
+
+// Writes the bytes to path in a child process, as the user when one is given, with writes
+// past limit bytes failing (as on a full disk) when limit is not 0.
+WriteResult writeInChild(const std::string& path, const std::string& bytes, bool asNobody,
+                         rlim_t limit) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (asNobody &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            ::_exit(kCannotBecomeUser);
+        }
+        if (limit > 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit small{limit, limit};
+            if (::setrlimit(RLIMIT_FSIZE, &small) != 0) {
+                ::_exit(kCannotBecomeUser);
+            }
+        }
+        ::_exit(replaceFileContents(path, bytes) ? kWritten : kRefused);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? static_cast<WriteResult>(WEXITSTATUS(status)) : kRefused;
+}
+
+// Every kind of target keeps its bytes through a failed write and what it has through a
+// successful one; the folder holds what it held. A target that cannot be renamed over
+// without losing something is written into: the same file, the same inode.
+TEST(FileReplacerTest, ReplacingKeepsWhatTheFileHas) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "the targets are made with other owners and written as another user, "
+                        "which needs root";
+    }
+    test::TempDir dir;
+    fs::permissions(dir.path(), fs::perms(0755));
+    const std::string oldBytes = "the old bytes";
+    const std::string newBytes(4096, 'n');
+    struct Case {
+        const char* name;
+        bool asNobody;  // written by uid 65534 in a child, not by root
+        bool inPlace;   // written into rather than replaced
+        // Makes the target (and what else the case needs) from a file with the old bytes;
+        // false when the file system cannot hold what the case needs.
+        std::function<bool(const std::string& folder, const std::string& target)> setUp;
+    };
+    const auto chown = [](const std::string& path, uid_t uid, gid_t gid) {
+        return ::chown(path.c_str(), uid, gid) == 0;
+    };
+    const auto setAttribute = [](const std::string& path, const char* name,
+                                 const std::string& value) {
+        return ::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
+    };
+    const Case cases[] = {
+        {"another user's file, written by root", false, false,
+         [&](const std::string&, const std::string& t) {
+             return chown(t, kNobody, kNobody) && ::chmod(t.c_str(), 0640) == 0;
+         }},
+        {"another user's file, written by that user's group", true, true,
+         [&](const std::string&, const std::string& t) {
+             return chown(t, 1, kNobody) && ::chmod(t.c_str(), 0664) == 0;
+         }},
+        {"named-user ACL, written by root", false, false,
+         [&](const std::string&, const std::string& t) {
+             return setAttribute(t, "system.posix_acl_access", namedUserAcl());
+         }},
+        {"named-user ACL, written by its owner", true, false,
+         [&](const std::string&, const std::string& t) {
+             return chown(t, kNobody, kNobody) &&
+                    setAttribute(t, "system.posix_acl_access", namedUserAcl());
+         }},
+        {"user. extended attribute, written by root", false, false,
+         [&](const std::string&, const std::string& t) {
+             return setAttribute(t, "user.glyphor.note", "kept");
+         }},
+        {"user. extended attribute, written by its owner", true, false,
+         [&](const std::string&, const std::string& t) {
+             return chown(t, kNobody, kNobody) && setAttribute(t, "user.glyphor.note", "kept");
+         }},
+        {"second hard link", false, true,
+         [&](const std::string& f, const std::string& t) {
+             return ::link(t.c_str(), (f + "/second name.png").c_str()) == 0;
+         }},
+        {"read-only folder, written by its files' owner", true, true,
+         [&](const std::string& f, const std::string& t) {
+             return chown(t, kNobody, kNobody) && ::chmod(f.c_str(), 0555) == 0;
+         }},
+        {"read-only folder, written by root", false, false,
+         [&](const std::string& f, const std::string&) { return ::chmod(f.c_str(), 0555) == 0; }},
+    };
+    for (const Case& c : cases) {
+        for (const bool fails : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (fails ? ", failed write" : ", written"));
+            const std::string folder = dir.file(std::string(c.name) + (fails ? " failed" : ""));
+            fs::create_directory(folder);
+            fs::permissions(folder, fs::perms(0777));
+            const std::string target = folder + "/target.png";
+            test::writeFileBytes(target, oldBytes);
+            fs::permissions(target, fs::perms(0644));
+            if (!c.setUp(folder, target)) {
+                std::printf("not on this file system: %s (%s)\n", c.name, std::strerror(errno));
+                continue;
+            }
+            const Metadata before = metadataOf(target);
+            const std::vector<std::string> entries = test::folderEntries(folder);
+            struct stat old {};
+            ::stat(target.c_str(), &old);
+
+            const WriteResult result = writeInChild(target, newBytes, c.asNobody, fails ? 64 : 0);
+            ASSERT_NE(result, kCannotBecomeUser);
+            EXPECT_EQ(result, fails ? kRefused : kWritten);
+            EXPECT_EQ(test::readFileBytes(target), fails ? oldBytes : newBytes);
+            EXPECT_EQ(metadataOf(target), before);
+            EXPECT_EQ(test::folderEntries(folder), entries);
+            if (before.links > 1) {
+                EXPECT_EQ(test::readFileBytes(folder + "/second name.png"),
+                          fails ? oldBytes : newBytes);
+            }
+            struct stat now {};
+            ::stat(target.c_str(), &now);
+            if (!fails) {
+                EXPECT_EQ(now.st_ino == old.st_ino, c.inPlace) << "the same file afterwards";
+            }
+            ::chmod(folder.c_str(), 0777);
+        }
+    }
 }
 
 }  // namespace
