@@ -353,5 +353,124 @@ TEST(FileReplacerTest, ReplacingKeepsWhatTheFileHas) {
     }
 }
 
+bool writeProcFile(const char* path, const std::string& text) {
+    std::ofstream out(path);
+    out << text;
+    out.close();
+    return !out.fail();
+}
+
+// A small tmpfs at the folder, seen by this process only: in a mount namespace of its own
+// (root), or in a user namespace as well (an ordinary user, where the system allows it).
+bool mountSmallFileSystem(const std::string& folder, std::size_t bytes, std::string& why) {
+    if (::unshare(CLONE_NEWNS) != 0) {
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            why = std::string("no mount namespace: ") + std::strerror(errno);
+            return false;
+        }
+        if (!writeProcFile("/proc/self/setgroups", "deny") ||
+            !writeProcFile("/proc/self/uid_map",
+                           std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+            !writeProcFile("/proc/self/gid_map",
+                           std::to_string(gid) + " " + std::to_string(gid) + " 1")) {
+            why = "cannot map the user into a user namespace";
+            return false;
+        }
+    }
+    // Kept from the rest of the system, whatever the mounts' propagation.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("glyphor-test", folder.c_str(), "tmpfs", 0,
+                ("size=" + std::to_string(bytes) + ",mode=0700").c_str()) != 0) {
+        why = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// Fills the file system with one file until no byte more fits, then frees the given
+// number of bytes from it.
+void fillLeaving(const std::string& filler, std::size_t room) {
+    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string block(65536, 'f');
+    off_t size = 0;
+    for (;;) {
+        const ssize_t n = ::write(fd, block.data(), block.size());
+        if (n <= 0) {
+            break;
+        }
+        size += n;
+    }
+    ASSERT_GE(size, static_cast<off_t>(room));
+    ASSERT_EQ(::ftruncate(fd, size - static_cast<off_t>(room)), 0);
+    ::close(fd);
+}
+
+// On a full file system: a file replaced by renaming needs room for its new bytes, a file
+// written into (here, one with a second name) room for them beside it and for its growth;
+// where there is not, the old bytes stay, with no file left beside them.
+TEST(FileReplacerTest, FullFileSystemKeepsTheOldBytes) {
+    test::TempDir dir;
+    const std::string mounted = dir.file("small");
+    fs::create_directory(mounted);
+    std::string why;
+    if (!mountSmallFileSystem(mounted, 1 << 20, why)) {
+        GTEST_SKIP() << why << "; the other tests stand for a full disk with the file size limit";
+    }
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{mounted};
+
+    const std::string plain = mounted + "/plain.png";
+    const std::string linked = mounted + "/linked.png";
+    const std::string oldBytes = "old";
+    const std::string newBytes(64 * 1024, 'n');
+    for (const std::string& path : {plain, linked}) {
+        test::writeFileBytes(path, oldBytes);
+        fs::permissions(path, fs::perms(0640));
+        ::setxattr(path.c_str(), "user.glyphor.note", "kept", 4, 0);
+    }
+    ASSERT_EQ(::link(linked.c_str(), (mounted + "/second name.png").c_str()), 0);
+    const Metadata plainBefore = metadataOf(plain), linkedBefore = metadataOf(linked);
+
+    // Room for the new bytes once, not for them beside a file that grows to hold them too.
+    fillLeaving(mounted + "/filler", newBytes.size() + 4096);
+    const std::vector<std::string> entries = test::folderEntries(mounted);
+    std::string reason;
+    EXPECT_FALSE(replaceFileContents(linked, newBytes, &reason));
+    EXPECT_EQ(reason, "No space left on device");
+    EXPECT_EQ(test::readFileBytes(linked), oldBytes);
+    EXPECT_EQ(test::readFileBytes(mounted + "/second name.png"), oldBytes);
+    EXPECT_EQ(metadataOf(linked), linkedBefore);
+    EXPECT_EQ(test::folderEntries(mounted), entries);
+
+    EXPECT_TRUE(replaceFileContents(plain, newBytes, &reason)) << reason;
+    EXPECT_EQ(test::readFileBytes(plain), newBytes);
+    EXPECT_EQ(metadataOf(plain), plainBefore);
+
+    // Full: neither can be written, and both stay as they were.
+    fillLeaving(mounted + "/filler", 0);
+    const std::string newerBytes(64 * 1024, 'm');
+    for (const std::string& path : {plain, linked}) {
+        SCOPED_TRACE(path);
+        const std::string kept = test::readFileBytes(path);
+        const Metadata before = metadataOf(path);
+        EXPECT_FALSE(replaceFileContents(path, newerBytes, &reason));
+        EXPECT_EQ(reason, "No space left on device");
+        EXPECT_EQ(test::readFileBytes(path), kept);
+        EXPECT_EQ(metadataOf(path), before);
+        EXPECT_EQ(test::folderEntries(mounted), entries);
+    }
+
+    // With room again, the file with two names gets its new bytes under both.
+    fs::remove(mounted + "/filler");
+    EXPECT_TRUE(replaceFileContents(linked, newBytes, &reason)) << reason;
+    EXPECT_EQ(test::readFileBytes(mounted + "/second name.png"), newBytes);
+    EXPECT_EQ(metadataOf(linked), linkedBefore);
+}
+
 }  // namespace
 }  // namespace glyphor
