@@ -28,9 +28,13 @@ using glyphor::test::CorpusCategory;
 using glyphor::test::CorpusPicture;
 using glyphor::test::GreyPicture;
 
+glyphor::GreyImage greyOf(const GreyPicture& picture) {
+    return glyphor::greyFromPixels(picture.pixels.data(), picture.width, picture.height, 1);
+}
+
 std::optional<std::string> glyphorRead(const GreyPicture& picture) {
     try {
-        return glyphor::readSymbol(glyphor::test::toRaster(picture)).text;
+        return glyphor::readSymbol(greyOf(picture)).text;
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -39,7 +43,7 @@ std::optional<std::string> glyphorRead(const GreyPicture& picture) {
 // The picture pipeline alone, as decode --fast reads.
 std::optional<std::string> glyphorFastRead(const GreyPicture& picture) {
     try {
-        return glyphor::readSymbolFast(glyphor::test::toRaster(picture)).text;
+        return glyphor::readSymbolFast(greyOf(picture)).text;
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -144,12 +148,12 @@ void reportLargePictureMemory() {
             const auto start = std::chrono::steady_clock::now();
             std::optional<std::string> got;
             if (reader.read == glyphorRead || reader.read == glyphorFastRead) {
-                // Glyphor's pictures arrive as a raster; the grey copy is not kept.
-                glyphor::Raster raster = glyphor::test::toRaster(picture);
+                // Glyphor reads its own grey image; the test's copy is not kept.
+                glyphor::GreyImage grey = greyOf(picture);
                 picture = GreyPicture();
                 try {
-                    got = (reader.read == glyphorRead ? glyphor::readSymbol
-                                                      : glyphor::readSymbolFast)(std::move(raster))
+                    got = (reader.read == glyphorRead ? glyphor::readSymbol(std::move(grey))
+                                                      : glyphor::readSymbolFast(std::move(grey)))
                               .text;
                 } catch (const std::exception&) {
                 }

@@ -4,10 +4,12 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
+    # Video: FFmpeg's libraries for the frame source, its tool for the test clips.
+    libavformat-dev libavcodec-dev libavdevice-dev libavutil-dev libswscale-dev ffmpeg
     libgtest-dev libgmock-dev libbenchmark-dev
     libpng-dev libjpeg-dev
     qt6-base-dev qt6-translations-l10n fonts-wqy-microhei xvfb
-    zbar-tools zxing-cpp-tools qrencode
+    zbar-tools zxing-cpp-tools qrencode librsvg2-bin openbox
     libqrencode-dev libzbar-dev libzxing-dev
     clang libclang-rt-14-dev
     # The Python module, its tests and the peers its benchmark runs against.

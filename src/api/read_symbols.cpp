@@ -1,19 +1,17 @@
 #include <array>
-#include <cstring>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "api/module_layout.h"
 #include "api/reading_text.h"
 #include "api/structured_set.h"
 #include "decoder/decode_error.h"
-#include "decoder/decode_messages.h"
 #include "decoder/glyphor_image.h"
 #include "decoder/symbol_reader.h"
 #include "glyphor/error.h"
 #include "glyphor/reading.h"
+#include "image/grey_image.h"
 #include "image/picture_error.h"
 #include "image/picture_limits.h"
 #include "image/picture_reader.h"
@@ -21,15 +19,21 @@
 namespace glyphor {
 namespace {
 
-// The data decoder's messages; every other stage message means no symbol was found. The
-// mode message may name an ECI after it.
-bool isDataMessage(const char* message) {
-    for (const char* m : {kFormatInfoMessage, kDataCorrectionMessage, kDecoderVersionMessage}) {
-        if (std::strcmp(message, m) == 0) {
-            return true;
-        }
+// What the user is told failed, by the stage the reading reached: a symbol found but its
+// format, version or data unreadable is a decoding failure.
+ErrorKind kindOf(const DecodeError& e) {
+    switch (e.stage()) {
+        case ReadStage::Picture:
+            return ErrorKind::Picture;
+        case ReadStage::Locate:
+            return ErrorKind::Locate;
+        case ReadStage::Format:
+        case ReadStage::Version:
+        case ReadStage::Correction:
+        case ReadStage::Content:
+            break;
     }
-    return std::string_view(message).starts_with(kUnsupportedModeMessage);
+    return ErrorKind::Decode;
 }
 
 // Runs a reading step with the core's errors turned into Error.
@@ -42,7 +46,7 @@ auto guarded(Step step) {
     } catch (const PictureError& e) {
         throw Error(ErrorKind::Picture, e.what());
     } catch (const DecodeError& e) {
-        throw Error(isDataMessage(e.what()) ? ErrorKind::Decode : ErrorKind::Locate, e.what());
+        throw Error(kindOf(e), e.what());
     } catch (const std::bad_alloc&) {
         throw Error(ErrorKind::Picture, "not enough memory for the picture");
     }
@@ -77,21 +81,26 @@ ReadResult resultOf(SymbolReading&& reading, const ReadOptions& options) {
 
 // The fast read is the picture pipeline alone; otherwise the whole reader, for one symbol or
 // for every one.
-std::vector<ReadResult> readRaster(Raster picture, const ReadOptions& options) {
+std::vector<ReadResult> readGrey(const GreyImage& grey, const ReadOptions& options) {
     std::vector<ReadResult> results;
     if (options.fast) {
-        results.push_back(resultOf(readSymbolFast(std::move(picture)), options));
+        results.push_back(resultOf(readSymbolFast(grey), options));
     } else if (options.all) {
-        for (SymbolReading& reading : readAllSymbols(std::move(picture))) {
+        for (SymbolReading& reading : readAllSymbols(grey)) {
             results.push_back(resultOf(std::move(reading), options));
         }
     } else {
-        results.push_back(resultOf(readSymbol(std::move(picture)), options));
+        results.push_back(resultOf(readSymbol(grey), options));
     }
     return results;
 }
 
-Raster rasterFrom(const std::uint8_t* pixels, int width, int height, int channels) {
+// Both paths read grey levels only: a picture file's colours are not kept past them.
+GreyImage greyOfFile(const std::string& path) {
+    return GreyImage(readPictureFile(path));
+}
+
+GreyImage greyFrom(const std::uint8_t* pixels, int width, int height, int channels) {
     if (pixels == nullptr || width < 1 || height < 1) {
         throw Error(ErrorKind::Usage, "the picture has no pixels");
     }
@@ -99,27 +108,17 @@ Raster rasterFrom(const std::uint8_t* pixels, int width, int height, int channel
         throw Error(ErrorKind::Usage, "pixels must have 1 (grey), 3 (RGB) or 4 (RGBA) channels");
     }
     checkPictureSize(width, height, "in-memory");
-    Raster raster(width, height);
-    const std::uint8_t* p = pixels;
-    for (int y = 0; y < height; ++y) {
-        RasterPixel* row = raster.row(y);
-        for (int x = 0; x < width; ++x, p += channels) {
-            row[x] = channels == 1   ? makePixel(p[0], p[0], p[0])
-                     : channels == 3 ? makePixel(p[0], p[1], p[2])
-                                     : makePixelOverWhite(p[0], p[1], p[2], p[3]);
-        }
-    }
-    return raster;
+    return greyFromPixels(pixels, width, height, channels);
 }
 
 // The matrix of whichever path read the symbol; when none reads it (or only the first search
 // is wanted), the picture pipeline's sampling without its data decoded, so that damaged data
 // still shows its modules.
-LocatedSymbol located(Raster picture, const ReadOptions& options) {
+LocatedSymbol located(const GreyImage& grey, const ReadOptions& options) {
     LocatedSymbol symbol;
     if (!options.fast) {
         try {
-            const auto reading = std::make_unique<SymbolReading>(readSymbol(picture));
+            const auto reading = std::make_unique<SymbolReading>(readSymbol(grey));
             symbol.version = reading->version;
             symbol.side = reading->side;
             symbol.modules = rowMajorModules(reading->modules, reading->side);
@@ -129,7 +128,7 @@ LocatedSymbol located(Raster picture, const ReadOptions& options) {
         }
     }
     // The image is large, so it is not on the stack.
-    auto image = std::make_unique<GlyphorImage>(std::move(picture));
+    auto image = std::make_unique<GlyphorImage>(grey);
     image->decode();
     symbol.version = image->finderPattern->version;
     symbol.side = image->moduleGridSide;
@@ -142,7 +141,7 @@ LocatedSymbol located(Raster picture, const ReadOptions& options) {
 
 std::vector<ReadResult> readSymbols(const std::string& path, const ReadOptions& options) {
     checkPath(path);
-    return guarded([&] { return readRaster(readPictureFile(path), options); });
+    return guarded([&] { return readGrey(greyOfFile(path), options); });
 }
 
 ReadResult readStructuredSet(const std::vector<std::string>& paths, const ReadOptions& options) {
@@ -156,8 +155,7 @@ ReadResult readStructuredSet(const std::vector<std::string>& paths, const ReadOp
             } catch (const PictureError& e) {
                 throw Error(ErrorKind::Picture, path + ": " + e.what());
             } catch (const DecodeError& e) {
-                throw Error(isDataMessage(e.what()) ? ErrorKind::Decode : ErrorKind::Locate,
-                            path + ": " + e.what());
+                throw Error(kindOf(e), path + ": " + e.what());
             }
             names.push_back(path);
         }
@@ -186,17 +184,17 @@ ReadResult readStructuredSet(const std::vector<std::string>& paths, const ReadOp
 std::vector<ReadResult> readSymbols(const std::uint8_t* pixels, int width, int height, int channels,
                                     const ReadOptions& options) {
     return guarded(
-        [&] { return readRaster(rasterFrom(pixels, width, height, channels), options); });
+        [&] { return readGrey(greyFrom(pixels, width, height, channels), options); });
 }
 
 LocatedSymbol locateSymbol(const std::string& path, const ReadOptions& options) {
     checkPath(path);
-    return guarded([&] { return located(readPictureFile(path), options); });
+    return guarded([&] { return located(greyOfFile(path), options); });
 }
 
 LocatedSymbol locateSymbol(const std::uint8_t* pixels, int width, int height, int channels,
                            const ReadOptions& options) {
-    return guarded([&] { return located(rasterFrom(pixels, width, height, channels), options); });
+    return guarded([&] { return located(greyFrom(pixels, width, height, channels), options); });
 }
 
 }  // namespace glyphor

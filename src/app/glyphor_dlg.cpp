@@ -9,20 +9,21 @@
 #include "api/symbol_drawing.h"
 #include "app/about_dlg.h"
 #include "app/dialog_host.h"
-#include "decoder/decode_error.h"
-#include "decoder/symbol_reader.h"
 #include "encoder/symbol_encoder.h"
 #include "encoder/symbol_tables.h"
 #include "glyphor/error.h"
 #include "image/bitmap_file_writer.h"
 #include "image/clipboard_dib.h"
 #include "image/picture_error.h"
+#include "image/picture_reader.h"
+#include "image/png_file_writer.h"
+#include "image/svg_file_writer.h"
 #include "image/symbol_image.h"
+#include "locate/binariser.h"
+#include "locate/grey_image.h"
 #include "text/ansi_literal.h"
 #include "text/business_card.h"
 #include "text/charset_conversion.h"
-#include "text/eci_charsets.h"
-#include "text/utf8_repair.h"
 
 namespace glyphor {
 
@@ -41,8 +42,10 @@ struct DialogTexts {
     std::string loadFailed = ansi("载入图像失败！");
     std::string saveTitle = ansi("保存二维码图片");
     std::string loadTitle = ansi("载入二维码图片");
-    std::string saveFilter =
-        ansi("位图格式(*.bmp)|*.bmp|单色位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*||");
+    // The program's own three types first, so that their indexes keep their meaning.
+    std::string saveFilter = ansi(
+        "位图格式(*.bmp)|*.bmp|单色位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*|"
+        "PNG 图像(*.png)|*.png|SVG 矢量图(*.svg)|*.svg||");
     // Every picture the load reads comes first, so that the dialog opens showing them all.
     std::string loadFilter = ansi(
         "图像文件(*.bmp;*.png;*.jpg;*.jpeg)|*.bmp;*.png;*.jpg;*.jpeg|"
@@ -117,15 +120,71 @@ std::string whyTooLong(const std::string& bytes, int ecLevel, int version, bool 
     return buffer;
 }
 
-// A decoded UTF-8 text as the text box shows it: without a byte-order mark, as the form when
-// it is a MECARD string, and valid UTF-8 throughout.
-std::string loadedUtf8Text(std::string text) {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (std::string_view(text).starts_with(kByteOrderMark)) {
-        text.erase(0, kByteOrderMark.size());
+// The charsets whose text code page 936 may hold: what the reader names a text it read as
+// code page 936, or guessed or was told (ECI, Hanzi mode) is GB 18030.
+bool isCodePage936Family(const std::string& charsetName) {
+    return charsetName == "cp936" || charsetName == "gb18030" || charsetName == "gbk" ||
+           charsetName == "gb2312";
+}
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string lowerCaseEnding(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return {};
     }
-    MecardToCard(text, true);
-    return repairUtf8(text);
+    std::string ending = path.substr(dot + 1);
+    for (char& c : ending) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return ending;
+}
+
+// The reader's message without the path it may begin with, since the message box names it.
+std::string withoutPath(const std::string& reason, const std::string& path) {
+    for (const char* verb : {"cannot open ", "cannot read "}) {
+        const std::string prefix = verb + path + ": ";
+        if (reason.starts_with(prefix)) {
+            return reason.substr(prefix.size());
+        }
+    }
+    return reason;
+}
+
+// The loaded picture's modules as the reader splits light from dark, so that a monochrome
+// file of a photograph reads as the photograph did.
+Raster binarisedPicture(const Raster& picture) {
+    const BinaryPixels bits = adaptiveBinary(GreyImage(picture));
+    Raster out(picture.width(), picture.height(), kWhitePixel);
+    for (int y = 0; y < bits.height(); ++y) {
+        const std::uint8_t* in = bits.row(y);
+        RasterPixel* row = out.row(y);
+        for (int x = 0; x < bits.width(); ++x) {
+            if (in[x] != 0) {
+                row[x] = makePixel(0, 0, 0);
+            }
+        }
+    }
+    return out;
+}
+
+// The reader on the dialog's own copy of the picture.
+std::vector<ReadResult> readPicture(const Raster& picture) {
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(picture.width()) * picture.height() * 3);
+    std::size_t at = 0;
+    for (RasterPixel p : picture.pixels()) {
+        rgb[at++] = pixelRed(p);
+        rgb[at++] = pixelGreen(p);
+        rgb[at++] = pixelBlue(p);
+    }
+    return readSymbols(rgb.data(), picture.width(), picture.height(), 3);
 }
 
 }  // namespace
@@ -233,8 +292,17 @@ void CGlyphorDlg::OnPaint() {
     const int height = std::max(m_rcPreview.height, 0);
     Raster surface(width, height, pixelFromColorRef(m_crBackground));
     if (m_bHasImage && !m_symbolBitmap.empty()) {
-        const int s = std::min(width, height);
-        surface.stretchFrom(m_symbolBitmap, 0, 0, s, s, 0, 0, m_nImageSide, m_nImageSide);
+        // All of the image, scaled to fit: a square symbol fills the smaller side, a loaded
+        // picture of another shape keeps its proportions.
+        const int w = m_symbolBitmap.width();
+        const int h = m_symbolBitmap.height();
+        const bool widthBound =
+            static_cast<long long>(width) * h <= static_cast<long long>(height) * w;
+        const int dw =
+            widthBound ? width : static_cast<int>(static_cast<long long>(height) * w / h);
+        const int dh =
+            widthBound ? static_cast<int>(static_cast<long long>(width) * h / w) : height;
+        surface.stretchFrom(m_symbolBitmap, 0, 0, dw, dh, 0, 0, w, h);
     }
     host_.ShowPreview(surface);
 }
@@ -354,8 +422,30 @@ void CGlyphorDlg::GenerateSymbol() {
 
 Raster CGlyphorDlg::MakeOutputImage() {
     UpdateData(true);
-    const int side = outputSide(m_nImageSide, m_nModuleSizeIndex + 1, m_bLoadedImage != 0);
+    if (m_bLoadedImage != 0) {
+        return m_symbolBitmap;
+    }
+    const int side = outputSide(m_nImageSide, m_nModuleSizeIndex + 1, false);
     return makeOutputImage(m_symbolBitmap, side);
+}
+
+FileType CGlyphorDlg::SaveFileType(int filterIndex, const std::string& path) {
+    switch (filterIndex) {
+        case 2:
+            return FileType::MonoBmp;
+        case 4:
+            return FileType::Png;
+        case 5:
+            return FileType::Svg;
+        default: {
+            // The bitmap and all-files types: a name that ends in another format's extension
+            // gets that format, any other name a bitmap.
+            const std::string ending = lowerCaseEnding(path);
+            return ending == "png"   ? FileType::Png
+                   : ending == "svg" ? FileType::Svg
+                                     : FileType::Bmp;
+        }
+    }
 }
 
 DrawOptions CGlyphorDlg::Drawing() const {
@@ -400,19 +490,22 @@ void CGlyphorDlg::OnSaveImage() {
     }
     m_strSavePath = path;
     std::string reason;
-    if (WriteBitmapFile(&reason) == 0) {
+    if (WriteImageFile(SaveFileType(result.filterIndex, path), &reason) == 0) {
         // The message box has no room for a detail of its own: the reason follows the message.
         ShowInformation(texts().saveFailed + "\r\n" + Utf8ToAnsi(reason));
     }
 }
 
 int CGlyphorDlg::WriteBitmapFile(std::string* reason) {
+    return WriteImageFile(m_bMonochrome != 0 ? FileType::MonoBmp : FileType::Bmp, reason);
+}
+
+int CGlyphorDlg::WriteImageFile(FileType type, std::string* reason) {
     if (m_bLoadedImage == 0) {
         // A generated symbol is written as every front writes it.
         UpdateData(true);
         try {
-            writeFile(m_strSavePath, m_symbol,
-                      m_bMonochrome != 0 ? FileType::MonoBmp : FileType::Bmp, Drawing());
+            writeFile(m_strSavePath, m_symbol, type, Drawing());
             return 1;
         } catch (const Error& e) {
             if (reason != nullptr) {
@@ -422,10 +515,29 @@ int CGlyphorDlg::WriteBitmapFile(std::string* reason) {
             return 0;
         }
     }
-    // A loaded picture has no background colour: in monochrome only its white stays white.
+    // A loaded picture is written whole. It has no background colour: in monochrome its
+    // pixels are split as the reader splits them. As a vector it can only be the symbol read
+    // from it, in the dialog's colours.
     const Raster output = MakeOutputImage();
     std::string why;
-    if (!writeBitmapFile(m_strSavePath, output, m_bMonochrome != 0, kWhitePixel, &why)) {
+    bool written = false;
+    switch (type) {
+        case FileType::Png:
+            written = writePngFile(m_strSavePath, output, &why);
+            break;
+        case FileType::Svg:
+            written = writeSvgFile(m_strSavePath, m_decodedMatrix, m_nDecodedSide,
+                                   Drawing().moduleSize, m_crForeground, m_crBackground, &why);
+            break;
+        case FileType::MonoBmp:
+            written =
+                writeBitmapFile(m_strSavePath, binarisedPicture(output), true, kWhitePixel, &why);
+            break;
+        default:
+            written = writeBitmapFile(m_strSavePath, output, false, kWhitePixel, &why);
+            break;
+    }
+    if (!written) {
         if (reason != nullptr) {
             *reason = "cannot write '" + m_strSavePath + "': " + why;
         }
@@ -460,22 +572,37 @@ void CGlyphorDlg::OnLoadImage() {
 
 void CGlyphorDlg::LoadFile(const std::string& path) {
     m_strLoadPath = path;
-    if (LoadAndDecode() == 0) {
-        ShowInformation(texts().loadFailed);
+    std::string reason;
+    if (LoadAndDecode(&reason) == 0) {
+        ShowLoadFailed("cannot read '" + path + "': " + withoutPath(reason, path));
     }
 }
 
-int CGlyphorDlg::LoadAndDecode() {
-    return LoadReading([this] { return readSymbolFile(m_strLoadPath); });
+void CGlyphorDlg::ShowLoadFailed(const std::string& reason) {
+    // As the save failure: the message box has no room for a detail of its own.
+    ShowInformation(texts().loadFailed + "\r\n" + Utf8ToAnsi(reason));
+}
+
+int CGlyphorDlg::LoadAndDecode(std::string* reason) {
+    Raster picture;
+    try {
+        picture = readPictureFile(m_strLoadPath);
+    } catch (const PictureError& e) {
+        if (reason != nullptr) {
+            *reason = e.what();
+        }
+        return 0;
+    }
+    return LoadPicture(std::move(picture));
 }
 
 void CGlyphorDlg::OnPasteImage() {
     Raster picture = host_.ClipboardPicture();
-    const int loaded =
-        picture.empty() ? 0 : LoadReading([&picture] { return readSymbol(std::move(picture)); });
-    if (loaded == 0) {
-        ShowInformation(texts().loadFailed);
+    if (picture.empty()) {
+        ShowLoadFailed("the clipboard holds no picture");
+        return;
     }
+    LoadPicture(std::move(picture));
 }
 
 void CGlyphorDlg::OnReadScreen() {
@@ -483,65 +610,80 @@ void CGlyphorDlg::OnReadScreen() {
     host_.ShowWindow(false);
     Raster screen = host_.GrabScreen();
     host_.ShowWindow(true);
-    const int loaded =
-        screen.empty() ? 0 : LoadReading([&screen] { return readSymbol(std::move(screen)); });
-    if (loaded == 0) {
-        ShowInformation(texts().loadFailed);
+    if (screen.empty()) {
+        ShowLoadFailed("the screen cannot be read");
+        return;
     }
+    LoadPicture(std::move(screen));
 }
 
-int CGlyphorDlg::LoadReading(const std::function<SymbolReading()>& read) {
+int CGlyphorDlg::LoadPicture(Raster picture) {
     UpdateData(true);
     // The whole decode runs before anything of the dialog changes, so that a picture without
     // a readable symbol leaves the form, the lists, the labels and the image as they were.
-    SymbolReading reading;
+    std::vector<ReadResult> readings;
     try {
-        reading = read();
-    } catch (const PictureError&) {
-        return 0;
-    } catch (const DecodeError& e) {
-        host_.MessageBox(Utf8ToAnsi(e.what()), texts().caption, kMbOk);
+        readings = readPicture(picture);
+    } catch (const Error& e) {
+        if (e.kind() == ErrorKind::Picture) {
+            ShowLoadFailed(e.what());
+        } else {
+            host_.MessageBox(Utf8ToAnsi(e.what()), texts().caption, kMbOk);
+        }
         return -1;
     }
+    const ReadResult& reading = readings.front();
 
     const int version = reading.version;
     m_nVersionIndex = version;
-    m_nDecodedSide = 4 * version + 17;
-    m_decodedMatrix = reading.modules;
-
-    m_symbolBitmap = buildLoadedImage(reading.picture);
-    m_nImageSide = m_symbolBitmap.width();
-    m_bHasImage = 1;
+    m_nDecodedSide = reading.side;
+    m_decodedMatrix.fill(0);
+    for (int y = 0; y < reading.side; ++y) {
+        for (int x = 0; x < reading.side; ++x) {
+            m_decodedMatrix[static_cast<std::size_t>(x) * kMatrixStride + y] =
+                reading.modules[static_cast<std::size_t>(y) * reading.side + x];
+        }
+    }
 
     host_.SetControlText(kIdVersionLabel, formatNumber("(%d)", version));
-    host_.SetControlText(kIdMaskLabel, formatNumber("(%d)", reading.maskPattern));
-    host_.SetControlText(kIdSizeLabel,
-                         formatSize(reading.picture.width(), reading.picture.height()));
-    m_nEcLevel = reading.ecLevel;
+    host_.SetControlText(kIdMaskLabel, formatNumber("(%d)", reading.mask));
+    host_.SetControlText(kIdSizeLabel, formatSize(picture.width(), picture.height()));
+    m_nEcLevel = static_cast<int>(reading.level);
 
-    const bool utf8 = m_nCharset == 1;
+    // The text as the reader reads it (the symbol's ECI, or the guess of every other front),
+    // and the charset that stores it again without loss: ANSI for code page 936 text. A text
+    // that both store alike keeps the user's choice.
     std::string text = reading.text;
-    if (namesCharset(reading.content)) {
-        // The symbol says its charset (ECI, Kanji mode): its text, whatever the list shows.
-        text = runsAsUtf8(reading.content.runs, utf8 ? kEciUtf8 : kEciGb18030);
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) {
+        text.erase(0, kByteOrderMark.size());  // a mark of the charset, not a character
     }
-    const bool textIsUtf8 = utf8 || namesCharset(reading.content);
-    m_strText = textIsUtf8 ? Utf8ToAnsi(text) : text;
+    const bool card = MecardToCard(text, true);
+    if (!isAscii(reading.data)) {
+        const bool ansi =
+            isCodePage936Family(reading.charsetName) && !losesCharacters(text, Charset::Ansi);
+        m_nCharset = ansi ? 0 : 1;
+    }
+    m_strText = Utf8ToAnsi(text);
     // Any other text is plain text, whatever the list showed before: "名片" beside a plain
     // text would only fall back at the next change.
-    m_nInputType =
-        static_cast<int>(MecardToCard(m_strText) ? InputType::BusinessCard : InputType::Text);
+    m_nInputType = static_cast<int>(card ? InputType::BusinessCard : InputType::Text);
+
+    // The dialog keeps the picture whole: preview, save and copy all show all of it.
+    m_symbolBitmap = std::move(picture);
+    m_nImageSide = m_symbolBitmap.width();
+    m_bHasImage = 1;
     m_bLoadedImage = 1;
 
     UpdateData(false);
-    if (utf8) {
-        // The box takes the UTF-8 text itself: its code page 936 form would show, and the next
-        // symbol would hold, '?' for every character that code page lacks.
-        host_.SetControlTextUtf8(kIdText, loadedUtf8Text(text));
-    }
+    // The box takes the UTF-8 text itself: its code page 936 form would show '?' for every
+    // character that code page lacks.
+    host_.SetControlTextUtf8(kIdText, text);
     ShowReplacedCharacters();
     host_.EnableControl(kIdSave, true);
     host_.EnableControl(kIdCopy, true);
+    // The version list now shows a fixed version, which is when auto-extend applies.
+    host_.EnableControl(kIdAutoExtend, m_nVersionIndex != 0);
     OnPaint();
     return 1;
 }

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "app/dialog_host.h"
-#include "decoder/symbol_reader.h"
 #include "encoder/module_matrix.h"
 #include "glyphor/drawing.h"
+#include "glyphor/reading.h"
 #include "glyphor/symbol.h"
 #include "image/raster.h"
 
@@ -60,10 +59,13 @@ class CGlyphorDlg {
     // reason, when given, receives what failed and the system's reason, as the other fronts
     // say it ("cannot write 'x': Permission denied").
     int WriteBitmapFile(std::string* reason = nullptr);
+    // Writes the image on show to m_strSavePath in the given format.
+    int WriteImageFile(FileType type, std::string* reason = nullptr);
     int CopyToClipboard();
-    // 1 when loaded; 0 when the file is not a readable picture; -1 when the picture holds no
-    // readable symbol (the decoder's message has been shown, the dialog is untouched).
-    int LoadAndDecode();
+    // 1 when loaded; 0 when the file is not a readable picture (reason, when given, says
+    // why); -1 when the picture holds no readable symbol (the decoder's message has been
+    // shown, the dialog is untouched).
+    int LoadAndDecode(std::string* reason = nullptr);
     // Loads the given file as the load command does once its file dialog has been confirmed;
     // also what a picture dropped onto the dialog does.
     void LoadFile(const std::string& path);
@@ -71,8 +73,11 @@ class CGlyphorDlg {
     void OnPasteImage();
     void OnReadScreen();
 
-    // The symbol image stretched to the output side, as the file and the clipboard get it.
+    // The symbol image stretched to the output side, as the file and the clipboard get it; a
+    // loaded picture whole, as it was loaded.
     Raster MakeOutputImage();
+    // The format the save dialog's file type (1-based) and the name's ending choose.
+    static FileType SaveFileType(int filterIndex, const std::string& path);
     // The module size and colours the dialog draws in.
     DrawOptions Drawing() const;
 
@@ -84,6 +89,7 @@ class CGlyphorDlg {
     std::string m_strText;
     int m_nInputType = 0;
     int m_bAutoExtend = 1;
+    // The unscaled symbol image, or the loaded picture whole (m_bLoadedImage).
     Raster m_symbolBitmap;
     Symbol m_symbol;  // the generated symbol, when there is one and no picture is loaded
     ClientSize m_rcPreview;
@@ -101,8 +107,10 @@ class CGlyphorDlg {
     std::string m_strStartupFile;
 
   private:
-    // What LoadAndDecode does with the reading that read() gives.
-    int LoadReading(const std::function<SymbolReading()>& read);
+    // What LoadAndDecode does with a picture once it is read: 1 loaded, -1 no symbol.
+    int LoadPicture(Raster picture);
+    // Shows the load failure, with where the picture came from and why on a second line.
+    void ShowLoadFailed(const std::string& reason);
     // Says, while the text holds them, that code page 936 has replaced characters.
     void ShowReplacedCharacters();
     void ChooseColor(ColorRef& color, int swatchId);

@@ -11,6 +11,7 @@ void printUsage(std::FILE* out) {
     std::fputs(
         "usage: glyphor-cli encode [options] [TEXT]   make a QR Code symbol\n"
         "       glyphor-cli decode [options] FILE...  read QR Code symbols from pictures\n"
+        "       glyphor-cli scan [options] [SOURCE]   read QR Code symbols from a camera or video\n"
         "       glyphor-cli COMMAND --help            the options of a command\n",
         out);
 }
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(command, "decode") == 0) {
         return glyphor::cli::runDecode(argc - 1, argv + 1);
+    }
+    if (std::strcmp(command, "scan") == 0) {
+        return glyphor::cli::runScan(argc - 1, argv + 1);
     }
     if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0) {
         printUsage(stdout);

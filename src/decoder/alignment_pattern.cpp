@@ -9,7 +9,7 @@ namespace glyphor {
 void AlignmentPattern::buildLogicalCentres() {
     const int version = finderPattern->version;
     if (version < 1 || version > 40) {
-        throw DecodeError(kVersionRangeMessage);
+        throw DecodeError(ReadStage::Locate, kVersionRangeMessage);
     }
     const VersionRecord& record = decoderVersionTable[version];
     std::vector<int> pos{6};
@@ -68,7 +68,7 @@ Point AlignmentPattern::refineCentre(Point predicted) const {
     int x = predicted.x;
     int y = predicted.y;
     if (!bits.contains(x, y)) {
-        throw DecodeError(kAlignmentOutMessage);
+        throw DecodeError(ReadStage::Locate, kAlignmentOutMessage);
     }
     if (bits.at(x, y) == 0) {
         // Growing squares reaching d to the right and down, d - 1 to the left and up. Until
@@ -83,7 +83,7 @@ Point AlignmentPattern::refineCentre(Point predicted) const {
                 const bool fullRow = dy == d || dy == -d + 1;
                 for (int dx = d; dx > -d; dx = (fullRow || dx != d) ? dx - 1 : -d + 1) {
                     if (!bits.contains(x + dx, y + dy)) {
-                        throw DecodeError(kAlignmentOutMessage);
+                        throw DecodeError(ReadStage::Locate, kAlignmentOutMessage);
                     }
                     if (bits.at(x + dx, y + dy) == 1) {
                         foundDy = dy;
@@ -99,7 +99,7 @@ Point AlignmentPattern::refineCentre(Point predicted) const {
             for (int dy = foundDy; dy > -d; --dy) {
                 for (int dx = dy == foundDy ? foundDx : d; dx > -d; --dx) {
                     if (!bits.contains(x + dx, y + dy)) {
-                        throw DecodeError(kAlignmentOutMessage);
+                        throw DecodeError(ReadStage::Locate, kAlignmentOutMessage);
                     }
                     if (bits.at(x + dx, y + dy) == 1) {
                         x += dx;

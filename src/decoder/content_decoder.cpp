@@ -83,7 +83,7 @@ void ContentDecoder::readCodewords(int version_, const ModuleMatrix& matrix, int
 void ContentDecoder::takeOver(int version_, const ModuleMatrix& matrix, int side_) {
     // Every later step indexes the version table, so nothing else may come through.
     if (version_ < 1 || version_ > 40 || side_ != 17 + 4 * version_) {
-        throw DecodeError(kDecoderVersionMessage);
+        throw DecodeError(ReadStage::Version, kDecoderVersionMessage);
     }
     version = version_;
     side = side_;
@@ -126,7 +126,7 @@ int ContentDecoder::readFormatInformation() {
     }
     f = matchFormat(second);
     if (f < 0) {
-        throw DecodeError(kFormatInfoMessage);
+        throw DecodeError(ReadStage::Format, kFormatInfoMessage);
     }
     return f;
 }
@@ -236,7 +236,7 @@ void ContentDecoder::correctErrors() {
         // Every error-correction codeword is a syndrome: up to half of them can be wrong.
         RsDecode rs(layout.ecPerBlock);
         if (rs.decode(block.data(), static_cast<int>(block.size())) < 0) {
-            throw DecodeError(kDataCorrectionMessage);
+            throw DecodeError(ReadStage::Correction, kDataCorrectionMessage);
         }
         int data = static_cast<int>(block.size()) - layout.ecPerBlock;
         std::copy(block.begin(), block.begin() + data, correctedData.begin() + written);
@@ -291,7 +291,7 @@ void ContentDecoder::decodeContent() {
     // a shorter text.
     auto complete = [this] {
         if (bitPosition == -1) {
-            throw DecodeError(kUnsupportedModeMessage);
+            throw DecodeError(ReadStage::Content, kUnsupportedModeMessage);
         }
     };
     for (int segmentIndex = 0; segmentIndex < dataCount; ++segmentIndex) {
@@ -312,7 +312,7 @@ void ContentDecoder::decodeContent() {
                 for (; count >= 3; count -= 3) {
                     unsigned v = readBits(10);
                     if (v >= 1000) {
-                        throw DecodeError(kUnsupportedModeMessage);
+                        throw DecodeError(ReadStage::Content, kUnsupportedModeMessage);
                     }
                     append('0' + v / 100);
                     append('0' + (v % 100) / 10);
@@ -321,14 +321,14 @@ void ContentDecoder::decodeContent() {
                 if (count == 2) {
                     unsigned v = readBits(7);
                     if (v >= 100) {
-                        throw DecodeError(kUnsupportedModeMessage);
+                        throw DecodeError(ReadStage::Content, kUnsupportedModeMessage);
                     }
                     append('0' + v / 10);
                     append('0' + v % 10);
                 } else if (count == 1) {
                     unsigned v = readBits(4);
                     if (v >= 10) {
-                        throw DecodeError(kUnsupportedModeMessage);
+                        throw DecodeError(ReadStage::Content, kUnsupportedModeMessage);
                     }
                     append('0' + v);
                 }
@@ -338,7 +338,7 @@ void ContentDecoder::decodeContent() {
                 for (; count >= 2; count -= 2) {
                     unsigned v = readBits(11);
                     if (v >= 45 * 45) {
-                        throw DecodeError(kUnsupportedModeMessage);
+                        throw DecodeError(ReadStage::Content, kUnsupportedModeMessage);
                     }
                     append(kAlphanumeric[v / 45]);
                     append(kAlphanumeric[v % 45]);
@@ -346,7 +346,7 @@ void ContentDecoder::decodeContent() {
                 if (count == 1) {
                     unsigned v = readBits(6);
                     if (v >= 45) {
-                        throw DecodeError(kUnsupportedModeMessage);
+                        throw DecodeError(ReadStage::Content, kUnsupportedModeMessage);
                     }
                     append(kAlphanumeric[v]);
                 }
@@ -389,7 +389,7 @@ void ContentDecoder::decodeContent() {
                 int subset = readBits(4);
                 complete();
                 if (subset != kHanziSubsetGb2312) {
-                    throw DecodeError(kUnsupportedModeMessage);
+                    throw DecodeError(ReadStage::Content, kUnsupportedModeMessage);
                 }
                 count = readBits(countIndicatorWidths[kCountRowDoubleByte][group]);
                 for (int i = 0; i < count; ++i) {
@@ -412,12 +412,13 @@ void ContentDecoder::decodeContent() {
                 } else if ((designator & 0xE0) == 0xC0) {
                     designator = (designator & 0x1F) << 16 | readBits(16);
                 } else if ((designator & 0x80) != 0) {
-                    throw DecodeError(kUnsupportedModeMessage);
+                    throw DecodeError(ReadStage::Content, kUnsupportedModeMessage);
                 }
                 complete();
                 if (designator > kMaxEci || eciCharset(designator) == nullptr) {
-                    throw DecodeError(std::string(kUnsupportedModeMessage) + " (ECI " +
-                                      std::to_string(designator) + ")");
+                    throw DecodeError(ReadStage::Content, std::string(kUnsupportedModeMessage) +
+                                                              " (ECI " +
+                                                              std::to_string(designator) + ")");
                 }
                 currentEci = designator;
                 if (eci < 0) {
@@ -440,7 +441,7 @@ void ContentDecoder::decodeContent() {
                            (indicator >= 197 && indicator <= 222)) {
                     prefix = {static_cast<char>(indicator - 100)};
                 } else {
-                    throw DecodeError(kUnsupportedModeMessage);
+                    throw DecodeError(ReadStage::Content, kUnsupportedModeMessage);
                 }
                 fnc1 = Fnc1::Second;
                 applicationIndicator = static_cast<int>(indicator);
@@ -456,7 +457,7 @@ void ContentDecoder::decodeContent() {
                 continue;
             }
             default:
-                throw DecodeError(kUnsupportedModeMessage);
+                throw DecodeError(ReadStage::Content, kUnsupportedModeMessage);
         }
         complete();
         appendRun(runEci, segment);

@@ -235,7 +235,7 @@ void FinderPattern::search(int fractionBitsIn, const BinaryPixels& pixels, int w
     if (version > 6) {
         version = readVersionInformation();
     } else if (version < 1) {
-        throw DecodeError(kVersionRangeMessage);
+        throw DecodeError(ReadStage::Locate, kVersionRangeMessage);
     }
 }
 
@@ -399,13 +399,13 @@ void FinderPattern::intersectCentralLines() {
                 continue;
             }
             if (pairs.size() == 3) {
-                throw DecodeError(kFinderCountMessage);
+                throw DecodeError(ReadStage::Locate, kFinderCountMessage);
             }
             pairs.emplace_back(std::min(r, *c), std::max(r, *c));
         }
     }
     if (pairs.size() != 3) {
-        throw DecodeError(kFinderCountMessage);
+        throw DecodeError(ReadStage::Locate, kFinderCountMessage);
     }
     std::sort(pairs.begin(), pairs.end());
     centres.clear();
@@ -424,7 +424,7 @@ void FinderPattern::measureRotation() {
     // Two crossings on one spot are one pattern seen twice, not two patterns; the geometry
     // below would make an arbitrary rotation (or divide by zero) of them.
     if (centres[0] == centres[1] || centres[1] == centres[2] || centres[2] == centres[0]) {
-        throw DecodeError(kCentresCoincideMessage);
+        throw DecodeError(ReadStage::Locate, kCentresCoincideMessage);
     }
     const Line longest = Line::longestOf(Line(centres[0], centres[1]), Line(centres[1], centres[2]),
                                          Line(centres[2], centres[0]));
@@ -451,7 +451,7 @@ void FinderPattern::measureRotation() {
     const int dy = far.y - apex.y;
     const int length = pixelLength(dx, dy);
     if (length == 0) {
-        throw DecodeError(kCentresCoincideMessage);
+        throw DecodeError(ReadStage::Locate, kCentresCoincideMessage);
     }
     sine = static_cast<int>((static_cast<std::int64_t>(dy) << fractionBits) / length);
     cosine = static_cast<int>((static_cast<std::int64_t>(dx) << fractionBits) / length);
@@ -591,7 +591,7 @@ int FinderPattern::readVersionInformation() const {
     if (const int v = readBlock(false)) {
         return v;
     }
-    throw DecodeError(kVersionInfoMessage);
+    throw DecodeError(ReadStage::Version, kVersionInfoMessage);
 }
 
 }  // namespace glyphor

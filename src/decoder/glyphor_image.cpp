@@ -18,25 +18,6 @@ constexpr int kMaxSearchSide = 25000;
 // code even where they vectorise only loops of a known trip count.
 constexpr int kBlock = 16;
 
-inline std::uint8_t greyLevel(RasterPixel p) {
-    const std::uint32_t weighted =
-        30 * ((p >> 16) & 0xFF) + 59 * ((p >> 8) & 0xFF) + 11 * (p & 0xFF);
-    // weighted / 100, exact for every weighted sum up to 25500, without a division.
-    return static_cast<std::uint8_t>((weighted * 5243) >> 19);
-}
-
-void greyRow(const RasterPixel* __restrict in, std::uint8_t* __restrict out, int count) {
-    int x = 0;
-    for (; x + kBlock <= count; x += kBlock) {
-        for (int k = 0; k < kBlock; ++k) {
-            out[x + k] = greyLevel(in[x + k]);
-        }
-    }
-    for (; x < count; ++x) {
-        out[x] = greyLevel(in[x]);
-    }
-}
-
 // Lowers lo and raises hi to the extremes of the count levels.
 void widenRange(const std::uint8_t* __restrict levels, int count, int& lo, int& hi) {
     std::uint8_t l = static_cast<std::uint8_t>(lo);
@@ -79,15 +60,18 @@ void classifyRow(const std::uint8_t* __restrict levels, std::uint8_t* __restrict
 
 GlyphorImage::GlyphorImage(const std::string& fileName) : GlyphorImage(readPictureFile(fileName)) {}
 
-GlyphorImage::GlyphorImage(Raster picture)
-    : width(picture.width()), height(picture.height()), picture_(std::move(picture)) {}
+GlyphorImage::GlyphorImage(const Raster& picture)
+    : width(picture.width()), height(picture.height()), owned_(picture) {}
+
+GlyphorImage::GlyphorImage(const GreyImage& grey)
+    : width(grey.width()), height(grey.height()), borrowed_(&grey) {}
 
 void GlyphorImage::decode() {
     if (width <= 0 || height <= 0) {
-        throw DecodeError(kEmptyPictureMessage);
+        throw DecodeError(ReadStage::Picture, kEmptyPictureMessage);
     }
     if (width >= kMaxSearchSide || height >= kMaxSearchSide) {
-        throw DecodeError(kPictureTooLargeMessage);
+        throw DecodeError(ReadStage::Picture, kPictureTooLargeMessage);
     }
     makeBinary();
     finderPattern = std::make_unique<FinderPattern>();
@@ -108,10 +92,10 @@ void GlyphorImage::makeBinary() {
     const int n = std::max(width, height) / 256;
     fractionBits = static_cast<int>(23.0 - std::sqrt(static_cast<double>(n)));
 
-    // Pass one: grey levels and the minimum and maximum of each of the 4 x 4 areas.
+    // Pass one: the minimum and maximum of each of the 4 x 4 areas.
     const int areaWidth = width / 4;
     const int areaHeight = height / 4;
-    std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height);
+    const GreyImage& levelsOf = grey();
     int minimum[4][4];
     int maximum[4][4];
     for (int a = 0; a < 4; ++a) {
@@ -121,8 +105,7 @@ void GlyphorImage::makeBinary() {
         }
     }
     for (int y = 0; y < height; ++y) {
-        std::uint8_t* levels = grey.data() + static_cast<std::size_t>(y) * width;
-        greyRow(picture_.row(y), levels, width);
+        const std::uint8_t* levels = levelsOf.row(y);
         const int ay = areaHeight > 0 ? y / areaHeight : 4;
         if (ay >= 4) {
             continue;
@@ -146,7 +129,7 @@ void GlyphorImage::makeBinary() {
     }
     for (int y = 0; y < height; ++y) {
         const int ay = std::min(y / areaHeight, 3);
-        const std::uint8_t* in = grey.data() + static_cast<std::size_t>(y) * width;
+        const std::uint8_t* in = levelsOf.row(y);
         std::uint8_t* out = binaryPixels.row(y);
         for (int ax = 0; ax < 4; ++ax) {
             const int begin = ax * areaWidth;
@@ -165,7 +148,7 @@ void GlyphorImage::buildSamplingGrid(const FinderPattern& finder,
                                      const AlignmentPattern& alignment) {
     const int n = finder.version / 7 + 2;
     if (alignment.centreCount != n || alignment.logicalCount != n) {
-        throw DecodeError(kVersionRangeMessage);
+        throw DecodeError(ReadStage::Locate, kVersionRangeMessage);
     }
     const int side = 17 + 4 * finder.version;
     samplingGrid.init(n - 1);
@@ -257,13 +240,13 @@ void GlyphorImage::sampleModules() {
                     // 64 bits: the products grow with the cube of the picture size.
                     const std::int64_t d = (y2 - y1) * (x3 - x4) - (x1 - x2) * (y4 - y3);
                     if (d == 0) {
-                        throw DecodeError(kParallelGridMessage);
+                        throw DecodeError(ReadStage::Locate, kParallelGridMessage);
                     }
                     const std::int64_t c1 = x1 * y2 - x2 * y1;
                     const std::int64_t x = (c1 * (x3 - x4) - c2 * (x1 - x2)) / d;
                     const std::int64_t y = (c2 * (y2 - y1) - c1 * (y4 - y3)) / d;
                     if (x < 0 || y < 0 || x > width - 1 || y > height - 1) {
-                        throw DecodeError(kSamplingOutMessage);
+                        throw DecodeError(ReadStage::Locate, kSamplingOutMessage);
                     }
                     const int u = i + columnOffsets[ax];
                     const int v = j + rowOffsets[ay];

@@ -12,6 +12,7 @@
 #include "decoder/geometry.h"
 #include "decoder/sampling_grid.h"
 #include "encoder/module_matrix.h"
+#include "image/grey_image.h"
 #include "image/raster.h"
 
 namespace glyphor {
@@ -21,7 +22,10 @@ class GlyphorImage {
   public:
     // Reads the picture file; throws PictureError when it is not one.
     explicit GlyphorImage(const std::string& fileName);
-    explicit GlyphorImage(Raster picture);
+    // The picture's grey levels are made here, once; the picture is not kept.
+    explicit GlyphorImage(const Raster& picture);
+    // Reads the caller's grey levels, which must outlive the image.
+    explicit GlyphorImage(const GreyImage& grey);
 
     // Binarise, find the finder and alignment patterns, build the grid, sample. Throws
     // DecodeError with the failing stage's message.
@@ -32,9 +36,8 @@ class GlyphorImage {
     void sampleModules();
     int edgePitch(Point a, Point b, int steps) const;
 
-    const Raster& picture() const { return picture_; }
-    // Hands the picture over once decoding is done with it; the image is left without one.
-    Raster takePicture() { return std::move(picture_); }
+    // The grey levels the binarisation works on.
+    const GreyImage& grey() const { return borrowed_ != nullptr ? *borrowed_ : owned_; }
     // The sampled modules in the encoder's layout (column x, row y).
     ModuleMatrix moduleMatrix() const;
     std::uint8_t module(int u, int v) const { return moduleGrid[u * moduleGridSide + v]; }
@@ -51,7 +54,8 @@ class GlyphorImage {
     SamplingGrid samplingGrid;
 
   private:
-    Raster picture_;
+    GreyImage owned_;
+    const GreyImage* borrowed_ = nullptr;  // the caller's grey levels, when not owned_
 };
 
 }  // namespace glyphor

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "decoder/content_decoder.h"
 #include "decoder/decode_error.h"
@@ -30,7 +31,7 @@ SymbolReading readingOf(ContentDecoder& decoder, const SampledSymbol& symbol) {
     return reading;
 }
 
-// The picture pipeline; the image keeps the picture when it fails.
+// The picture pipeline.
 SymbolReading readByPipeline(GlyphorImage& image) {
     image.decode();
     auto symbol = std::make_unique<SampledSymbol>();
@@ -43,9 +44,19 @@ SymbolReading readByPipeline(GlyphorImage& image) {
     return readingOf(*decoder, *symbol);
 }
 
+// The furthest failure so far: a later stage replaces it, an equal one does not.
+void keepFurthest(std::optional<DecodeError>& furthest, const DecodeError& failure) {
+    if (!furthest || failure.stage() > furthest->stage()) {
+        furthest = failure;
+    }
+}
+
 // Reed-Solomon decides: a located symbol counts only when every block corrects. The format
-// information is the nearer of both copies.
-bool readLocated(const SampledSymbol& symbol, SymbolReading& reading) {
+// information is the nearer of both copies. A symbol whose data do not correct says how far it
+// got only when both copies name the same format, one bit wrong at most between them: of the
+// many triples a search samples in noise, some fit a format within three bits.
+bool readLocated(const SampledSymbol& symbol, SymbolReading& reading,
+                 std::optional<DecodeError>& furthest) {
     const FormatFit format = readFormatInformation(symbol.modules, symbol.side);
     if (format.format < 0) {
         return false;
@@ -55,7 +66,13 @@ bool readLocated(const SampledSymbol& symbol, SymbolReading& reading) {
     auto decoder = std::make_unique<ContentDecoder>();
     try {
         decoder->decode(symbol.version, *modules, symbol.side);
-    } catch (const DecodeError&) {
+    } catch (const DecodeError& e) {
+        const FormatFit first = readFormatCopy(symbol.modules, symbol.side, 0);
+        const FormatFit second = readFormatCopy(symbol.modules, symbol.side, 1);
+        if (e.stage() == ReadStage::Content ||
+            (first.format == second.format && first.distance + second.distance <= 1)) {
+            keepFurthest(furthest, e);
+        }
         return false;
     }
     reading = readingOf(*decoder, symbol);
@@ -78,43 +95,48 @@ std::array<PicturePoint, 4> pipelineCorners(const FinderPattern& finder, int sid
 
 // The reading order lives here: the picture pipeline, then the second path's locators in
 // their order; the first symbol whose data corrects is the reading.
-SymbolReading readSymbol(Raster picture) {
-    // The image is large, so it is not on the stack.
-    auto image = std::make_unique<GlyphorImage>(std::move(picture));
-    std::string pipelineMessage;
+SymbolReading readSymbol(const GreyImage& grey) {
+    std::optional<DecodeError> furthest;
     try {
-        SymbolReading reading = readByPipeline(*image);
-        reading.picture = image->takePicture();
-        return reading;
+        return readSymbolFast(grey);
     } catch (const DecodeError& e) {
-        pipelineMessage = e.what();
+        furthest = e;
     }
-    picture = image->takePicture();
-    image.reset();
     auto reading = std::make_unique<SymbolReading>();
     const int found = searchSymbols(
-        picture, [&](SampledSymbol& symbol) { return readLocated(symbol, *reading); });
+        grey, [&](SampledSymbol& symbol) { return readLocated(symbol, *reading, furthest); });
     if (found == 0) {
-        throw DecodeError(pipelineMessage);
+        throw *furthest;
     }
-    reading->picture = std::move(picture);
     return std::move(*reading);
 }
 
-SymbolReading readSymbolFast(Raster picture) {
-    auto image = std::make_unique<GlyphorImage>(std::move(picture));
-    SymbolReading reading = readByPipeline(*image);
-    reading.picture = image->takePicture();
-    return reading;
+SymbolReading readSymbol(const Raster& picture) {
+    return readSymbol(GreyImage(picture));
 }
 
-std::vector<SymbolReading> readAllSymbols(Raster picture) {
+SymbolReading readSymbolFast(const GreyImage& grey) {
+    // The image is large, so it is not on the stack.
+    auto image = std::make_unique<GlyphorImage>(grey);
+    return readByPipeline(*image);
+}
+
+SymbolReading readSymbolFast(const Raster& picture) {
+    return readSymbolFast(GreyImage(picture));
+}
+
+std::vector<SymbolReading> readAllSymbols(const Raster& picture) {
+    return readAllSymbols(GreyImage(picture));
+}
+
+std::vector<SymbolReading> readAllSymbols(const GreyImage& grey) {
     std::vector<SymbolReading> readings;
+    std::optional<DecodeError> furthest;
     auto reading = std::make_unique<SymbolReading>();
     searchSymbols(
-        picture,
+        grey,
         [&](SampledSymbol& symbol) {
-            if (!readLocated(symbol, *reading)) {
+            if (!readLocated(symbol, *reading, furthest)) {
                 return false;
             }
             readings.push_back(std::move(*reading));
@@ -123,10 +145,15 @@ std::vector<SymbolReading> readAllSymbols(Raster picture) {
         true);
     if (readings.empty()) {
         // The search above covered the second path's every attempt: only the picture
-        // pipeline is left, and its message when it fails too.
-        SymbolReading one = readSymbolFast(std::move(picture));
-        one.picture = Raster();
-        readings.push_back(std::move(one));
+        // pipeline is left, and the furthest failure when it fails too.
+        try {
+            readings.push_back(readSymbolFast(grey));
+        } catch (const DecodeError& e) {
+            if (!furthest || e.stage() >= furthest->stage()) {
+                throw;
+            }
+            throw *furthest;
+        }
         return readings;
     }
     // Rows of symbols: a symbol whose centre lies above the middle of another comes first.

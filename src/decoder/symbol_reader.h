@@ -6,6 +6,7 @@
 
 #include "decoder/decoded_content.h"
 #include "encoder/module_matrix.h"
+#include "image/grey_image.h"
 #include "image/raster.h"
 #include "locate/located_symbol.h"
 
@@ -14,8 +15,8 @@ namespace glyphor {
 class FinderPattern;
 
 // What one load gives the fronts: the stored bytes, the symbol's level, version and mask,
-// the sampled module matrix (side x side, 1 dark), where the symbol lies in the picture
-// (top-left, top-right, bottom-right, bottom-left) and the picture it came from.
+// the sampled module matrix (side x side, 1 dark) and where the symbol lies in the picture
+// (top-left, top-right, bottom-right, bottom-left). No pixels: the picture stays the caller's.
 struct SymbolReading {
     std::string text;
     DecodedContent content;  // charsets, ECI, FNC1, structured append
@@ -25,21 +26,24 @@ struct SymbolReading {
     int side = 0;
     ModuleMatrix modules{};
     std::array<PicturePoint, 4> corners{};
-    Raster picture;
 };
 
 // The whole reader: the picture pipeline first, and when it fails the second reading path;
-// a symbol counts only when its data corrects. When nothing reads, throws DecodeError with
-// the picture pipeline's message.
-SymbolReading readSymbol(Raster picture);
+// a symbol counts only when its data corrects. When nothing reads, throws the DecodeError of
+// the furthest stage any path reached; of equals, the picture pipeline's.
+// Both paths read the same grey levels; a Raster is turned into them first.
+SymbolReading readSymbol(const GreyImage& grey);
+SymbolReading readSymbol(const Raster& picture);
 
 // The picture pipeline alone, then data decoding. Throws DecodeError with the failing
 // stage's message.
-SymbolReading readSymbolFast(Raster picture);
+SymbolReading readSymbolFast(const GreyImage& grey);
+SymbolReading readSymbolFast(const Raster& picture);
 
 // Every symbol in the picture, each once, in reading order (top to bottom, then left to
-// right). The readings carry no picture. Throws as readSymbol when there is none.
-std::vector<SymbolReading> readAllSymbols(Raster picture);
+// right). Throws as readSymbol when there is none.
+std::vector<SymbolReading> readAllSymbols(const GreyImage& grey);
+std::vector<SymbolReading> readAllSymbols(const Raster& picture);
 
 // Where the picture pipeline's symbol lies (top-left, top-right, bottom-right, bottom-left),
 // extrapolated from its finder centres.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "decoder/binary_pixels.h"
-#include "locate/grey_image.h"
+#include "image/grey_image.h"
 
 namespace glyphor {
 

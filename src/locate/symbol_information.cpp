@@ -28,25 +28,29 @@ void formatCells(int side, int copy, int k, int& x, int& y) {
 
 }  // namespace
 
-FormatFit readFormatInformation(const ModuleMatrix& modules, int side) {
+FormatFit readFormatCopy(const ModuleMatrix& modules, int side, int copy) {
     FormatFit best;
-    for (int copy = 0; copy < 2; ++copy) {
-        std::uint32_t read = 0;
-        for (int k = 0; k < 15; ++k) {
-            int x = 0;
-            int y = 0;
-            formatCells(side, copy, k, x, y);
-            read |= static_cast<std::uint32_t>(modules[moduleIndex(x, y)] != 0) << k;
-        }
-        read ^= formatMask;
-        for (int f = 0; f < 32; ++f) {
-            const int d = std::popcount(read ^ formatInfoCodes[f]);
-            if (d <= 3 && d < best.distance) {
-                best = {f, d};
-            }
+    std::uint32_t read = 0;
+    for (int k = 0; k < 15; ++k) {
+        int x = 0;
+        int y = 0;
+        formatCells(side, copy, k, x, y);
+        read |= static_cast<std::uint32_t>(modules[moduleIndex(x, y)] != 0) << k;
+    }
+    read ^= formatMask;
+    for (int f = 0; f < 32; ++f) {
+        const int d = std::popcount(read ^ formatInfoCodes[f]);
+        if (d <= 3 && d < best.distance) {
+            best = {f, d};
         }
     }
     return best;
+}
+
+FormatFit readFormatInformation(const ModuleMatrix& modules, int side) {
+    const FormatFit first = readFormatCopy(modules, side, 0);
+    const FormatFit second = readFormatCopy(modules, side, 1);
+    return second.distance < first.distance ? second : first;
 }
 
 VersionFit nearestVersion(std::uint32_t read) {

@@ -14,6 +14,8 @@ struct FormatFit {
     int distance = 16;
 };
 FormatFit readFormatInformation(const ModuleMatrix& modules, int side);
+// The same for one copy: 0 beside the top-left finder, 1 split between the other two.
+FormatFit readFormatCopy(const ModuleMatrix& modules, int side, int copy);
 
 // Both copies set to the format's code, so that whichever copy is read gives it.
 void writeFormatInformation(ModuleMatrix& modules, int side, int format);

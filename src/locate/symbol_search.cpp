@@ -8,10 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "image/grey_image.h"
 #include "locate/binariser.h"
 #include "locate/finder_candidate_search.h"
 #include "locate/finder_triple.h"
-#include "locate/grey_image.h"
+#include "locate/median_filter.h"
 #include "locate/upright_locator.h"
 
 namespace glyphor {
@@ -151,11 +152,10 @@ std::vector<FinderTriple> nearbyTriples(const std::vector<FinderCandidate>& cand
 
 }  // namespace
 
-int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool every) {
-    if (picture.empty()) {
+int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool every) {
+    if (grey.width() == 0 || grey.height() == 0) {
         return 0;
     }
-    const GreyImage grey(picture);
     std::vector<std::array<PicturePoint, 4>> taken;
     int triplesTried = 0;
     auto budget = [&] {

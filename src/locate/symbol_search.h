@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/raster.h"
+#include "image/grey_image.h"
 #include "locate/symbol_locator.h"
 
 namespace glyphor {
@@ -12,6 +12,6 @@ namespace glyphor {
 // and the tilted one. Every located symbol goes to accept; the search ends at the first one
 // taken, or, with every, goes on to find the others (each once). Work is capped: a picture
 // without a symbol ends after a bounded number of attempts. Returns how many were taken.
-int searchSymbols(const Raster& picture, const SymbolAcceptor& accept, bool every = false);
+int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool every = false);
 
 }  // namespace glyphor

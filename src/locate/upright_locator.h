@@ -2,7 +2,7 @@
 
 #include "decoder/binary_pixels.h"
 #include "locate/finder_candidate_search.h"
-#include "locate/grey_image.h"
+#include "image/grey_image.h"
 #include "locate/symbol_locator.h"
 
 namespace glyphor {

@@ -62,7 +62,8 @@ TEST_F(ExportTest, SaveDialogIsAskedAsSpecifiedAndOffersTheLastPath) {
     EXPECT_EQ(first.flags, 0x806u);
     EXPECT_EQ(first.title, ansi("保存二维码图片"));
     EXPECT_EQ(first.filter,
-              ansi("位图格式(*.bmp)|*.bmp|单色位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*||"));
+              ansi("位图格式(*.bmp)|*.bmp|单色位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*|"
+                   "PNG 图像(*.png)|*.png|SVG 矢量图(*.svg)|*.svg||"));
     EXPECT_EQ(host.fileRequests[1].initialName, path);
     EXPECT_EQ(dlg.m_strSavePath, path);
     EXPECT_TRUE(host.messages.empty());
@@ -89,6 +90,41 @@ TEST_F(ExportTest, FilterIndexChoosesColourOrMonochrome) {
         EXPECT_EQ(le32(bytes, 22), 116u);
         EXPECT_EQ(std::uint8_t(bytes[28]), c.bitsPerPixel);
         EXPECT_EQ(le32(bytes, 10), 62u);
+    }
+}
+
+// The PNG and SVG types write those formats; the bitmap and all-files types take the format
+// the name's ending names, a bitmap for any other.
+TEST_F(ExportTest, FileTypeOrTheNamesEndingChoosesTheFormat) {
+    struct TypeCase {
+        int filterIndex;
+        const char* name;
+        FileType written;
+    };
+    const TypeCase cases[] = {
+        {4, "a.png", FileType::Png},     {5, "a.svg", FileType::Svg},
+        {3, "b.png", FileType::Png},     {3, "b.SVG", FileType::Svg},
+        {3, "b", FileType::Bmp},         {3, "b.bmp", FileType::Bmp},
+        {3, "b.jpeg", FileType::Bmp},    {1, "c.png", FileType::Png},
+        {2, "d.png", FileType::MonoBmp}, {4, "e.bmp", FileType::Png},
+        {3, "dir.png/f", FileType::Bmp},
+    };
+    for (const TypeCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.filterIndex));
+        EXPECT_EQ(CGlyphorDlg::SaveFileType(c.filterIndex, c.name), c.written);
+        if (std::string(c.name).find('/') != std::string::npos) {
+            continue;
+        }
+        const std::string path = dir.file(std::to_string(c.filterIndex) + c.name);
+        host.fileReplies.push_back({true, path, c.filterIndex});
+        dlg.OnSaveImage();
+        ASSERT_TRUE(host.messages.empty());
+        Symbol symbol = dlg.m_symbol;
+        DrawOptions drawing;
+        EXPECT_EQ(test::readFileBytes(path), asString(renderFile(symbol, c.written, drawing)));
+        if (c.written != FileType::Svg) {
+            EXPECT_EQ(test::readWithZbarimg(path), "HELLO");
+        }
     }
 }
 

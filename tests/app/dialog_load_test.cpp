@@ -1,13 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/fake_dialog_host.h"
 #include "app/glyphor_dlg.h"
 #include "decoder/decode_messages.h"
-#include "decoder/symbol_reader.h"
+#include "glyphor/reading.h"
 #include "image/bitmap_file_writer.h"
 #include "image/picture_reader.h"
 #include "image/symbol_image.h"
@@ -140,34 +141,68 @@ TEST_F(LoadTest, SavedSymbolComesBackIntoTheForm) {
         EXPECT_EQ(dlg.m_symbolBitmap, readPictureFile(path));
         EXPECT_TRUE(host.enabled[kIdSave]);
         EXPECT_TRUE(host.enabled[kIdCopy]);
-        EXPECT_FALSE(host.enabled[kIdAutoExtend]);  // its state is not the load's business
+        // The list shows a fixed version now, which auto-extend goes with.
+        EXPECT_TRUE(host.enabled[kIdAutoExtend]);
     }
 }
 
-TEST_F(LoadTest, AnsiSelectedLeavesTheDecodedBytesUnconverted) {
-    host.type("中文");
-    const std::string path = save("utf8.bmp");
+struct CharsetLoad {
+    const char* what;
+    std::vector<std::string> make;  // the command line's encode arguments, before the text
+    const char* text;               // UTF-8
+    int chosenBefore;
+    int charsetShown;  // 0 ANSI, 1 UTF-8
+};
+
+// The text is read in the charset the reader chooses (the symbol's ECI, else the guess every
+// front makes), and the list moves to the charset that stores that text again unchanged.
+TEST_F(LoadTest, LoadedTextIsReadInTheSymbolsCharsetAndTheListFollows) {
+    const CharsetLoad cases[] = {
+        {"code page 936, with UTF-8 chosen", {"encode", "--charset", "ansi"}, "你好，二维码", 1, 0},
+        {"code page 936, with ANSI chosen", {"encode", "--charset", "ansi"}, "你好，二维码", 0, 0},
+        {"UTF-8, with ANSI chosen", {"encode"}, "你好", 0, 1},
+        {"UTF-8 that code page 936 lacks", {"encode"}, "Grüße 😀", 0, 1},
+        {"ECI 26", {"encode", "--eci", "26"}, "中文", 0, 1},
+        {"Shift JIS in the Kanji mode", {"encode", "--kanji"}, "漢字", 0, 1},
+        {"Hanzi mode", {"encode", "--hanzi"}, "汉字", 1, 0},
+        {"ASCII keeps the choice", {"encode"}, "HELLO", 0, 0},
+        {"ASCII keeps the other choice", {"encode"}, "HELLO", 1, 1},
+    };
+    int n = 0;
+    for (const CharsetLoad& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("charset" + std::to_string(n++) + ".png");
+        std::vector<std::string> args = {GLYPHOR_CLI};
+        args.insert(args.end(), c.make.begin(), c.make.end());
+        args.insert(args.end(), {"-o", path, c.text});
+        ASSERT_EQ(test::runProcess(args).exitCode, 0);
+        host.choose(kIdCharset, c.chosenBefore);
+        host.type("something else");
+        load(path);
+        ASSERT_TRUE(host.messages.empty());
+        EXPECT_EQ(host.ControlTextUtf8(kIdText), c.text);
+        EXPECT_EQ(host.selection[kIdCharset], c.charsetShown);
+        EXPECT_EQ(host.shown(kIdCharsetWarning), "");
+
+        // Made again from the box, the symbol holds the same text.
+        dlg.OnSettingChanged();
+        const std::string again = save("again.png");
+        const ReadResult read = readSymbols(again).front();
+        EXPECT_EQ(read.text, c.text);
+        EXPECT_EQ(read.data, c.charsetShown == 0 ? Utf8ToAnsi(c.text) : std::string(c.text));
+    }
+}
+
+// qrencode stores UTF-8 without an ECI; loaded with ANSI chosen it must not come out as the
+// code page 936 reading of those bytes.
+TEST_F(LoadTest, QrencodesUtf8LoadsAsItsTextWithAnsiChosen) {
+    const std::string path = dir.file("qrencode.png");
+    ASSERT_EQ(test::runProcess({QRENCODE, "-o", path, "你好"}).exitCode, 0);
     host.choose(kIdCharset, 0);
     load(path);
-    EXPECT_EQ(dlg.m_strText, "中文");  // the UTF-8 bytes as they were stored
-}
-
-TEST_F(LoadTest, SymbolThatNamesItsCharsetLoadsAsItsText) {
-    // ECI 26 and the Kanji mode say the charset; the list's choice does not change the text.
-    const std::string eci = dir.file("eci.bmp");
-    const std::string kanji = dir.file("kanji.bmp");
-    ASSERT_EQ(test::runProcess({GLYPHOR_CLI, "encode", "--eci", "26", "-o", eci, "中文"}).exitCode,
-              0);
-    ASSERT_EQ(test::runProcess({GLYPHOR_CLI, "encode", "--kanji", "-o", kanji, "漢字"}).exitCode,
-              0);
-    for (int charset : {0, 1}) {
-        SCOPED_TRACE(charset);
-        host.choose(kIdCharset, charset);
-        load(eci);
-        EXPECT_EQ(dlg.m_strText, "\xD6\xD0\xCE\xC4");
-        load(kanji);
-        EXPECT_EQ(dlg.m_strText, Utf8ToAnsi("漢字"));
-    }
+    ASSERT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.ControlTextUtf8(kIdText), "你好");
+    EXPECT_EQ(host.selectedItem(kIdCharset), "UTF-8");
 }
 
 struct Utf8Load {
@@ -217,7 +252,7 @@ TEST_F(LoadTest, Utf8LoadKeepsEveryCharacterForTheBoxAndTheNextSymbol) {
 
         dlg.OnSettingChanged();
         const std::string again = save("again.bmp");
-        EXPECT_EQ(readSymbolFile(again).text, c.stored);
+        EXPECT_EQ(readSymbols(again).front().data, c.stored);
 
         // ANSI still goes through code page 936 and says so.
         host.choose(kIdCharset, 0);
@@ -225,27 +260,83 @@ TEST_F(LoadTest, Utf8LoadKeepsEveryCharacterForTheBoxAndTheNextSymbol) {
     }
 }
 
-TEST_F(LoadTest, WidePictureShowsItsTopLeftSquare) {
-    host.type("HELLO");
-    Raster picture(640, 480, makePixel(255, 255, 255));
-    picture.copyFrom(makeOutputImage(dlg.m_symbolBitmap, 116), 20, 30, 116, 116, 0, 0);
-    picture.fillRect(500, 0, 140, 480, makePixel(255, 0, 0));  // outside the square
+std::string bitmapFile(const Raster& picture) {
+    const auto bytes = encodeBitmapFile(picture, false);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A picture of another shape than a square is kept whole: saved and copied at its own size,
+// and shown all of it in the preview, scaled to fit.
+TEST_F(LoadTest, WidePictureIsSavedCopiedAndShownWhole) {
+    host.type("ON THE RIGHT");
+    Raster picture(1200, 600, makePixel(255, 255, 255));
+    const Raster symbol = makeOutputImage(dlg.m_symbolBitmap, 8 * dlg.m_nImageSide);
+    picture.copyFrom(symbol, 900, 200, symbol.width(), symbol.height(), 0, 0);
+    picture.fillRect(0, 0, 300, 600, makePixel(255, 0, 0));  // on the left, where no symbol is
     const std::string path = dir.file("wide.bmp");
-    test::writeFileBytes(path, [&] {
-        const auto bytes = encodeBitmapFile(picture, false);
-        return std::string(bytes.begin(), bytes.end());
-    }());
+    test::writeFileBytes(path, bitmapFile(picture));
+    host.type("x");
     load(path);
     ASSERT_TRUE(host.messages.empty());
-    EXPECT_EQ(host.shown(kIdSizeLabel), "640 x 480");
-    EXPECT_EQ(dlg.m_nImageSide, 480);
-    EXPECT_EQ(dlg.m_symbolBitmap, buildLoadedImage(picture));
+    EXPECT_EQ(host.shown(kIdSizeLabel), "1200 x 600");
+    EXPECT_EQ(dlg.m_symbolBitmap, picture);
 
     host.SetListSelection(kIdModuleSize, 19);  // the module size plays no part after a load
-    const std::string saved = save("square.bmp");
-    const Raster square = readPictureFile(saved);
-    EXPECT_EQ(square, buildLoadedImage(picture));
-    EXPECT_EQ(host.preview.pixel(170, 0), makePixel(255, 255, 255));  // no red in the preview
+    for (const int filterIndex : {1, 4}) {
+        const std::string saved = save("whole" + std::to_string(filterIndex) + ".png");
+        EXPECT_EQ(readPictureFile(saved), picture) << filterIndex;
+        EXPECT_EQ(test::readWithZbarimg(saved), "ON THE RIGHT") << filterIndex;
+    }
+    dlg.OnCopyImage();
+    const auto le32 = [this](std::size_t at) {
+        return host.clipboard[at] | (host.clipboard[at + 1] << 8) | (host.clipboard[at + 2] << 16) |
+               (host.clipboard[at + 3] << 24);
+    };
+    ASSERT_EQ(host.clipboard.size(), 40u + 1200 * 600 * 4);
+    EXPECT_EQ(le32(4), 1200u);
+    EXPECT_EQ(le32(8), 600u);
+
+    // 171 x 159 shows it as 171 x 85: red on the left, the symbol's finder on the right, the
+    // background below.
+    EXPECT_EQ(host.preview.pixel(10, 40), makePixel(255, 0, 0));
+    EXPECT_EQ(host.preview.pixel(137, 37), makePixel(0, 0, 0));
+    EXPECT_EQ(host.preview.pixel(10, 120), makePixel(255, 255, 255));
+}
+
+// A photograph has no exact white: in monochrome its pixels are split as the reader splits
+// them, so the file reads as the picture did. A generated symbol keeps its own rule.
+TEST_F(LoadTest, MonochromeSaveOfAPhotographReadsAsThePictureDid) {
+    host.choose(kIdModuleSize, 5);
+    host.type("PHOTOGRAPH");
+    const Raster symbol = makeOutputImage(dlg.m_symbolBitmap, 6 * dlg.m_nImageSide);
+    Raster photo(symbol.width() + 80, symbol.height() + 60);
+    for (int y = 0; y < photo.height(); ++y) {
+        for (int x = 0; x < photo.width(); ++x) {
+            const int light = 150 + 80 * x / photo.width();  // a shadow from the left
+            const int sx = x - 40;
+            const int sy = y - 30;
+            const bool dark = sx >= 0 && sy >= 0 && sx < symbol.width() && sy < symbol.height() &&
+                              symbol.pixel(sx, sy) == makePixel(0, 0, 0);
+            const auto level = static_cast<std::uint8_t>(dark ? light - 110 : light);
+            photo.setPixel(x, y, makePixel(level, level, static_cast<std::uint8_t>(level - 10)));
+        }
+    }
+    const std::string path = dir.file("photo.bmp");
+    test::writeFileBytes(path, bitmapFile(photo));
+    host.type("x");
+    load(path);
+    ASSERT_TRUE(host.messages.empty());
+    const std::string mono = dir.file("mono.bmp");
+    host.fileReplies.push_back({true, mono, 2});
+    dlg.OnSaveImage();
+    const Raster saved = readPictureFile(mono);
+    ASSERT_EQ(saved.width(), photo.width());
+    long dark = 0;
+    for (RasterPixel p : saved.pixels()) {
+        dark += p == makePixel(0, 0, 0) ? 1 : 0;
+    }
+    EXPECT_LT(dark, static_cast<long>(saved.pixels().size()) / 2);
+    EXPECT_EQ(test::readWithZbarimg(mono), "PHOTOGRAPH");
 }
 
 TEST_F(LoadTest, TypingAfterALoadRegeneratesInTheDecodedVersion) {
@@ -266,7 +357,8 @@ struct FailedLoad {
     const char* what;
     std::string bytes;  // of the file; empty: no file at all
     std::string caption;
-    std::string message;
+    std::string message;  // the whole message, or its first line and the start of the second
+    const char* reason;   // what the second line says after the file's name
 };
 
 TEST_F(LoadTest, FailedLoadLeavesEverythingAsItWas) {
@@ -275,10 +367,10 @@ TEST_F(LoadTest, FailedLoadLeavesEverythingAsItWas) {
         return std::string(b.begin(), b.end());
     }();
     const FailedLoad cases[] = {
-        {"picture without a symbol", whitePicture, "Glyphor v1.0", kFinderCountMessage},
-        {"not a picture", "this is no picture at all", "提示信息：", "载入图像失败！"},
-        {"truncated bitmap", whitePicture.substr(0, 100), "提示信息：", "载入图像失败！"},
-        {"missing file", "", "提示信息：", "载入图像失败！"},
+        {"picture without a symbol", whitePicture, "Glyphor v1.0", kFinderCountMessage, ""},
+        {"not a picture", "this is no picture at all", "提示信息：", "载入图像失败！", "not a"},
+        {"truncated bitmap", whitePicture.substr(0, 100), "提示信息：", "载入图像失败！", "BMP"},
+        {"missing file", "", "提示信息：", "载入图像失败！", "No such file or directory"},
     };
     host.choose(kIdInputType, 1);
     host.type("->姓名：李四");
@@ -296,7 +388,14 @@ TEST_F(LoadTest, FailedLoadLeavesEverythingAsItWas) {
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_EQ(host.messages[0].caption, c.caption);
         EXPECT_EQ(host.messages[0].buttons, kMbOk);
-        EXPECT_EQ(host.messages[0].text, c.message);
+        if (*c.reason == '\0') {
+            EXPECT_EQ(host.messages[0].text, c.message);
+        } else {
+            // The file's name and why, on a second line.
+            EXPECT_THAT(host.messages[0].text,
+                        ::testing::StartsWith(c.message + "\r\ncannot read '" + path + "': "));
+            EXPECT_THAT(host.messages[0].text, ::testing::HasSubstr(c.reason));
+        }
         EXPECT_TRUE(state() == before);
         EXPECT_EQ(dlg.m_strLoadPath, path);
     }
@@ -350,7 +449,7 @@ TEST_F(LoadTest, PasteReadsTheClipboardPictureAsALoadReadsAFile) {
     host.clipboardPicture = Raster(300, 200, makePixel(255, 255, 255));
     dlg.OnSysCommand(CGlyphorDlg::kIdmPasteImage);
     ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[0].text, "载入图像失败！");
+    EXPECT_EQ(host.messages[0].text, "载入图像失败！\r\nthe clipboard holds no picture");
     EXPECT_EQ(host.messages[0].caption, "提示信息：");
     EXPECT_EQ(host.messages[1].text, kFinderCountMessage);
     EXPECT_EQ(host.messages[1].caption, "Glyphor v1.0");
@@ -389,7 +488,7 @@ TEST_F(LoadTest, ScreenReadHidesTheDialogAndLoadsTheSymbolOnTheScreen) {
         const char* message;
     };
     const Failed failures[] = {
-        {Raster(), "载入图像失败！"},  // the screen could not be read
+        {Raster(), "载入图像失败！\r\nthe screen cannot be read"},
         {Raster(800, 600, makePixel(40, 90, 200)), kFinderCountMessage},
     };
     for (const Failed& f : failures) {

@@ -348,7 +348,9 @@ TEST(ApplicationTest, PictureOnTheCommandLineIsLoadedAtStart) {
     app.ParseCommandLine({dir.file("missing.bmp")});
     app.InitInstance(failing);
     ASSERT_EQ(failing.messages.size(), 1u);
-    EXPECT_EQ(failing.messages[0].text, "载入图像失败！");
+    EXPECT_EQ(failing.messages[0].text, "载入图像失败！\r\ncannot read '" +
+                                            dir.file("missing.bmp") +
+                                            "': No such file or directory");
     EXPECT_EQ(failing.shown(kIdText), "");
 }
 

@@ -416,7 +416,8 @@ TEST(FinderPatternTest, PicturesWithoutThreeCentresFail) {
 // column group starts on its first line past the top-left's first two; the top-left's last
 // column line is left alone, and a group of one is kept only below 6 pixels (it has 6).
 TEST(FinderPatternTest, OnePixelModulesLoseTheTopLeftColumnGroup) {
-    GlyphorImage image(test::symbolPicture(test::encodeFullSymbol(1, 1, 1), 1));
+    const Raster picture = test::symbolPicture(test::encodeFullSymbol(1, 1, 1), 1);
+    GlyphorImage image(picture);
     image.makeBinary();
     FinderPattern f;
     scanInto(f, image);
@@ -435,7 +436,7 @@ TEST(FinderPatternTest, OnePixelModulesLoseTheTopLeftColumnGroup) {
     const std::vector<Line> expected = {Line(4, 7, 10, 7), Line(18, 8, 24, 8), Line(4, 22, 10, 22),
                                         Line(7, 18, 7, 24), Line(21, 4, 21, 10)};
     EXPECT_EQ(central, expected);
-    EXPECT_EQ(searchMessage(image.picture()), "Invalid number of Finder Pattern detected");
+    EXPECT_EQ(searchMessage(picture), "Invalid number of Finder Pattern detected");
 }
 
 TEST(FinderPatternTest, DegenerateCentresFailClearly) {

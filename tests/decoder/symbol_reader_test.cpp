@@ -68,7 +68,6 @@ TEST_P(FileRoundTrip, EveryPayload) {
             EXPECT_EQ(reading.version, made.version);
             EXPECT_EQ(reading.maskPattern, made.maskPattern);
             EXPECT_EQ(reading.side, 17 + 4 * made.version);
-            EXPECT_EQ(reading.picture, made.image);
         }
     }
 }

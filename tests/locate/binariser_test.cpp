@@ -7,8 +7,9 @@
 #include <functional>
 #include <random>
 
+#include "image/grey_image.h"
 #include "locate/binariser.h"
-#include "locate/grey_image.h"
+#include "locate/median_filter.h"
 #include "support/picture_generator.h"
 #include "support/symbol_fixtures.h"
 

@@ -60,12 +60,17 @@ const std::map<std::string, int> kLeastRead = {
     {"round dots", 15},
     {"photo-like", 24},
     {"no symbol", 0},
+    {"close and tilted", 14},
+    {"cut quiet zone", 16},
+    {"low-resolution scan", 15},
+    {"curved in dim light", 11},
 };
 
 // Reads with the whole reader, or with the picture pipeline alone.
 std::optional<std::string> glyphorRead(const test::GreyPicture& picture, bool fast = false) {
     try {
-        return (fast ? readSymbolFast : readSymbol)(test::toRaster(picture)).text;
+        GreyImage grey = greyFromPixels(picture.pixels.data(), picture.width, picture.height, 1);
+        return (fast ? readSymbolFast(std::move(grey)) : readSymbol(std::move(grey))).text;
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -60,7 +60,6 @@ TEST(WholeReader, PicturePipelineFirstAndItsMessageLast) {
     const SymbolReading whole = readSymbol(clean.image);
     EXPECT_EQ(whole.text, fast.text);
     EXPECT_EQ(whole.modules, fast.modules);
-    EXPECT_EQ(whole.picture, clean.image);
 
     // Turned and tiny: only the second path reads it, and the fast reader keeps its message.
     const Raster turned = test::rotateByDegrees(clean.image, 30);

@@ -22,6 +22,7 @@
 #include <QTranslator>
 #include <QUrl>
 #include <filesystem>
+#include <optional>
 
 #include "app/about_dlg.h"
 #include "app/glyphor_dlg.h"
@@ -30,7 +31,9 @@
 #include "app/qt/qt_dialog_host.h"
 #include "app/qt/qt_translations.h"
 #include "image/bitmap_file_writer.h"
+#include "image/picture_reader.h"
 #include "image/symbol_image.h"
+#include "support/peer_decoders.h"
 #include "support/process.h"
 #include "text/charset_conversion.h"
 
@@ -290,7 +293,10 @@ TEST_F(WindowTest, SavedSymbolComesBackThroughTheFileDialogAndByDrop) {
     test::writeFileBytes(junk, "not a picture");
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(junk))});
     dropOnto(mime);
-    EXPECT_EQ(messages, std::vector<std::string>{"提示信息：: 载入图像失败！"});
+    ASSERT_EQ(messages.size(), 1u);
+    // The file's name and the reason on a second line.
+    EXPECT_THAT(messages[0], ::testing::StartsWith("提示信息：: 载入图像失败！\r\ncannot read '" +
+                                                   junk + "': "));
     EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("二维码 Glyphor"));
 }
 
@@ -309,6 +315,159 @@ TEST_F(WindowTest, Utf8LoadShowsCharactersThatCodePage936Lacks) {
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(window().textEdit()->toPlainText(), text);
     EXPECT_EQ(label(kIdCharsetWarning), "");
+}
+
+// Saves what the dialog shows through its save button, with the given file type.
+void saveThrough(QtDialogHost& host, QPushButton* save, const std::string& path, int filter) {
+    host.fileDialogRunner = [&path, filter](const FileDialogRequest&) {
+        return FileDialogResult{true, path, filter};
+    };
+    save->click();
+}
+
+void loadThrough(QtDialogHost& host, QPushButton* load, const std::string& path) {
+    host.fileDialogRunner = [&path](const FileDialogRequest&) {
+        return FileDialogResult{true, path, 1};
+    };
+    load->click();
+}
+
+// What zbarimg reads in an SVG file, drawn into a PNG by librsvg first.
+std::optional<std::string> readSvgWithZbarimg(const std::string& svg) {
+    const std::string png = svg + ".png";
+    if (test::runProcess({RSVG_CONVERT, "-o", png, svg}).exitCode != 0) {
+        return std::nullopt;
+    }
+    return test::readWithZbarimg(png);
+}
+
+TEST_F(WindowTest, WidePictureIsSavedWholeAndReadBack) {
+    window().textEdit()->setPlainText("RIGHT SIDE");
+    const Raster symbol = makeOutputImage(dlg.m_symbolBitmap, 8 * dlg.m_symbolBitmap.width());
+    Raster picture(1200, 600, makePixel(255, 255, 255));
+    picture.copyFrom(symbol, 1200 - symbol.width() - 50, 150, symbol.width(), symbol.height(), 0,
+                     0);
+    test::TempDir dir;
+    const std::string path = dir.file("wide.bmp");
+    ASSERT_TRUE(writeBitmapFile(path, picture, false));
+    window().textEdit()->setPlainText("x");
+    loadThrough(host, button(kIdLoad), path);
+    ASSERT_TRUE(messages.empty());
+    EXPECT_EQ(label(kIdSizeLabel), "1200 x 600");
+    for (const auto& [name, filter] : {std::pair{"whole.bmp", 1}, std::pair{"whole.png", 4}}) {
+        SCOPED_TRACE(name);
+        const std::string saved = dir.file(name);
+        saveThrough(host, button(kIdSave), saved, filter);
+        EXPECT_EQ(readPictureFile(saved), picture);
+        EXPECT_EQ(test::readWithZbarimg(saved), "RIGHT SIDE");
+    }
+    // The preview shows all of it: the symbol's dark modules reach its right half.
+    const QImage shown = window().preview()->surface();
+    bool darkOnTheRight = false;
+    for (int y = 0; y < shown.height(); ++y) {
+        darkOnTheRight = darkOnTheRight || shown.pixel(shown.width() * 9 / 10, y) == qRgb(0, 0, 0);
+    }
+    EXPECT_TRUE(darkOnTheRight);
+}
+
+TEST_F(WindowTest, PngAndSvgSavesAreReadBack) {
+    const QString text = QString::fromUtf8("PNG 与 SVG 二维码");
+    window().textEdit()->setPlainText(text);
+    test::TempDir dir;
+    const struct {
+        const char* name;
+        int filter;
+        bool svg;
+    } saves[] = {{"typed.png", 4, false},
+                 {"typed.svg", 5, true},
+                 {"any.png", 3, false},
+                 {"any.svg", 3, true}};
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.name);
+        const std::string path = dir.file(save.name);
+        saveThrough(host, button(kIdSave), path, save.filter);
+        ASSERT_TRUE(messages.empty());
+        const std::string bytes = test::readFileBytes(path);
+        EXPECT_EQ(bytes.substr(0, save.svg ? 5 : 4), save.svg ? "<?xml" : "\x89PNG");
+        EXPECT_EQ(save.svg ? readSvgWithZbarimg(path) : test::readWithZbarimg(path),
+                  text.toStdString());
+    }
+    // A loaded picture as a vector is the symbol read from it.
+    loadThrough(host, button(kIdLoad), dir.file("typed.png"));
+    ASSERT_TRUE(messages.empty());
+    const std::string svg = dir.file("loaded.svg");
+    saveThrough(host, button(kIdSave), svg, 5);
+    EXPECT_EQ(readSvgWithZbarimg(svg), text.toStdString());
+}
+
+// Code page 936 and UTF-8 symbols read as their text whichever charset is chosen, and the list
+// shows the one that stores the text again.
+TEST_F(WindowTest, AnsiAndUtf8SymbolsLoadInEitherMode) {
+    test::TempDir dir;
+    const std::string ansi = dir.file("ansi.png");
+    const std::string utf8 = dir.file("utf8.png");
+    ASSERT_EQ(
+        test::runProcess({GLYPHOR_CLI, "encode", "--charset", "ansi", "-o", ansi, "你好，二维码"})
+            .exitCode,
+        0);
+    ASSERT_EQ(test::runProcess({QRENCODE, "-o", utf8, "你好"}).exitCode, 0);
+    for (int chosen : {0, 1}) {
+        SCOPED_TRACE(chosen);
+        choose(kIdCharset, chosen);
+        loadThrough(host, button(kIdLoad), ansi);
+        EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("你好，二维码"));
+        EXPECT_EQ(combo(kIdCharset)->currentText(), "ANSI");
+        loadThrough(host, button(kIdLoad), utf8);
+        EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("你好"));
+        EXPECT_EQ(combo(kIdCharset)->currentText(), "UTF-8");
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(WindowTest, FileDroppedOnTheTextBoxLoadsAsACopy) {
+    typeText("dropped");
+    test::TempDir dir;
+    const std::string path = dir.file("dropped.bmp");
+    saveThrough(host, button(kIdSave), path, 1);
+    window().textEdit()->setPlainText("x");
+    QWidget* box = window().textEdit()->viewport();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    // A file manager proposes a move when the user holds Shift, or by its own habit.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
+                          Qt::ShiftModifier);
+    enter.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(box, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
+                    Qt::ShiftModifier);
+    drop.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(box, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(window().textEdit()->toPlainText(), "dropped");
+    EXPECT_EQ(dlg.m_bLoadedImage, 1);
+    EXPECT_TRUE(std::filesystem::exists(path));
+
+    // Text from another program is copied in, never moved out of it.
+    QMimeData words;
+    words.setText(" more");
+    window().textEdit()->moveCursor(QTextCursor::End);
+    QDragEnterEvent textEnter(QPoint(box->width() - 2, box->height() - 2),
+                              Qt::CopyAction | Qt::MoveAction, &words, Qt::LeftButton,
+                              Qt::NoModifier);
+    textEnter.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(box, &textEnter);
+    EXPECT_EQ(textEnter.dropAction(), Qt::CopyAction);
+    QDropEvent textDrop(QPointF(box->width() - 2, box->height() - 2),
+                        Qt::CopyAction | Qt::MoveAction, &words, Qt::LeftButton, Qt::NoModifier);
+    textDrop.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(box, &textDrop);
+    EXPECT_TRUE(textDrop.isAccepted());
+    EXPECT_EQ(textDrop.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(window().textEdit()->toPlainText(), "dropped more");
 }
 
 // Answers the next modal dialog of type T once it is up.
@@ -355,6 +514,25 @@ TEST_F(WindowTest, RealSaveDialogAddsTheExtensionAndReportsTheFilter) {
     EXPECT_TRUE(result.accepted);
     EXPECT_EQ(result.path, dir.file("symbol.bmp"));
     EXPECT_EQ(result.filterIndex, 2);
+
+    // The PNG type names a file typed without an extension .png.
+    request.filter =
+        Utf8ToAnsi("位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*|PNG 图像(*.png)|*.png||");
+    for (int type : {3, 2}) {
+        whenShown<QFileDialog>([&](QFileDialog& d) {
+            // As the user picks it in the list of types.
+            auto* types = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            types->setCurrentIndex(type - 1);
+            emit types->activated(type - 1);  // the signals a click in the list raises
+            emit types->textActivated(types->currentText());
+            d.selectFile(QString::fromStdString(dir.file("typed")));
+            static_cast<QDialog&>(d).accept();
+        });
+        result = host.RunFileDialog(request);
+        EXPECT_EQ(result.path, dir.file(type == 3 ? "typed.png" : "typed.bmp"));
+        EXPECT_EQ(result.filterIndex, type);
+    }
 
     whenShown<QFileDialog>([](QFileDialog& d) { d.reject(); });
     result = host.RunFileDialog(request);
@@ -404,7 +582,8 @@ TEST_F(WindowTest, PastedPictureLoadsAsALoadedFile) {
     QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
     combo(kIdMask)->setFocus();
     QApplication::sendEvent(combo(kIdMask), &paste);
-    EXPECT_EQ(messages, std::vector<std::string>{"提示信息：: 载入图像失败！"});
+    EXPECT_EQ(messages, std::vector<std::string>{
+                            "提示信息：: 载入图像失败！\r\nthe clipboard holds no picture"});
     EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("粘贴 QRx"));
 
     QGuiApplication::clipboard()->setImage(picture);

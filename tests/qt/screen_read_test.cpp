@@ -116,6 +116,34 @@ struct XServer {
 
 XServer xserver;
 
+// A window manager on that server, as users have one: it places windows and frames them.
+struct WindowManager {
+    pid_t pid = -1;
+
+    void start() {
+        char name[] = "openbox";
+        char option[] = "--sm-disable";
+        char* argv[] = {name, option, nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid, "openbox", &actions, nullptr, argv, environ) != 0) {
+            pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    void stop() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+};
+
+WindowManager windowManager;
+
 // Lets the X server map and paint what was shown.
 void settle() {
     for (int i = 0; i < 20; ++i) {
@@ -179,8 +207,40 @@ TEST_F(ScreenReadTest, FindsTheSymbolInAnotherWindowUnderTheDialog) {
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("屏幕上的 Glyphor"));
     EXPECT_EQ(dlg.m_bLoadedImage, 1);
-    EXPECT_EQ(dlg.m_nImageSide, 768);  // the screen is the loaded picture
+    // The screen is the loaded picture, all of it.
+    EXPECT_EQ(dlg.m_symbolBitmap.width(), 1024);
+    EXPECT_EQ(dlg.m_symbolBitmap.height(), 768);
     EXPECT_TRUE(window().isVisible());
+}
+
+// Hidden for the read and shown again, the window comes back where the window manager had put
+// it, the first time as every other. This window is placed by the window manager alone.
+TEST_F(ScreenReadTest, WindowStaysWhereItWas) {
+    if (windowManager.pid < 0) {
+        GTEST_SKIP() << "openbox is not installed";
+    }
+    window().hide();
+    QtDialogHost placedHost;
+    CGlyphorDlg placedDlg{placedHost};
+    placedHost.messageBoxRunner = [](const std::string&, const std::string&, unsigned) {
+        return kIdOk;
+    };
+    placedHost.Attach(placedDlg);
+    GlyphorWindow& w = placedHost.window();
+    w.show();
+    for (int waited = 0; waited < 5000 && w.frameGeometry() == w.geometry(); waited += 200) {
+        settle();
+    }
+    if (w.frameGeometry() == w.geometry()) {
+        GTEST_SKIP() << "the window manager does not frame the window";
+    }
+    settle();
+    const QPoint placed = w.pos();
+    for (int read = 0; read < 2; ++read) {
+        placedDlg.OnSysCommand(CGlyphorDlg::kIdmReadScreen);
+        settle();
+        EXPECT_EQ(w.pos(), placed) << "read " << read;
+    }
 }
 
 TEST_F(ScreenReadTest, EmptyScreenFailsAsALoadWithoutASymbol) {
@@ -208,6 +268,7 @@ int main(int argc, char** argv) {
     if (!glyphor::xserver.display.empty()) {
         qputenv("DISPLAY", QByteArray::fromStdString(glyphor::xserver.display));
         qputenv("QT_QPA_PLATFORM", "xcb");
+        glyphor::windowManager.start();
     } else {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -216,6 +277,7 @@ int main(int argc, char** argv) {
         QApplication application(argc, argv);
         result = RUN_ALL_TESTS();
     }
+    glyphor::windowManager.stop();
     glyphor::xserver.stop();
     return result;
 }

@@ -9,9 +9,9 @@
 
 #include <glyphor/glyphor.h>
 
-#include "encoder/symbol_encoder.h"
 #include "image/png_file_writer.h"
 #include "support/grey_picture.h"
+#include "support/made_symbols.h"
 #include "support/peer_libraries.h"
 #include "support/picture_generator.h"
 #include "support/process.h"
@@ -19,43 +19,11 @@
 namespace glyphor {
 namespace {
 
-test::MatrixSymbol matrixOf(const Symbol& made) {
-    test::MatrixSymbol m;
-    m.side = made.side;
-    for (int y = 0; y < made.side; ++y) {
-        for (int x = 0; x < made.side; ++x) {
-            m.modules[moduleIndex(x, y)] = made.dark(x, y) ? 1 : 0;
-        }
-    }
-    return m;
-}
-
-// FNC1 in second position has no making option: the bit stream written by hand, application
-// indicator 37 and the bytes "ab12".
+// FNC1 in second position has no making option: application indicator 37 and the bytes
+// "ab12".
 test::MatrixSymbol fnc1SecondSymbol() {
-    auto encoder = std::make_unique<SymbolEncoder>();
-    encoder->ecLevel = 1;
-    encoder->version = 2;
-    encoder->maskPattern = -1;
-    encoder->dataCodewordBuf.fill(0);
-    int at = 0;
-    for (auto [value, bits] : std::vector<std::pair<unsigned, int>>{
-             {9, 4}, {37, 8}, {4, 4}, {4, 8}, {'a', 8}, {'b', 8}, {'1', 8}, {'2', 8}, {0, 4}}) {
-        at = encoder->appendBits(bits, at, value);
-    }
-    encoder->dataBitCount = at;
-    encoder->completeBitStream(encoderVersionTable[2].dataCodewords[1]);
-    encoder->makeErrorCorrection();
-    encoder->side = 17 + 4 * 2;
-    encoder->placeModules();
-    test::MatrixSymbol m;
-    m.side = encoder->side;
-    for (int x = 0; x < m.side; ++x) {
-        for (int y = 0; y < m.side; ++y) {
-            m.modules[moduleIndex(x, y)] = encoder->modules[moduleIndex(x, y)] & 1;
-        }
-    }
-    return m;
+    return test::symbolOfBits(
+        2, 1, {{9, 4}, {37, 8}, {4, 4}, {4, 8}, {'a', 8}, {'b', 8}, {'1', 8}, {'2', 8}, {0, 4}});
 }
 
 struct Case {
@@ -81,33 +49,37 @@ std::vector<Case> cases() {
         withText("Teil eins, zwei und drei: äöü ß", [](MakeOptions& o) { o.eci = 3; });
     std::vector<Case> c = {
         {"code page 936",
-         matrixOf(makeSymbol(
+         test::matrixOf(makeSymbol(
              withText("中文 shared", [](MakeOptions& o) { o.charset = Charset::Ansi; }))),
          "中文 shared", -1, "]Q1", "gb18030"},
-        {"ECI 3", matrixOf(makeSymbol(withText("café ÿ", [](MakeOptions& o) { o.eci = 3; }))),
+        {"ECI 3", test::matrixOf(makeSymbol(withText("café ÿ", [](MakeOptions& o) { o.eci = 3; }))),
          "café ÿ", 3, "]Q2", "iso-8859-1"},
-        {"ECI 7", matrixOf(makeSymbol(withText("Привет мир", [](MakeOptions& o) { o.eci = 7; }))),
+        {"ECI 7",
+         test::matrixOf(makeSymbol(withText("Привет мир", [](MakeOptions& o) { o.eci = 7; }))),
          "Привет мир", 7, "]Q2", "iso-8859-5"},
-        {"ECI 20", matrixOf(makeSymbol(withText("日本語 ｶﾅ", [](MakeOptions& o) { o.eci = 20; }))),
+        {"ECI 20",
+         test::matrixOf(makeSymbol(withText("日本語 ｶﾅ", [](MakeOptions& o) { o.eci = 20; }))),
          "日本語 ｶﾅ", 20, "]Q2", "shift_jis"},
-        {"ECI 26", matrixOf(makeSymbol(withText("中文 ✓ é", [](MakeOptions& o) { o.eci = 26; }))),
+        {"ECI 26",
+         test::matrixOf(makeSymbol(withText("中文 ✓ é", [](MakeOptions& o) { o.eci = 26; }))),
          "中文 ✓ é", 26, "]Q2", "utf-8"},
         {"Kanji",
-         matrixOf(makeSymbol(withText("日本語の漢字", [](MakeOptions& o) { o.kanji = true; }))),
+         test::matrixOf(
+             makeSymbol(withText("日本語の漢字", [](MakeOptions& o) { o.kanji = true; }))),
          "日本語の漢字", -1, "]Q1", "shift_jis"},
         {"Hanzi",
-         matrixOf(makeSymbol(withText("中文汉字", [](MakeOptions& o) { o.hanzi = true; }))),
+         test::matrixOf(makeSymbol(withText("中文汉字", [](MakeOptions& o) { o.hanzi = true; }))),
          "中文汉字", -1, "]Q1", "gb18030", -1, false},
         {"GS1",
-         matrixOf(makeSymbol(withText("0103453120000011\x1d"
-                                      "10ABC",
-                                      [](MakeOptions& o) { o.gs1 = true; }))),
+         test::matrixOf(makeSymbol(withText("0103453120000011\x1d"
+                                            "10ABC",
+                                            [](MakeOptions& o) { o.gs1 = true; }))),
          "0103453120000011\x1d"
          "10ABC",
          -1, "]Q3", "utf-8"},
         {"FNC1 second", fnc1SecondSymbol(), "37ab12", -1, "]Q5", "utf-8"},
-        {"structured-append part", matrixOf(makeSymbolSet(set, 3)[1]), "", 3, "]Q2", "iso-8859-1",
-         1},
+        {"structured-append part", test::matrixOf(makeSymbolSet(set, 3)[1]), "", 3, "]Q2",
+         "iso-8859-1", 1},
     };
     return c;
 }
@@ -209,8 +181,8 @@ TEST(ReadingTable, TurnedPartsJoin) {
         test::View v;
         v.degrees = 20.0 + 25.0 * static_cast<double>(k);
         paths.push_back(dir.file("part" + std::to_string(k) + ".png"));
-        ASSERT_TRUE(
-            writePngFile(paths.back(), test::toRaster(test::viewPicture(matrixOf(set[k]), v))));
+        ASSERT_TRUE(writePngFile(paths.back(),
+                                 test::toRaster(test::viewPicture(test::matrixOf(set[k]), v))));
     }
     EXPECT_EQ(readStructuredSet(paths).text, o.text);
     std::vector<std::string> argv = {GLYPHOR_CLI, "decode", "--join"};

@@ -472,6 +472,120 @@ std::vector<CorpusCategory> corpusCategories(const std::string& qrencodeTool) {
         }
     });
 
+    // What photographs show and the categories above do not. A symbol close to the camera
+    // and seen strongly from one side fills the frame: the far edge is shorter, and the
+    // picture ends a module or two past the symbol.
+    list.add("close and tilted", 16,
+             [](const MatrixSymbol& m, int i, SeededRandom& random, View& view, std::string& what) {
+                 view.moduleSize = random.uniform(4, 8);
+                 view.degrees = random.uniform(-20, 20);
+                 view.margin = 0;
+                 const double tilt = random.uniform(0.12, 0.25);
+                 const int far = i % 4;  // the far edge runs from corner far to the next one
+                 static constexpr PicturePoint kSquare[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+                 const PicturePoint a = kSquare[far], b = kSquare[(far + 1) % 4];
+                 const PicturePoint along = {b.x - a.x, b.y - a.y};
+                 const PicturePoint inward = {1 - a.x - b.x, 1 - a.y - b.y};
+                 for (PicturePoint& shift : view.cornerShifts) {
+                     shift = {random.uniform(-0.02, 0.02), random.uniform(-0.02, 0.02)};
+                 }
+                 view.cornerShifts[far].x += along.x * tilt / 2 + inward.x * tilt / 3;
+                 view.cornerShifts[far].y += along.y * tilt / 2 + inward.y * tilt / 3;
+                 view.cornerShifts[(far + 1) % 4].x += -along.x * tilt / 2 + inward.x * tilt / 3;
+                 view.cornerShifts[(far + 1) % 4].y += -along.y * tilt / 2 + inward.y * tilt / 3;
+                 const GreyPicture picture = viewPicture(m, view);
+                 int w = 0, h = 0;
+                 const PaperCorners paper = viewCorners(m, view, w, h);
+                 PicturePoint low = {1e9, 1e9}, high = {-1e9, -1e9};
+                 for (const PicturePoint& c : kSquare) {
+                     const PicturePoint p = paperPoint(paper, m.side, view.style.quietZone,
+                                                       c.x * m.side, c.y * m.side);
+                     low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+                     high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+                 }
+                 const double keep = random.uniform(0.8, 2) * view.moduleSize;
+                 what = "tilt " + number(std::round(100 * tilt)) + "%, far edge " + number(far) +
+                        ", " + number(std::round(view.degrees)) + " degrees, " +
+                        number(std::round(10 * keep / view.moduleSize) / 10) + " modules kept";
+                 return cropped(picture, static_cast<int>(low.x - keep),
+                                static_cast<int>(low.y - keep), static_cast<int>(high.x + keep) + 1,
+                                static_cast<int>(high.y + keep) + 1);
+             },
+             {&kSmallVersions});
+
+    // The picture's edge cuts into the quiet zone on one or two sides, down to the symbol.
+    list.add("cut quiet zone", 16,
+             [](const MatrixSymbol& m, int i, SeededRandom& random, View& view, std::string& what) {
+                 view.moduleSize = 3 + i % 3;
+                 view.degrees = random.uniform(-8, 8);
+                 const GreyPicture picture = viewPicture(m, view);
+                 int w = 0, h = 0;
+                 const PaperCorners paper = viewCorners(m, view, w, h);
+                 double box[4] = {1e9, 1e9, -1e9, -1e9};  // left, top, right, bottom
+                 for (int k = 0; k < 4; ++k) {
+                     const PicturePoint p =
+                         paperPoint(paper, m.side, view.style.quietZone,
+                                    (k == 1 || k == 2) * m.side, (k >= 2) * m.side);
+                     box[0] = std::min(box[0], p.x);
+                     box[1] = std::min(box[1], p.y);
+                     box[2] = std::max(box[2], p.x);
+                     box[3] = std::max(box[3], p.y);
+                 }
+                 const double keep = random.uniform(0, 0.6) * view.moduleSize;
+                 double cut[4] = {0, 0, static_cast<double>(picture.width),
+                                  static_cast<double>(picture.height)};
+                 static const char* const kSides[] = {"left", "top", "right", "bottom"};
+                 what = "cut to " + number(std::round(10 * keep / view.moduleSize) / 10) +
+                        " modules at the";
+                 for (int k : {i % 4, i % 2 ? (i + 1) % 4 : -1}) {
+                     if (k >= 0) {
+                         cut[k] = k < 2 ? box[k] - keep : box[k] + keep;
+                         what += std::string(" ") + kSides[k];
+                     }
+                 }
+                 return cropped(picture, static_cast<int>(cut[0]), static_cast<int>(cut[1]),
+                                static_cast<int>(std::ceil(cut[2])),
+                                static_cast<int>(std::ceil(cut[3])));
+             });
+
+    // A bilevel scan at a low resolution: a few pixels per module, the scanner's blur, then
+    // its threshold spreads or thins the ink, so modules come out of uneven shapes and sizes.
+    list.add("low-resolution scan", 16,
+             [](const MatrixSymbol& m, int i, SeededRandom& random, View& view, std::string& what) {
+                 view.moduleSize = random.uniform(1.8, 3.2);
+                 view.degrees = random.uniform(-3, 3);
+                 view.offset = {random.uniform(0, 1), random.uniform(0, 1)};
+                 GreyPicture picture = viewPicture(m, view);
+                 const double blur = random.uniform(0.3, 0.7);
+                 const int level = 70 + 30 * (i % 5);
+                 gaussianBlur(picture, blur);
+                 threshold(picture, level);
+                 what = number(std::round(10 * view.moduleSize) / 10) + " px/module, blur " +
+                        number(std::round(10 * blur) / 10) + " px, threshold " + number(level);
+                 return picture;
+             });
+
+    // Paper curved round a bottle in dim light: low levels, the sensor's noise, compression.
+    list.add(
+        "curved in dim light", 16,
+        [](const MatrixSymbol& m, int i, SeededRandom& random, View&, std::string& what) {
+            const double arc = 50 + 10 * (i % 8);
+            GreyPicture picture = cylinderPicture(m, 4 + i % 3, arc, random.uniform(0.05, 0.25));
+            const int dark = 5 + random.below(15);
+            const int light = dark + 35 + random.below(45);
+            setLevels(picture, dark, light);
+            gaussianBlur(picture, random.uniform(0.3, 0.8));
+            const double noise = random.uniform(2, 6);
+            addGaussianNoise(picture, noise, static_cast<std::uint32_t>(random.below(1 << 30)));
+            const int quality = 50 + random.below(40);
+            jpegRoundTrip(picture, quality);
+            what = number(arc) + " degrees of the round, levels " + number(dark) + " to " +
+                   number(light) + ", noise " + number(std::round(noise)) + ", jpeg " +
+                   number(quality);
+            return picture;
+        },
+        {&kSmallVersions});
+
     return list.take();
 }
 

@@ -23,7 +23,8 @@ struct CorpusCategory {
 };
 
 // Every category; half of the symbols come from the qrencode tool at the path, half from our
-// encoder, versions spread from 1 to 40; the last category holds no symbol at all.
+// encoder, versions spread from 1 to 40; one category ("no symbol") holds no symbol at
+// all; categories added later come after it, so that the earlier pictures stay the same.
 std::vector<CorpusCategory> corpusCategories(const std::string& qrencodeTool);
 
 }  // namespace glyphor::test

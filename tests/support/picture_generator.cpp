@@ -210,6 +210,22 @@ PicturePoint paperCentre(const PaperCorners& c) {
     return {p.x + t * (r.x - p.x), p.y + t * (r.y - p.y)};
 }
 
+PicturePoint paperPoint(const PaperCorners& c, int side, int quietZone, double u, double v) {
+    const double paper = side + 2.0 * quietZone;
+    const double s = (u + quietZone) / paper, t = (v + quietZone) / paper;
+    // The unit square onto the quadrilateral, as projectiveMap inverts it.
+    const double dx1 = c[1].x - c[2].x, dx2 = c[3].x - c[2].x;
+    const double dx3 = c[0].x - c[1].x + c[2].x - c[3].x;
+    const double dy1 = c[1].y - c[2].y, dy2 = c[3].y - c[2].y;
+    const double dy3 = c[0].y - c[1].y + c[2].y - c[3].y;
+    const double det = dx1 * dy2 - dx2 * dy1;
+    const double g = (dx3 * dy2 - dx2 * dy3) / det;
+    const double h = (dx1 * dy3 - dx3 * dy1) / det;
+    const double w = g * s + h * t + 1;
+    return {((c[1].x - c[0].x + g * c[1].x) * s + (c[3].x - c[0].x + h * c[3].x) * t + c[0].x) / w,
+            ((c[1].y - c[0].y + g * c[1].y) * s + (c[3].y - c[0].y + h * c[3].y) * t + c[0].y) / w};
+}
+
 GreyPicture cylinderPicture(const MatrixSymbol& symbol, double moduleSize, double arcDegrees,
                             double tilt, const SymbolStyle& style) {
     const double paper = symbol.side + 2.0 * style.quietZone;  // modules
@@ -336,6 +352,25 @@ void paste(GreyPicture& canvas, const GreyPicture& picture, int x, int y) {
                 canvas.at(x + i, y + j) = picture.at(i, j);
             }
         }
+    }
+}
+
+GreyPicture cropped(const GreyPicture& picture, int x0, int y0, int x1, int y1) {
+    x0 = std::clamp(x0, 0, picture.width);
+    x1 = std::clamp(x1, x0, picture.width);
+    y0 = std::clamp(y0, 0, picture.height);
+    y1 = std::clamp(y1, y0, picture.height);
+    GreyPicture part(x1 - x0, y1 - y0);
+    for (int y = y0; y < y1; ++y) {
+        std::copy_n(&picture.pixels[static_cast<std::size_t>(y) * picture.width + x0], x1 - x0,
+                    &part.pixels[static_cast<std::size_t>(y - y0) * part.width]);
+    }
+    return part;
+}
+
+void threshold(GreyPicture& picture, int level) {
+    for (std::uint8_t& p : picture.pixels) {
+        p = p < level ? 0 : 255;
     }
 }
 

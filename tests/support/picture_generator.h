@@ -60,6 +60,9 @@ GreyPicture viewPicture(const MatrixSymbol& symbol, const View& view);
 PaperCorners viewCorners(const MatrixSymbol& symbol, const View& view, int& width, int& height);
 // The symbol's centre: where the diagonals meet, in any projective view.
 PicturePoint paperCentre(const PaperCorners& corners);
+// Where a point of the paper, in modules from the symbol's top-left corner, lies in the
+// picture of a projective view with these paper corners.
+PicturePoint paperPoint(const PaperCorners& corners, int side, int quietZone, double u, double v);
 
 // The symbol wrapped round a bottle (a vertical cylinder) and seen from the front, slightly
 // from above; the paper covers arcDegrees of the round, the light falls off towards the sides.
@@ -77,6 +80,10 @@ void invert(GreyPicture& picture);
 void relight(GreyPicture& picture, const std::function<double(double x, double y)>& light);
 void jpegRoundTrip(GreyPicture& picture, int quality);
 void paste(GreyPicture& canvas, const GreyPicture& picture, int x, int y);
+// The part [x0, x1) x [y0, y1) of the picture, clipped to it.
+GreyPicture cropped(const GreyPicture& picture, int x0, int y0, int x1, int y1);
+// A bilevel scanner's output: black below the level, white from it on.
+void threshold(GreyPicture& picture, int level);
 // A logo: a light plate of the given size with a border and dark marks, centred at (x, y).
 void drawLogo(GreyPicture& picture, double x, double y, double size, std::uint32_t seed);
 // A square 7 modules wide like a finder pattern, m pixels per module, its top-left at (x, y).

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QUrl>
 
 #include "app/dialog_host.h"
@@ -227,6 +228,11 @@ bool GlyphorWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && filterKey(static_cast<QKeyEvent*>(event))) {
         return true;
     }
+    if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+         event->type() == QEvent::Drop) &&
+        filterTextBoxDrop(watched, static_cast<QDropEvent*>(event))) {
+        return true;
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -253,11 +259,13 @@ void GlyphorWindow::contextMenuEvent(QContextMenuEvent* event) {
 
 namespace {
 
+bool holdsLocalFile(const QMimeData* mime) {
+    return mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile();
+}
+
 // A drop is only ever a copy: a source that honours a move would delete the user's picture.
 bool acceptAsCopy(QDropEvent* event) {
-    const QMimeData* mime = event->mimeData();
-    if (!mime->hasUrls() || mime->urls().isEmpty() || !mime->urls().first().isLocalFile() ||
-        (event->possibleActions() & Qt::CopyAction) == 0) {
+    if (!holdsLocalFile(event->mimeData()) || (event->possibleActions() & Qt::CopyAction) == 0) {
         return false;
     }
     event->setDropAction(Qt::CopyAction);
@@ -266,6 +274,40 @@ bool acceptAsCopy(QDropEvent* event) {
 }
 
 }  // namespace
+
+bool GlyphorWindow::filterTextBoxDrop(QObject* watched, QDropEvent* event) {
+    QPlainTextEdit* edit = textEdit();
+    if (watched != edit->viewport()) {
+        return false;
+    }
+    // The box's own drag of its selection stays a move inside the box.
+    if (event->source() == edit || event->source() == edit->viewport()) {
+        return false;
+    }
+    const QMimeData* mime = event->mimeData();
+    if (holdsLocalFile(mime)) {
+        // A file is a picture to read, as anywhere else on the dialog, not its name as text.
+        if (event->type() == QEvent::Drop) {
+            dropEvent(event);
+        } else if (!acceptAsCopy(event)) {
+            event->ignore();
+        }
+        return true;
+    }
+    if (!mime->hasText() || (event->possibleActions() & Qt::CopyAction) == 0) {
+        event->ignore();
+        return true;
+    }
+    // Text from elsewhere is copied in: the box's own handling would take a proposed move.
+    if (event->type() == QEvent::Drop) {
+        QTextCursor cursor = edit->cursorForPosition(event->position().toPoint());
+        cursor.insertText(mime->text());
+        edit->setTextCursor(cursor);
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
 
 void GlyphorWindow::dragEnterEvent(QDragEnterEvent* event) {
     acceptAsCopy(event);

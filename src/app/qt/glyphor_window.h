@@ -6,6 +6,7 @@
 #include <functional>
 
 class QComboBox;
+class QDropEvent;
 class QMenu;
 class QPlainTextEdit;
 
@@ -49,6 +50,8 @@ class GlyphorWindow : public QDialog {
   private:
     void buildControls();
     bool filterKey(QKeyEvent* event);
+    // Drops on the text box: a file loads as on the rest of the dialog; every drop copies.
+    bool filterTextBoxDrop(QObject* watched, QDropEvent* event);
 
     QMap<int, QWidget*> controls_;
     QMenu* contextMenu_;

@@ -356,6 +356,21 @@ FileDialogResult QtDialogHost::RunFileDialog(const FileDialogRequest& request) {
     const QStringList filters = nameFiltersFromFilter(fromAnsi(request.filter));
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(fromAnsi(request.defaultExt));
+    // A name typed without an extension gets the chosen type's, so that a PNG is not named
+    // .bmp; the all-files type adds the default one.
+    const QStringList parts = fromAnsi(request.filter).split(QLatin1Char('|'));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& chosen) {
+        for (qsizetype i = 0; i < filters.size() && 2 * i + 1 < parts.size(); ++i) {
+            if (filters[i] != chosen && !filters[i].startsWith(chosen + QStringLiteral(" ("))) {
+                continue;
+            }
+            const QString pattern = parts[2 * i + 1].section(QLatin1Char(';'), 0, 0);
+            const bool named =
+                pattern.startsWith(QStringLiteral("*.")) && pattern != QStringLiteral("*.*");
+            dialog.setDefaultSuffix(named ? pattern.mid(2) : fromAnsi(request.defaultExt));
+            return;
+        }
+    });
     if (!request.initialName.empty()) {
         dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(request.initialName)));
     }
@@ -405,11 +420,15 @@ Raster QtDialogHost::ClipboardPicture() {
 
 void QtDialogHost::ShowWindow(bool show) {
     if (show) {
+        // Shown again without a position of its own, a window manager places the window as
+        // a new one, elsewhere: it comes back where it was hidden.
+        window_->move(hiddenAt_);
         window_->show();
         window_->raise();
         window_->activateWindow();
         return;
     }
+    hiddenAt_ = window_->pos();
     window_->hide();
     QCoreApplication::processEvents();
     if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -75,6 +76,7 @@ class QtDialogHost : public DialogHost {
 
     std::unique_ptr<GlyphorWindow> window_;
     CGlyphorDlg* dlg_ = nullptr;
+    QPoint hiddenAt_;
 };
 
 }  // namespace glyphor

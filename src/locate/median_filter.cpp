@@ -1,22 +1,9 @@
-#include "locate/grey_image.h"
+#include "locate/median_filter.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace glyphor {
-
-GreyImage::GreyImage(const Raster& picture) : GreyImage(picture.width(), picture.height()) {
-    for (int y = 0; y < height_; ++y) {
-        const RasterPixel* in = picture.row(y);
-        std::uint8_t* out = row(y);
-        for (int x = 0; x < width_; ++x) {
-            const RasterPixel p = in[x];
-            const std::uint32_t weighted =
-                30 * ((p >> 16) & 0xFF) + 59 * ((p >> 8) & 0xFF) + 11 * (p & 0xFF);
-            out[x] = static_cast<std::uint8_t>((weighted * 5243) >> 19);
-        }
-    }
-}
 
 GreyImage medianFiltered(const GreyImage& image) {
     const int w = image.width();

@@ -8,12 +8,14 @@
 
 namespace glyphor {
 
-// Grey levels of a picture, 0 black to 255 white, row by row.
+// Grey levels of a picture, 0 black to 255 white, row by row: what every reading path and
+// every binarisation works on, made once per picture.
 class GreyImage {
   public:
     GreyImage() = default;
     GreyImage(int width, int height)
         : width_(width), height_(height), levels_(static_cast<std::size_t>(width) * height) {}
+    // By the weights 30:59:11 of red, green and blue, rounded down.
     explicit GreyImage(const Raster& picture);
 
     int width() const { return width_; }
@@ -32,8 +34,8 @@ class GreyImage {
     std::vector<std::uint8_t> levels_;
 };
 
-// Every level replaced by the median of its 3 x 3 neighbourhood (edges repeated): removes
-// isolated specks while keeping edges where they are.
-GreyImage medianFiltered(const GreyImage& image);
+// The same levels from pixels in memory, rows top first without padding: channels 1 (grey),
+// 3 (RGB) or 4 (RGBA, transparent parts on white), as a Raster of them would give.
+GreyImage greyFromPixels(const std::uint8_t* pixels, int width, int height, int channels);
 
 }  // namespace glyphor
