@@ -20,7 +20,7 @@
 #include "image/svg_file_writer.h"
 #include "image/symbol_image.h"
 #include "locate/binariser.h"
-#include "locate/grey_image.h"
+#include "image/grey_image.h"
 #include "text/ansi_literal.h"
 #include "text/business_card.h"
 #include "text/charset_conversion.h"
