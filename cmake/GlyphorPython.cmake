@@ -19,7 +19,7 @@ target_include_directories(glyphor_python PRIVATE
 target_compile_definitions(glyphor_python PRIVATE GLYPHOR_STATIC_DEFINE)
 add_dependencies(glyphor_python glyphor_core)
 target_link_libraries(glyphor_python PRIVATE
-    $<TARGET_FILE:glyphor_core> PNG::PNG JPEG::JPEG Iconv::Iconv)
+    $<TARGET_FILE:glyphor_core> ${GLYPHOR_CORE_LIBRARIES})
 
 # Where the interpreter looks below the prefix installed to: Debian's own folder for /usr,
 # the version's site folder elsewhere. Known only when installing.

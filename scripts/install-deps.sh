@@ -7,7 +7,7 @@ packages=(
     # Video: FFmpeg's libraries for the frame source, its tool for the test clips.
     libavformat-dev libavcodec-dev libavdevice-dev libavutil-dev libswscale-dev ffmpeg
     libgtest-dev libgmock-dev libbenchmark-dev
-    libpng-dev libjpeg-dev
+    libpng-dev libjpeg-dev libgif-dev libwebp-dev libtiff-dev
     qt6-base-dev qt6-translations-l10n fonts-wqy-microhei xvfb
     zbar-tools zxing-cpp-tools qrencode librsvg2-bin openbox
     libqrencode-dev libzbar-dev libzxing-dev

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -64,16 +65,21 @@ struct LocatedSymbol {
     std::array<Corner, 4> corners{};    // as in ReadResult, from the finder patterns' centres
 };
 
-// Reads the symbols in a BMP, PNG or JPEG file. At least one result, or throws Error with
-// kind Picture, Locate or Decode and the failing step's message.
+// Reads the symbols in a BMP, PNG, JPEG, GIF, WebP, TIFF or PNM file. At least one result, or
+// throws Error with kind Picture, Locate or Decode and the failing step's message.
 GLYPHOR_API std::vector<ReadResult> readSymbols(const std::string& path,
                                                 const ReadOptions& options = {});
 
 // The same from pixels in memory, rows top first without padding: channels 1 (grey), 3 (RGB)
-// or 4 (RGBA, transparent parts on white, as in a PNG file). Throws Error(Usage) for no pixels or another channel count,
-// Error(Picture) for a picture larger than a file may hold.
+// or 4 (RGBA, transparent parts on white, as in a PNG file). Throws Error(Usage) for no pixels or
+// another channel count, Error(Picture) for a picture larger than a file may hold.
 GLYPHOR_API std::vector<ReadResult> readSymbols(const std::uint8_t* pixels, int width, int height,
                                                 int channels, const ReadOptions& options = {});
+
+// The same from the bytes of such a file held in memory, told apart by their content, not a
+// name. Bytes cut short, or of no kind read, throw Error(Picture) saying so.
+GLYPHOR_API std::vector<ReadResult> readSymbolsFromBytes(const void* data, std::size_t size,
+                                                         const ReadOptions& options = {});
 
 // The message of a structured-append set, one symbol per file, in any order: every part
 // there once, all of one set (same count and parity) and the parity matching the joined
@@ -89,6 +95,5 @@ GLYPHOR_API ReadResult readStructuredSet(const std::vector<std::string>& paths,
 GLYPHOR_API LocatedSymbol locateSymbol(const std::string& path, const ReadOptions& options = {});
 GLYPHOR_API LocatedSymbol locateSymbol(const std::uint8_t* pixels, int width, int height,
                                        int channels, const ReadOptions& options = {});
-
 
 }  // namespace glyphor

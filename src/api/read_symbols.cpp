@@ -187,6 +187,20 @@ std::vector<ReadResult> readSymbols(const std::uint8_t* pixels, int width, int h
         [&] { return readGrey(greyFrom(pixels, width, height, channels), options); });
 }
 
+std::vector<ReadResult> readSymbolsFromBytes(const void* data, std::size_t size,
+                                             const ReadOptions& options) {
+    if (data == nullptr && size != 0) {
+        throw Error(ErrorKind::Usage, "no bytes to read");
+    }
+    if (size > kMaxPictureFileBytes) {
+        throw Error(ErrorKind::Picture, "the picture is larger than " +
+                                            std::to_string(kMaxPictureFileBytes >> 20) + " MiB");
+    }
+    return guarded([&] {
+        return readRaster(readPicture(static_cast<const std::uint8_t*>(data), size), options);
+    });
+}
+
 LocatedSymbol locateSymbol(const std::string& path, const ReadOptions& options) {
     checkPath(path);
     return guarded([&] { return located(greyOfFile(path), options); });

@@ -48,7 +48,8 @@ struct DialogTexts {
         "PNG 图像(*.png)|*.png|SVG 矢量图(*.svg)|*.svg||");
     // Every picture the load reads comes first, so that the dialog opens showing them all.
     std::string loadFilter = ansi(
-        "图像文件(*.bmp;*.png;*.jpg;*.jpeg)|*.bmp;*.png;*.jpg;*.jpeg|"
+        "图像文件(*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff;*.pbm;*.pgm;*.ppm;*.pnm)|"
+        "*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff;*.pbm;*.pgm;*.ppm;*.pnm|"
         "位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*||");
     std::string pasteMenu = ansi("粘贴图像(&P)\tCtrl+V");
     std::string screenMenu = ansi("从屏幕读取(&S)");

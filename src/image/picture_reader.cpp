@@ -12,10 +12,14 @@
 #include <vector>
 
 #include "image/bmp_reader.h"
+#include "image/gif_reader.h"
 #include "image/jpeg_reader.h"
 #include "image/picture_error.h"
 #include "image/picture_limits.h"
 #include "image/png_reader.h"
+#include "image/pnm_reader.h"
+#include "image/tiff_reader.h"
+#include "image/webp_reader.h"
 
 namespace glyphor {
 namespace {
@@ -30,6 +34,9 @@ std::string tooLarge(const std::string& path) {
 
 }  // namespace
 
+const char* const kUnknownPictureMessage =
+    "the file is not a BMP, PNG, JPEG, GIF, WebP, TIFF or PNM picture";
+
 Raster readPicture(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
         throw PictureError("the file is empty");
@@ -43,7 +50,22 @@ Raster readPicture(const std::uint8_t* data, std::size_t size) {
     if (startsWith(data, size, "\xFF\xD8\xFF", 3)) {
         return readJpeg(data, size);
     }
-    throw PictureError("the file is not a BMP, PNG or JPEG picture");
+    if (startsWith(data, size, "GIF87a", 6) || startsWith(data, size, "GIF89a", 6)) {
+        return readGif(data, size);
+    }
+    if (startsWith(data, size, "RIFF", 4) && size >= 12 && std::memcmp(data + 8, "WEBP", 4) == 0) {
+        return readWebp(data, size);
+    }
+    // Classic and big TIFF, in either byte order.
+    if (startsWith(data, size, "II*\0", 4) || startsWith(data, size, "MM\0*", 4) ||
+        startsWith(data, size, "II+\0", 4) || startsWith(data, size, "MM\0+", 4)) {
+        return readTiff(data, size);
+    }
+    if (size >= 3 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6' &&
+        (data[2] == '#' || data[2] == ' ' || (data[2] >= '\t' && data[2] <= '\r'))) {
+        return readPnm(data, size);
+    }
+    throw PictureError(kUnknownPictureMessage);
 }
 
 Raster readPictureFile(const std::string& path) {

@@ -82,6 +82,57 @@ TEST(GlyphorApiTest, FilesOfEveryRasterTypeReadBackAsMade) {
     }
 }
 
+// Encoded bytes in memory read as the same file from a path does, whatever their kind; cut
+// short, they are refused saying so.
+TEST(GlyphorApiTest, EncodedBytesInMemoryReadAsTheirFile) {
+    glyphor::test::TempDir dir;
+    const glyphor::Symbol symbol = made("bytes in memory");
+    glyphor::DrawOptions draw;
+    draw.moduleSize = 2;
+    std::vector<std::string> files;
+    for (const auto type : {glyphor::FileType::Bmp, glyphor::FileType::Png}) {
+        const std::vector<std::uint8_t> bytes = glyphor::renderFile(symbol, type, draw);
+        files.emplace_back(bytes.begin(), bytes.end());
+    }
+    // A plain PGM: the one kind simple enough to write here by hand.
+    const int side = (symbol.side + 8) * 2;
+    std::string pgm = "P2\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n";
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const int mx = x / 2 - 4, my = y / 2 - 4;
+            const bool dark =
+                mx >= 0 && my >= 0 && mx < symbol.side && my < symbol.side && symbol.dark(mx, my);
+            pgm += dark ? "0 " : "255 ";
+        }
+        pgm += '\n';
+    }
+    files.push_back(pgm);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file.substr(0, 2));
+        const auto fromMemory = glyphor::readSymbolsFromBytes(file.data(), file.size());
+        const std::string path = dir.file("picture");
+        glyphor::test::writeFileBytes(path, file);
+        const auto fromPath = glyphor::readSymbols(path);
+        ASSERT_EQ(fromMemory.size(), 1u);
+        EXPECT_EQ(fromMemory.front().text, "bytes in memory");
+        EXPECT_EQ(fromMemory.front().modules, fromPath.front().modules);
+        EXPECT_EQ(fromMemory.front().corners[2].x, fromPath.front().corners[2].x);
+
+        std::string message;
+        EXPECT_EQ(
+            kindOf([&] { glyphor::readSymbolsFromBytes(file.data(), file.size() / 2); }, message),
+            ErrorKind::Picture);
+        EXPECT_THAT(message, HasSubstr("truncated"));
+    }
+    std::string message;
+    EXPECT_EQ(kindOf([] { glyphor::readSymbolsFromBytes("", 0); }, message), ErrorKind::Picture);
+    EXPECT_THAT(message, HasSubstr("empty"));
+    EXPECT_EQ(kindOf([] { glyphor::readSymbolsFromBytes("GIF", 3); }, message), ErrorKind::Picture);
+    EXPECT_THAT(message, HasSubstr("not a BMP, PNG, JPEG, GIF, WebP, TIFF or PNM picture"));
+    EXPECT_EQ(kindOf([] { glyphor::readSymbolsFromBytes(nullptr, 10); }, message),
+              ErrorKind::Usage);
+}
+
 // Every file type draws the quiet zone asked for: the SVG's view box, the terminal's lines
 // (two module rows each) and the PNG's size, which still reads at two modules.
 TEST(GlyphorApiTest, EveryFileTypeTakesTheQuietZone) {

@@ -79,8 +79,11 @@ TEST_F(LoadTest, OpenDialogStartsAtTheLastSavedFileAndCancelDoesNothing) {
     EXPECT_EQ(r.flags, 0x806u);
     EXPECT_EQ(r.title, ansi("载入二维码图片"));
     // Every picture the load reads first, then the bitmap and all-files entries.
-    EXPECT_EQ(r.filter, ansi("图像文件(*.bmp;*.png;*.jpg;*.jpeg)|*.bmp;*.png;*.jpg;*.jpeg|"
-                             "位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*||"));
+    EXPECT_EQ(
+        r.filter,
+        ansi("图像文件(*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff;*.pbm;*.pgm;*.ppm;*.pnm)|"
+             "*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff;*.pbm;*.pgm;*.ppm;*.pnm|"
+             "位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*||"));
     EXPECT_TRUE(state() == before);
     EXPECT_TRUE(host.messages.empty());
 }

@@ -131,7 +131,8 @@ TEST(DecodeCommand, DashIsStandardInput) {
         test::runProcess({GLYPHOR_CLI, "decode", "--json", "-"}, "not a picture");
     EXPECT_EQ(json.exitCode, 1);
     EXPECT_THAT(json.out, HasSubstr("{\"file\":\"-\",\"error\":"));
-    EXPECT_THAT(json.err, HasSubstr("-: the file is not a BMP, PNG or JPEG picture\n"));
+    EXPECT_THAT(json.err,
+                HasSubstr("-: the file is not a BMP, PNG, JPEG, GIF, WebP, TIFF or PNM picture\n"));
 }
 
 // A symbol's text could retitle or clear the terminal it is printed on: there, control
@@ -169,7 +170,8 @@ TEST(DecodeCommand, ControlCharactersAreEscapedOnATerminal) {
     // A file name in a message, on a terminal standard error and through a pipe.
     const std::string name = dir.file("x\x1b[2J\x9B.png");
     test::writeFileBytes(name, "not a picture");
-    const std::string message = ": the file is not a BMP, PNG or JPEG picture\n";
+    const std::string message =
+        ": the file is not a BMP, PNG, JPEG, GIF, WebP, TIFF or PNM picture\n";
     const test::ProcessResult shown =
         test::runOnTerminal({GLYPHOR_CLI, "decode", name}, false, true);
     EXPECT_EQ(shown.exitCode, 1);
@@ -223,7 +225,8 @@ TEST(DecodeCommand, TextCannotHideOrReorderWhatATerminalShows) {
         test::runOnTerminal({GLYPHOR_CLI, "decode", name}, false, true);
     EXPECT_EQ(shown.exitCode, 1);
     EXPECT_EQ(shown.err,
-              dir.file("x\\u202egnp.exe") + ": the file is not a BMP, PNG or JPEG picture\n");
+              dir.file("x\\u202egnp.exe") +
+                  ": the file is not a BMP, PNG, JPEG, GIF, WebP, TIFF or PNM picture\n");
 }
 
 TEST(DecodeCommand, ModulesOfTheSampledMatrix) {

@@ -71,8 +71,8 @@ TEST(PictureReaderTest, UnreadableFilesAreRefusedNamingTheFault) {
         {dir.file("missing.bmp"), "cannot open " + dir.file("missing.bmp") + ": No such file"},
         {dir.path().string(), "cannot open " + dir.path().string() + ": it is a folder"},
         {dir.file("empty.bmp"), "the file is empty"},
-        {dir.file("text.bmp"), "the file is not a BMP, PNG or JPEG picture"},
-        {dir.file("gif.bmp"), "the file is not a BMP, PNG or JPEG picture"},
+        {dir.file("text.bmp"), "the file is not a BMP, PNG, JPEG, GIF, WebP, TIFF or PNM picture"},
+        {dir.file("gif.bmp"), "GIF file: file is truncated"},
         {dir.file("big.bmp"), dir.file("big.bmp") + " is larger than 512 MiB"},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The library built with every option off needs nothing but a compiler, CMake, libpng,
-# libjpeg and iconv; installed, it has the library's files and nothing else, and the example
+# libjpeg, giflib, libwebp, libtiff and iconv; installed, it has the library's files and nothing else, and the example
 # builds against it. BUILD_TESTING=OFF leaves every test out.
 # Usage: library_alone_test.sh SOURCE_DIR
 set -euo pipefail

@@ -649,10 +649,14 @@ TEST_F(WindowTest, LoadDialogOpensOnEveryPictureItReads) {
     });
     button(kIdLoad)->click();
     ASSERT_EQ(filters.size(), 3);
-    EXPECT_EQ(filters[0],
-              QString::fromUtf8("图像文件(*.bmp;*.png;*.jpg;*.jpeg) (*.bmp *.png *.jpg *.jpeg)"));
+    EXPECT_EQ(
+        filters[0],
+        QString::fromUtf8(
+            "图像文件(*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff;*.pbm;*.pgm;*.ppm;*.pnm) "
+            "(*.bmp *.png *.jpg *.jpeg *.gif *.webp *.tif *.tiff *.pbm *.pgm *.ppm *.pnm)"));
     // With the patterns hidden the dialog names the filter by its description.
-    EXPECT_EQ(selected, QString::fromUtf8("图像文件(*.bmp;*.png;*.jpg;*.jpeg)"));
+    EXPECT_EQ(selected, QString::fromUtf8("图像文件(*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*."
+                                          "tiff;*.pbm;*.pgm;*.ppm;*.pnm)"));
     EXPECT_TRUE(messages.empty());
 }
 
