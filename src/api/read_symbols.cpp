@@ -183,8 +183,7 @@ ReadResult readStructuredSet(const std::vector<std::string>& paths, const ReadOp
 
 std::vector<ReadResult> readSymbols(const std::uint8_t* pixels, int width, int height, int channels,
                                     const ReadOptions& options) {
-    return guarded(
-        [&] { return readGrey(greyFrom(pixels, width, height, channels), options); });
+    return guarded([&] { return readGrey(greyFrom(pixels, width, height, channels), options); });
 }
 
 std::vector<ReadResult> readSymbolsFromBytes(const void* data, std::size_t size,
@@ -197,7 +196,8 @@ std::vector<ReadResult> readSymbolsFromBytes(const void* data, std::size_t size,
                                             std::to_string(kMaxPictureFileBytes >> 20) + " MiB");
     }
     return guarded([&] {
-        return readRaster(readPicture(static_cast<const std::uint8_t*>(data), size), options);
+        return readGrey(GreyImage(readPicture(static_cast<const std::uint8_t*>(data), size)),
+                        options);
     });
 }
 
