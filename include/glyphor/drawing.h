@@ -42,7 +42,8 @@ GLYPHOR_API std::vector<std::uint8_t> renderFile(const Symbol& symbol, FileType 
 
 // Writes renderFile's bytes; a file already there is replaced only once the new one is whole,
 // keeping its owner, group, mode, ACL and extended attributes (or written into, where they
-// cannot be kept, once the new bytes are whole beside it).
+// cannot be kept, once the new bytes are whole beside it). Threads writing the same path at
+// once leave one whole file of theirs there.
 // Throws as renderFile, and Error(Write) when the file cannot be written.
 GLYPHOR_API void writeFile(const std::string& path, const Symbol& symbol, FileType type,
                            const DrawOptions& options = {});
