@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "image/file_metadata.h"
 #include "image/file_target.h"
@@ -208,6 +209,9 @@ bool PreparedFile::reserve(std::string& reason) {
 }
 
 bool PreparedFile::writeInPlace(std::string& reason) {
+    // Threads writing into the same file at once would mix their bytes; renames cannot.
+    static std::mutex writingInPlace;
+    const std::lock_guard<std::mutex> lock(writingInPlace);
     if (!writeAllAt(existing_, contents_.data, contents_.size) ||
         ::ftruncate(existing_, static_cast<off_t>(contents_.size)) != 0 ||
         ::fsync(existing_) != 0) {
