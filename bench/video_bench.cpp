@@ -60,8 +60,7 @@ ClipSpec clipOf(int width, int height, const Kind& kind, double appearsAt) {
 }
 
 std::string clipName(int height, const Kind& kind, double appearsAt) {
-    return "bench-" + std::to_string(height) + "p-" + kind.name +
-           (appearsAt > 0 ? "-late" : "");
+    return "bench-" + std::to_string(height) + "p-" + kind.name + (appearsAt > 0 ? "-late" : "");
 }
 
 // Every frame of the clip, decoded on one thread, as the reader gets them.
@@ -118,7 +117,8 @@ void readFrames(benchmark::State& state, int width, int height, const Kind& kind
         next = (next + 1) % frames.size();
     }
     state.SetItemsProcessed(seen);
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(seen), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(seen), benchmark::Counter::kIsRate);
     state.counters["read%"] = seen ? 100.0 * read_ / seen : 0;
 }
 
@@ -126,11 +126,11 @@ void registerAll() {
     const std::pair<int, int> sizes[] = {{1280, 720}, {1920, 1080}};
     for (auto [w, h] : sizes) {
         for (const Kind& kind : kKinds) {
-            for (auto [name, read] : {std::pair{"glyphor", &glyphorReads},
-                                      std::pair{"zxing", &zxingReads}}) {
+            for (auto [name, read] :
+                 {std::pair{"glyphor", &glyphorReads}, std::pair{"zxing", &zxingReads}}) {
                 const std::string title = std::to_string(h) + "p/" + kind.name + "/" + name;
-                benchmark::RegisterBenchmark(title.c_str(), [w = w, h = h, kind, read = read](
-                                                                benchmark::State& s) {
+                benchmark::RegisterBenchmark(title.c_str(), [w = w, h = h, kind,
+                                                             read = read](benchmark::State& s) {
                     readFrames(s, w, h, kind, read);
                 })->MinTime(1.0);
             }
@@ -188,8 +188,7 @@ double latencyMilliseconds(int width, int height, const Kind& kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::printf("time from a symbol's first frame to its report, frames at %d per second:\n",
-                kFps);
+    std::printf("time from a symbol's first frame to its report, frames at %d per second:\n", kFps);
     const std::pair<int, int> sizes[] = {{1280, 720}, {1920, 1080}};
     for (auto [w, h] : sizes) {
         for (const Kind& kind : kKinds) {

@@ -53,6 +53,7 @@ struct DialogTexts {
         "位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*||");
     std::string pasteMenu = ansi("粘贴图像(&P)\tCtrl+V");
     std::string screenMenu = ansi("从屏幕读取(&S)");
+    std::string cameraMenu = ansi("从摄像头扫描(&C)");
     std::string replacedWarning = ansi("部分字符已替换为“?”");
     std::string replacedTip = ansi(
         "ANSI（代码页 936）无法表示文本中的部分字符，二维码中它们已替换为“?”。"
@@ -236,6 +237,7 @@ bool CGlyphorDlg::OnInitDialog() {
     host_.AppendSystemMenuSeparator();
     host_.AppendSystemMenuItem(kIdmPasteImage, t.pasteMenu);
     host_.AppendSystemMenuItem(kIdmReadScreen, t.screenMenu);
+    host_.AppendSystemMenuItem(kIdmScanCamera, t.cameraMenu);
     if (!t.aboutMenu.empty()) {
         host_.AppendSystemMenuSeparator();
         host_.AppendSystemMenuItem(kIdmAboutBox, t.aboutMenu);
@@ -282,6 +284,9 @@ bool CGlyphorDlg::OnSysCommand(unsigned command) {
             return true;
         case kIdmReadScreen:
             OnReadScreen();
+            return true;
+        case kIdmScanCamera:
+            OnScanCamera();
             return true;
         default:
             return false;
