@@ -1,7 +1,5 @@
 #include "image/grey_image.h"
 
-#include <algorithm>
-
 namespace glyphor {
 namespace {
 
@@ -19,24 +17,30 @@ std::uint8_t greyLevel(RasterPixel p) {
 GreyImage::GreyImage(const Raster& picture) : GreyImage(picture.width(), picture.height()) {
     for (int y = 0; y < height_; ++y) {
         const RasterPixel* in = picture.row(y);
-        std::uint8_t* out = row(y);
+        std::uint8_t* out = writableRow(y);
         for (int x = 0; x < width_; ++x) {
             out[x] = greyLevel(in[x]);
         }
     }
 }
 
+GreyImage GreyImage::view(const std::uint8_t* levels, int width, int height) {
+    GreyImage image;
+    image.width_ = width;
+    image.height_ = height;
+    image.viewed_ = levels;
+    return image;
+}
+
 GreyImage greyFromPixels(const std::uint8_t* pixels, int width, int height, int channels) {
+    if (channels == 1) {
+        // A grey level weighs its three equal parts back to itself.
+        return GreyImage::view(pixels, width, height);
+    }
     GreyImage grey(width, height);
     const std::uint8_t* p = pixels;
     for (int y = 0; y < height; ++y) {
-        std::uint8_t* out = grey.row(y);
-        if (channels == 1) {
-            // A grey level weighs its three equal parts back to itself.
-            std::copy_n(p, width, out);
-            p += width;
-            continue;
-        }
+        std::uint8_t* out = grey.writableRow(y);
         for (int x = 0; x < width; ++x, p += channels) {
             out[x] = channels == 3 ? greyLevel(p[0], p[1], p[2])
                                    : greyLevel(makePixelOverWhite(p[0], p[1], p[2], p[3]));

@@ -30,7 +30,7 @@ GreyImage medianFiltered(const GreyImage& image) {
         lo[w + 1] = lo[w];
         mid[w + 1] = mid[w];
         hi[w + 1] = hi[w];
-        std::uint8_t* o = out.row(y);
+        std::uint8_t* o = out.writableRow(y);
         for (int x = 0; x < w; ++x) {
             const std::uint8_t maxLo = std::max(std::max(lo[x], lo[x + 1]), lo[x + 2]);
             const std::uint8_t minHi = std::min(std::min(hi[x], hi[x + 1]), hi[x + 2]);

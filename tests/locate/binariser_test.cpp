@@ -22,7 +22,8 @@ constexpr int kQuiet = 4;
 GreyImage greyOf(const test::GreyPicture& p) {
     GreyImage image(p.width, p.height);
     for (int y = 0; y < p.height; ++y) {
-        std::copy_n(p.pixels.data() + static_cast<std::size_t>(y) * p.width, p.width, image.row(y));
+        std::copy_n(p.pixels.data() + static_cast<std::size_t>(y) * p.width, p.width,
+                    image.writableRow(y));
     }
     return image;
 }
