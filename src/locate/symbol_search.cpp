@@ -285,9 +285,14 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
         tried.push_back(std::move(print));
         return false;
     };
-    if (tryBoth(adaptiveBinary(grey)) || settled || tryBoth(globalBinary(grey)) || settled ||
-        tryBoth(adaptiveBinary(medianFiltered(grey))) || settled ||
-        tryBoth(adaptiveBinary(grey, 1))) {
+    // The binarisations of the picture share its block ranges and histogram.
+    const ThresholdBasis basis(grey);
+    auto filtered = [&] {
+        const GreyImage median = medianFiltered(grey);
+        return adaptiveBinary(ThresholdBasis(median));
+    };
+    if (tryBoth(adaptiveBinary(basis)) || settled || tryBoth(globalBinary(basis)) || settled ||
+        tryBoth(filtered()) || settled || tryBoth(adaptiveBinary(basis, 1))) {
         return every ? static_cast<int>(taken.size()) : 1;
     }
     return static_cast<int>(taken.size());
