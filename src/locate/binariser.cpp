@@ -18,12 +18,40 @@ int blockSizeFor(int width, int height) {
     return std::clamp(std::min(width, height) / 80, 4, 16);
 }
 
-// 1 where the level is below its column's threshold: whole rows at a time, which compilers
-// turn into vector code.
+// The pixel loops work in runs of a fixed length, which compilers turn into vector code even
+// where they vectorise only loops of a known trip count.
+constexpr int kRun = 16;
+
+// 1 where the level is below its column's threshold.
 void classifyRow(const std::uint8_t* __restrict levels, const std::uint8_t* __restrict thresholds,
                  std::uint8_t* __restrict out, int count) {
-    for (int x = 0; x < count; ++x) {
+    int x = 0;
+    for (; x + kRun <= count; x += kRun) {
+        for (int k = 0; k < kRun; ++k) {
+            out[x + k] = levels[x + k] < thresholds[x + k] ? 1 : 0;
+        }
+    }
+    for (; x < count; ++x) {
         out[x] = levels[x] < thresholds[x] ? 1 : 0;
+    }
+}
+
+// Lowers low and raises high to the levels of the row, column by column.
+void widenColumns(const std::uint8_t* __restrict row, std::uint8_t* __restrict low,
+                  std::uint8_t* __restrict high, int count) {
+    int x = 0;
+    for (; x + kRun <= count; x += kRun) {
+        std::uint8_t l[kRun], h[kRun];
+        for (int k = 0; k < kRun; ++k) {
+            l[k] = row[x + k] < low[x + k] ? row[x + k] : low[x + k];
+            h[k] = row[x + k] > high[x + k] ? row[x + k] : high[x + k];
+        }
+        std::copy_n(l, kRun, low + x);
+        std::copy_n(h, kRun, high + x);
+    }
+    for (; x < count; ++x) {
+        low[x] = std::min(low[x], row[x]);
+        high[x] = std::max(high[x], row[x]);
     }
 }
 
@@ -50,13 +78,7 @@ ThresholdBasis::ThresholdBasis(const GreyImage& image) : image_(&image) {
         std::copy_n(image.row(y0), w, columnLow.data());
         std::copy_n(image.row(y0), w, columnHigh.data());
         for (int y = y0 + 1; y < y1; ++y) {
-            const std::uint8_t* __restrict row = image.row(y);
-            std::uint8_t* __restrict low = columnLow.data();
-            std::uint8_t* __restrict high = columnHigh.data();
-            for (int x = 0; x < w; ++x) {
-                low[x] = std::min(low[x], row[x]);
-                high[x] = std::max(high[x], row[x]);
-            }
+            widenColumns(image.row(y), columnLow.data(), columnHigh.data(), w);
         }
         for (int bx = 0; bx < blocksWide_; ++bx) {
             const int x1 = std::min(w, (bx + 1) * b);
@@ -232,10 +254,17 @@ BinaryPixels adaptiveBinary(const GreyImage& image, int nearRadius) {
 
 BinaryPixels invertedBinary(const BinaryPixels& bits) {
     BinaryPixels out(bits.width(), bits.height());
+    const int w = bits.width();
     for (int y = 0; y < bits.height(); ++y) {
         const std::uint8_t* __restrict in = bits.row(y);
         std::uint8_t* __restrict o = out.row(y);
-        for (int x = 0; x < bits.width(); ++x) {
+        int x = 0;
+        for (; x + kRun <= w; x += kRun) {
+            for (int k = 0; k < kRun; ++k) {
+                o[x + k] = in[x + k] ^ 1;
+            }
+        }
+        for (; x < w; ++x) {
             o[x] = in[x] ^ 1;
         }
     }
