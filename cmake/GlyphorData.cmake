@@ -23,17 +23,19 @@ foreach(page glyphor.1 glyphor-cli.1)
 endforeach()
 add_custom_target(glyphor_data ALL DEPENDS ${GLYPHOR_ICON_FILES} ${GLYPHOR_MAN_FILES})
 
-install(FILES data/org.glyphor.Glyphor.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES data/org.glyphor.Glyphor.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${GLYPHOR_MAN_FILES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES data/org.glyphor.Glyphor.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+        COMPONENT programs)
+install(FILES data/org.glyphor.Glyphor.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        COMPONENT programs)
+install(FILES ${GLYPHOR_MAN_FILES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
 install(FILES data/glyphor-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
-        RENAME glyphor-cli)
+        RENAME glyphor-cli COMPONENT programs)
 install(FILES ${GLYPHOR_ICON_DIR}/glyphor.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT programs)
 foreach(size ${GLYPHOR_ICON_SIZES})
     install(FILES ${GLYPHOR_ICON_DIR}/glyphor-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-            RENAME glyphor.png)
+            RENAME glyphor.png COMPONENT programs)
 endforeach()
 
 if(GLYPHOR_TESTS AND NOT GLYPHOR_SANITIZE)

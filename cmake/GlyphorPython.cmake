@@ -10,7 +10,7 @@ if(NOT Python3_FOUND OR NOT pybind11_FOUND)
     return()
 endif()
 
-pybind11_add_module(glyphor_python MODULE python/glyphor_module.cpp)
+pybind11_add_module(glyphor_python MODULE python/glyphor_module.cpp python/video_scan.cpp)
 set_target_properties(glyphor_python PROPERTIES
     OUTPUT_NAME glyphor LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/python)
 # The API's headers only; the core comes in as a library file, without its include folders.
@@ -18,7 +18,8 @@ target_include_directories(glyphor_python PRIVATE
     ${PROJECT_SOURCE_DIR}/include ${PROJECT_BINARY_DIR}/include)
 target_compile_definitions(glyphor_python PRIVATE GLYPHOR_STATIC_DEFINE)
 add_dependencies(glyphor_python glyphor_core)
-target_link_libraries(glyphor_python PRIVATE
+# The video library's frame source and scan, over FFmpeg, ahead of the core it calls.
+target_link_libraries(glyphor_python PRIVATE glyphor_video
     $<TARGET_FILE:glyphor_core> ${GLYPHOR_CORE_LIBRARIES})
 
 # Where the interpreter looks below the prefix installed to: Debian's own folder for /usr,
@@ -36,7 +37,7 @@ install(CODE "
         execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${site}/$<TARGET_FILE_NAME:glyphor_python>\")
     endif()
-")
+" COMPONENT python)
 
 if(GLYPHOR_TESTS AND GLYPHOR_BUILD_APP)
     add_test(NAME python_module

@@ -5,7 +5,7 @@ _glyphor_cli() {
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD-1]}
     if [[ $COMP_CWORD -eq 1 ]]; then
-        COMPREPLY=($(compgen -W 'encode decode --help' -- "$cur"))
+        COMPREPLY=($(compgen -W 'encode decode scan --help' -- "$cur"))
         return
     fi
     command=${COMP_WORDS[1]}
@@ -35,6 +35,17 @@ _glyphor_cli() {
             else
                 COMPREPLY=($(compgen -f -X '!*.@(bmp|BMP|png|PNG|jpg|JPG|jpeg|JPEG)' -- "$cur")
                            $(compgen -d -- "$cur"))
+            fi
+            ;;
+        scan)
+            if [[ $prev == --charset ]]; then
+                COMPREPLY=($(compgen -W 'auto utf8 ansi' -- "$cur"))
+            elif [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '--json --raw --once --all-frames --repeat --charset
+                    --fast --help' -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W "$(compgen -G '/dev/video*')" -- "$cur")
+                           $(compgen -f -- "$cur"))
             fi
             ;;
     esac

@@ -10,6 +10,8 @@
 
 #include <glyphor/glyphor.h>
 
+#include "video_scan.h"
+
 namespace py = pybind11;
 
 namespace {
@@ -286,4 +288,5 @@ PYBIND11_MODULE(glyphor, m) {
           "Reads the symbols in a picture: a path (BMP, PNG, JPEG), a NumPy uint8 array "
           "(grey, RGB or RGBA) or a PIL image. Returns a list of Result; raises glyphor.Error "
           "when none can be read.");
+    addScan(m);
 }

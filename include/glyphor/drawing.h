@@ -41,6 +41,7 @@ GLYPHOR_API std::vector<std::uint8_t> renderFile(const Symbol& symbol, FileType 
                                                  const DrawOptions& options = {});
 
 // Writes renderFile's bytes; a file already there is replaced only once the new one is whole.
+// Threads writing the same path at once leave one whole file of theirs there.
 // Throws as renderFile, and Error(Write) when the file cannot be written.
 GLYPHOR_API void writeFile(const std::string& path, const Symbol& symbol, FileType type,
                            const DrawOptions& options = {});

@@ -9,6 +9,14 @@
 //   for (const glyphor::ReadResult& r : glyphor::readSymbols("code.png")) { ... r.text ... }
 //
 // Every failure throws glyphor::Error.
+//
+// Threads: every function may be called from any number of threads at once. The library
+// keeps no state between calls (its tables are constant, initialised before first use in a
+// thread-safe way, and each call has its own converters and decoder state), so calls share
+// nothing but their arguments. Arguments are read, never written, while a call runs: several
+// threads may pass the same MakeOptions, ReadOptions, Symbol or pixels at once, as long as
+// no thread changes them meanwhile. Results are plain values owned by the caller. Writing
+// the same path from two threads at once leaves one of the two whole files there.
 
 #include "glyphor/drawing.h"
 #include "glyphor/error.h"

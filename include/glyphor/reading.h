@@ -66,7 +66,8 @@ struct LocatedSymbol {
 };
 
 // Reads the symbols in a BMP, PNG, JPEG, GIF, WebP, TIFF or PNM file. At least one result, or
-// throws Error with kind Picture, Locate or Decode and the failing step's message.
+// throws Error with kind Picture, Locate or Decode and the failing step's message. Every
+// reading call is safe from several threads at once, on the same pixels too (see glyphor.h).
 GLYPHOR_API std::vector<ReadResult> readSymbols(const std::string& path,
                                                 const ReadOptions& options = {});
 

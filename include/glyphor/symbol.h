@@ -54,7 +54,8 @@ struct Symbol {
 };
 
 // Throws Error(Usage) for settings out of range and Error(Encode) saying why the text does
-// not fit.
+// not fit. Like every call of the library, safe to call from several threads at once (see
+// glyphor.h).
 GLYPHOR_API Symbol makeSymbol(const MakeOptions& options);
 
 // The text split over `count` symbols (1 to 16) linked by structured-append headers, in

@@ -30,7 +30,8 @@ enum ControlId : int {
     kIdLoad = 1014,
     kIdCharset = 1015,
     kIdInputType = 1016,
-    kIdCharsetWarning = 1017,  // says that code page 936 replaced characters of the text
+    kIdCharsetWarning = 1017,   // says that code page 936 replaced characters of the text
+    kIdContrastWarning = 1018,  // says that the colours may keep readers from reading
 };
 
 // Message box buttons and results, with the values the controller was written against.
@@ -114,6 +115,10 @@ class DialogHost {
     virtual bool PutClipboardDib(const std::vector<std::uint8_t>& dib) = 0;
     // The picture on the clipboard; empty when it holds none.
     virtual Raster ClipboardPicture() = 0;
+    // The local file a copied file names (text/uri-list), in the file system's own encoding;
+    // empty when the clipboard holds none.
+    virtual std::string ClipboardFile() = 0;
+    virtual bool ClipboardHasText() = 0;
 
     // Hides the dialog (returning once it is off the screen) or shows it again.
     virtual void ShowWindow(bool show) = 0;

@@ -1,6 +1,7 @@
 #include "app/glyphor_dlg.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -10,7 +11,7 @@
 #include "app/about_dlg.h"
 #include "app/dialog_host.h"
 #include "encoder/symbol_encoder.h"
-#include "encoder/symbol_tables.h"
+#include "symbology/symbol_tables.h"
 #include "glyphor/error.h"
 #include "image/bitmap_file_writer.h"
 #include "image/clipboard_dib.h"
@@ -54,6 +55,8 @@ struct DialogTexts {
     std::string pasteMenu = ansi("粘贴图像(&P)\tCtrl+V");
     std::string screenMenu = ansi("从屏幕读取(&S)");
     std::string replacedWarning = ansi("部分字符已替换为“?”");
+    std::string lowContrast = ansi("前景与背景对比度过低，可能无法识读");
+    std::string lightOnDark = ansi("浅色模块在深色背景上，部分识读器无法识读");
     std::string replacedTip = ansi(
         "ANSI（代码页 936）无法表示文本中的部分字符，二维码中它们已替换为“?”。"
         "选择 UTF-8 可保留全部字符。");
@@ -126,6 +129,16 @@ std::string whyTooLong(const std::string& bytes, int ecLevel, int version, bool 
 bool isCodePage936Family(const std::string& charsetName) {
     return charsetName == "cp936" || charsetName == "gb18030" || charsetName == "gbk" ||
            charsetName == "gb2312";
+}
+
+// Relative luminance of an sRGB colour, 0 black to 1 white, as contrast ratios are counted.
+double luminance(ColorRef c) {
+    auto linear = [](unsigned v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c & 0xFF) + 0.7152 * linear((c >> 8) & 0xFF) +
+           0.0722 * linear((c >> 16) & 0xFF);
 }
 
 bool isAscii(std::string_view text) {
@@ -219,16 +232,49 @@ void CGlyphorDlg::UpdateData(bool saveAndValidate) {
     DoDataExchange(saveAndValidate);
 }
 
-bool CGlyphorDlg::PreTranslateMessage(int key, int focusId, bool control) {
+bool CGlyphorDlg::PreTranslateMessage(int key, int focusId, bool control, bool shift) {
     if (key == kVkReturn) {
+        // Return on a swatch opens it, as a click does.
+        if (focusId == kIdForeground) {
+            OnForegroundColor();
+        } else if (focusId == kIdBackground) {
+            OnBackgroundColor();
+        }
         return focusId != kIdText;
     }
-    // In the text box Ctrl+V pastes text; everywhere else it pastes a picture to read.
-    if (control && key == kVkV && focusId != kIdText) {
-        OnPasteImage();
-        return true;
+    if (!control) {
+        return key == kVkEscape;
     }
-    return key == kVkEscape;
+    switch (key) {
+        case kVkO:
+            OnLoadImage();
+            return true;
+        case kVkS:
+            if (m_bHasImage != 0) {  // only while save is enabled
+                OnSaveImage();
+            }
+            return true;
+        case kVkC:
+            // Ctrl+C alone is the text box's copy.
+            if (!shift) {
+                return false;
+            }
+            if (m_bHasImage != 0) {
+                OnCopyImage();
+            }
+            return true;
+        case kVkV:
+            // In the text box Ctrl+V pastes text, unless the clipboard holds a copied file or a
+            // picture without text; everywhere else it pastes a picture to read.
+            if (focusId == kIdText && host_.ClipboardFile().empty() &&
+                (host_.ClipboardHasText() || host_.ClipboardPicture().empty())) {
+                return false;
+            }
+            OnPasteImage();
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool CGlyphorDlg::OnInitDialog() {
@@ -264,6 +310,7 @@ bool CGlyphorDlg::OnInitDialog() {
     host_.EnableControl(kIdAutoExtend, false);
     host_.SetCaption(t.caption);
     UpdateData(false);
+    ShowContrastWarning();
     if (!m_strStartupFile.empty()) {
         LoadFile(m_strStartupFile);
     }
@@ -345,6 +392,17 @@ void CGlyphorDlg::ChooseColor(ColorRef& color, int swatchId) {
     color = choice.color & 0xFFFFFFu;
     GenerateSymbol();
     host_.InvalidateControl(swatchId, true);
+    ShowContrastWarning();
+}
+
+void CGlyphorDlg::ShowContrastWarning() {
+    const double dark = luminance(m_crForeground);
+    const double light = luminance(m_crBackground);
+    const double ratio = (std::max(dark, light) + 0.05) / (std::min(dark, light) + 0.05);
+    // Readers are made for a contrast of at least 3 to 1, and many for dark modules only.
+    host_.SetControlText(kIdContrastWarning, ratio < 3.0    ? texts().lowContrast
+                                             : dark > light ? texts().lightOnDark
+                                                            : std::string());
 }
 
 std::optional<ColorRef> CGlyphorDlg::OnCtlColor(int controlId) const {
@@ -598,6 +656,12 @@ int CGlyphorDlg::LoadAndDecode(std::string* reason) {
 }
 
 void CGlyphorDlg::OnPasteImage() {
+    // A copied picture file is read as a load reads it.
+    const std::string file = host_.ClipboardFile();
+    if (!file.empty()) {
+        LoadFile(file);
+        return;
+    }
     Raster picture = host_.ClipboardPicture();
     if (picture.empty()) {
         ShowLoadFailed("the clipboard holds no picture");

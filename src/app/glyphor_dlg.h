@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/dialog_host.h"
-#include "encoder/module_matrix.h"
+#include "symbology/module_matrix.h"
 #include "glyphor/drawing.h"
 #include "glyphor/reading.h"
 #include "glyphor/symbol.h"
@@ -25,6 +25,9 @@ class CGlyphorDlg {
     static constexpr unsigned kIdmReadScreen = 48;
     static constexpr int kVkReturn = 0x0D;
     static constexpr int kVkEscape = 0x1B;
+    static constexpr int kVkC = 0x43;
+    static constexpr int kVkO = 0x4F;
+    static constexpr int kVkS = 0x53;
     static constexpr int kVkV = 0x56;
 
     explicit CGlyphorDlg(DialogHost& host);
@@ -34,9 +37,10 @@ class CGlyphorDlg {
 
     // Moves the values between controls and members: true reads the controls.
     virtual void DoDataExchange(bool saveAndValidate);
-    // A key pressed while control focusId has the focus, with Ctrl held when control is true;
-    // true when it is consumed.
-    virtual bool PreTranslateMessage(int key, int focusId, bool control = false);
+    // A key pressed while control focusId has the focus, with Ctrl and Shift held or not; true
+    // when it is consumed.
+    virtual bool PreTranslateMessage(int key, int focusId, bool control = false,
+                                     bool shift = false);
     virtual bool OnInitDialog();
 
     void UpdateData(bool saveAndValidate = true);
@@ -113,6 +117,8 @@ class CGlyphorDlg {
     void ShowLoadFailed(const std::string& reason);
     // Says, while the text holds them, that code page 936 has replaced characters.
     void ShowReplacedCharacters();
+    // Says, while the colours are so, that they are too close or light on dark.
+    void ShowContrastWarning();
     void ChooseColor(ColorRef& color, int swatchId);
     void ShowInformation(const std::string& text);
     FileDialogRequest FileRequest(bool open, const std::string& filter,

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "decoder/binary_pixels.h"
+#include "symbology/binary_pixels.h"
 #include "image/grey_image.h"
 
 namespace glyphor {

@@ -7,7 +7,7 @@
 
 #include "app/fake_dialog_host.h"
 #include "app/glyphor_dlg.h"
-#include "decoder/decode_messages.h"
+#include "symbology/decode_messages.h"
 #include "glyphor/reading.h"
 #include "image/bitmap_file_writer.h"
 #include "image/picture_reader.h"
@@ -458,8 +458,9 @@ TEST_F(LoadTest, PasteReadsTheClipboardPictureAsALoadReadsAFile) {
     EXPECT_EQ(host.messages[1].caption, "Glyphor v1.0");
     EXPECT_TRUE(state() == before);
 
-    // Ctrl+V in the text box is the box's own paste.
+    // Ctrl+V in the text box is the box's own paste while there is text to paste.
     host.clipboardPicture = picture;
+    host.clipboardHasText = true;
     EXPECT_FALSE(dlg.PreTranslateMessage(CGlyphorDlg::kVkV, kIdText, true));
     EXPECT_FALSE(dlg.PreTranslateMessage(CGlyphorDlg::kVkV, kIdEcLevel, false));
     EXPECT_TRUE(state() == before);
@@ -475,6 +476,44 @@ TEST_F(LoadTest, PasteReadsTheClipboardPictureAsALoadReadsAFile) {
     host.type("x");
     dlg.OnSysCommand(CGlyphorDlg::kIdmPasteImage);  // the context menu's item
     EXPECT_EQ(host.shown(kIdText), "QR 二维码");
+}
+
+// Ctrl+V in the text box reads a picture only when there is no text to paste, and a copied
+// picture file always, as a load of that file.
+TEST_F(LoadTest, PasteInTheTextBoxReadsAPictureOrACopiedFile) {
+    host.type("粘贴");
+    const std::string path = save("copied.bmp");
+    const Raster picture = readPictureFile(path);
+    struct PasteCase {
+        const char* what;
+        bool picture;
+        bool text;
+        bool file;
+        bool loads;
+    };
+    const PasteCase cases[] = {
+        {"text only", false, true, false, false},
+        {"a picture and its text", true, true, false, false},
+        {"nothing", false, false, false, false},
+        {"a picture only", true, false, false, true},
+        {"a copied file, with its name as text", false, true, true, true},
+    };
+    for (const PasteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.type("typed");
+        host.messages.clear();
+        host.clipboardPicture = c.picture ? picture : Raster();
+        host.clipboardHasText = c.text;
+        host.clipboardFile = c.file ? path : std::string();
+        EXPECT_EQ(dlg.PreTranslateMessage(CGlyphorDlg::kVkV, kIdText, true), c.loads);
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(host.shown(kIdText), c.loads ? "粘贴" : "typed");
+        EXPECT_EQ(dlg.m_strLoadPath, c.file ? path : std::string());
+    }
+    // Elsewhere a copied file is read as well.
+    host.type("typed");
+    EXPECT_TRUE(dlg.PreTranslateMessage(CGlyphorDlg::kVkV, kIdMask, true));
+    EXPECT_EQ(host.shown(kIdText), "粘贴");
 }
 
 TEST_F(LoadTest, ScreenReadHidesTheDialogAndLoadsTheSymbolOnTheScreen) {

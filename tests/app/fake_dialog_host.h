@@ -107,6 +107,8 @@ class FakeDialogHost : public DialogHost {
         return true;
     }
     Raster ClipboardPicture() override { return clipboardPicture; }
+    std::string ClipboardFile() override { return clipboardFile; }
+    bool ClipboardHasText() override { return clipboardHasText; }
     void ShowWindow(bool show) override { events.push_back(show ? "show" : "hide"); }
     Raster GrabScreen() override {
         events.push_back("grab");
@@ -168,6 +170,8 @@ class FakeDialogHost : public DialogHost {
     bool clipboardWorks = true;
     std::vector<std::uint8_t> clipboard;
     Raster clipboardPicture;
+    std::string clipboardFile;
+    bool clipboardHasText = false;
     Raster screen;
     ClientSize previewSize{171, 159};
     Raster preview;

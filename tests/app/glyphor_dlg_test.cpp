@@ -116,6 +116,64 @@ TEST_F(DialogTest, KeyboardFilterKeepsReturnForTheTextAndEatsEscape) {
     }
 }
 
+// What each shortcut does, by the messages' effects: the file dialogs it asks for, the colour
+// dialogs, the clipboard.
+TEST_F(DialogTest, ShortcutsLoadSaveCopyAndOpenTheSwatches) {
+    using K = CGlyphorDlg;
+    // Return on a swatch opens its colour dialog, as a click does.
+    EXPECT_TRUE(dlg.PreTranslateMessage(K::kVkReturn, kIdForeground));
+    EXPECT_TRUE(dlg.PreTranslateMessage(K::kVkReturn, kIdBackground));
+    EXPECT_THAT(host.colorRequests, ElementsAre(0x000000u, 0xFFFFFFu));
+
+    // Without an image only the load is there to do.
+    EXPECT_TRUE(dlg.PreTranslateMessage(K::kVkS, kIdText, true));
+    EXPECT_TRUE(dlg.PreTranslateMessage(K::kVkC, kIdText, true, true));
+    EXPECT_TRUE(host.fileRequests.empty());
+    EXPECT_TRUE(host.clipboard.empty());
+    EXPECT_TRUE(dlg.PreTranslateMessage(K::kVkO, kIdEcLevel, true));
+    ASSERT_EQ(host.fileRequests.size(), 1u);
+    EXPECT_TRUE(host.fileRequests[0].open);
+
+    host.type("KEYS");
+    EXPECT_TRUE(dlg.PreTranslateMessage(K::kVkS, kIdText, true));
+    ASSERT_EQ(host.fileRequests.size(), 2u);
+    EXPECT_FALSE(host.fileRequests[1].open);
+    EXPECT_FALSE(dlg.PreTranslateMessage(K::kVkC, kIdText, true));  // the box's own copy
+    EXPECT_TRUE(host.clipboard.empty());
+    EXPECT_TRUE(dlg.PreTranslateMessage(K::kVkC, kIdText, true, true));
+    EXPECT_FALSE(host.clipboard.empty());
+    EXPECT_FALSE(dlg.PreTranslateMessage(K::kVkO, kIdText, false));  // a letter typed
+    EXPECT_TRUE(host.messages.empty());
+}
+
+struct ContrastCase {
+    ColorRef foreground;
+    ColorRef background;
+    const char* warning;
+};
+
+TEST_F(DialogTest, ColoursTooCloseOrLightOnDarkAreWarnedOf) {
+    EXPECT_EQ(host.shown(kIdContrastWarning), "");  // black on white
+    const ContrastCase cases[] = {
+        {0x000000, 0xFFFFFF, ""},
+        {0x808080, 0xFFFFFF, ""},                                    // 3.9 to 1
+        {0x999999, 0xFFFFFF, "前景与背景对比度过低，可能无法识读"},  // 2.8 to 1
+        {0x0000FF, 0x00FF00, "前景与背景对比度过低，可能无法识读"},  // red on green
+        {0xFFFFFF, 0x000000, "浅色模块在深色背景上，部分识读器无法识读"},
+        {0x00FFFF, 0x800000, "浅色模块在深色背景上，部分识读器无法识读"},  // yellow on navy
+        {0x202020, 0x202020, "前景与背景对比度过低，可能无法识读"},
+        {0x800000, 0x00FFFF, ""},
+    };
+    for (const ContrastCase& c : cases) {
+        SCOPED_TRACE(c.warning);
+        host.colorReplies.push_back({true, c.foreground});
+        dlg.OnForegroundColor();
+        host.colorReplies.push_back({true, c.background});
+        dlg.OnBackgroundColor();
+        EXPECT_EQ(host.shown(kIdContrastWarning), c.warning);
+    }
+}
+
 TEST_F(DialogTest, SystemCommandSixteenOpensTheAboutBox) {
     EXPECT_FALSE(dlg.OnSysCommand(0xF060));  // close: default processing
     EXPECT_TRUE(host.aboutCaptions.empty());

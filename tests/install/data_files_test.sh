@@ -34,6 +34,9 @@ bash -n "$data/glyphor-cli.bash" || fail "completion script syntax"
 words=$(bash -c 'source "$1"; COMP_WORDS=(glyphor-cli encode --ty); COMP_CWORD=2
                  _glyphor_cli; echo "${COMPREPLY[*]}"' _ "$data/glyphor-cli.bash")
 [ "$words" = "--type" ] || fail "completion of --ty gives '$words'"
+words=$(bash -c 'source "$1"; COMP_WORDS=(glyphor-cli scan --all); COMP_CWORD=2
+                 _glyphor_cli; echo "${COMPREPLY[*]}"' _ "$data/glyphor-cli.bash")
+[ "$words" = "--all-frames" ] || fail "completion of scan --all gives '$words'"
 
 for png in "$icons"/glyphor-*.png; do
     size=${png##*-}

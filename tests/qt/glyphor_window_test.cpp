@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -9,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include <QTranslator>
 #include <QUrl>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 #include "app/about_dlg.h"
@@ -594,11 +597,9 @@ TEST_F(WindowTest, PastedPictureLoadsAsALoadedFile) {
     EXPECT_EQ(dlg.m_bLoadedImage, 1);
     EXPECT_EQ(dlg.m_symbolBitmap.pixel(0, 0), makePixel(255, 255, 255));
 
-    // In the text box Ctrl+V is the box's own paste; the context menu's item reads the picture.
+    // The context menu's item reads the picture too.
     window().textEdit()->moveCursor(QTextCursor::End);
     typeText("y");
-    window().textEdit()->setFocus();
-    QApplication::sendEvent(window().textEdit(), &paste);
     EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("粘贴 QRy"));
     window().contextMenu()->actions()[1]->trigger();
     EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("粘贴 QR"));
@@ -697,6 +698,181 @@ TEST_F(WindowTest, QtsOwnButtonsSpeakChineseInAChineseLocale) {
     EXPECT_EQ(ok, QString::fromUtf8("确定"));
     EXPECT_EQ(cancel, QString::fromUtf8("取消"));
     EXPECT_EQ(open, QString::fromUtf8("打开(&O)"));
+}
+
+TEST_F(WindowTest, TabFollowsTheLayoutByRows) {
+    typeText("TAB");
+    choose(kIdVersion, 2);  // every control enabled
+    combo(kIdEcLevel)->setFocus();
+    const std::vector<int> expected = {kIdEcLevel,    kIdModuleSize, kIdVersion,   kIdForeground,
+                                       kIdBackground, kIdAutoExtend, kIdCopy,      kIdSave,
+                                       kIdMask,       kIdLoad,       kIdInputType, kIdCharset,
+                                       kIdText,       kIdEcLevel};
+    std::vector<int> visited = {window().controlId(window().focusWidget())};
+    for (std::size_t i = 1; i < expected.size(); ++i) {
+        QWidget* focused = window().focusWidget();
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(focused, &tab);
+        visited.push_back(window().controlId(window().focusWidget()));
+    }
+    EXPECT_EQ(visited, expected);
+}
+
+TEST_F(WindowTest, KeyboardReachesSwatchesMenusAndCommands) {
+    std::vector<std::uint32_t> asked;
+    host.colorDialogRunner = [&asked](std::uint32_t initial) {
+        asked.push_back(initial);
+        return ColorChoice{};
+    };
+    press(window().swatch(kIdForeground), Qt::Key_Space, " ");
+    press(window().swatch(kIdBackground), Qt::Key_Return);
+    EXPECT_EQ(asked, (std::vector<std::uint32_t>{0x000000, 0xFFFFFF}));
+
+    // The Menu key and Shift+F10 open the dialog's menu at a list.
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+        combo(kIdMask)->setFocus();
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(combo(kIdMask), &down);
+        QApplication::processEvents();
+        EXPECT_TRUE(window().contextMenu()->isVisible()) << key;
+        window().contextMenu()->hide();
+    }
+
+    std::vector<FileDialogRequest> requests;
+    host.fileDialogRunner = [&requests](const FileDialogRequest& r) {
+        requests.push_back(r);
+        return FileDialogResult{};
+    };
+    auto shortcut = [this](QWidget* at, int key, Qt::KeyboardModifiers modifiers) {
+        at->setFocus();
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(at, &down);
+    };
+    shortcut(window().textEdit(), Qt::Key_O, Qt::ControlModifier);
+    typeText("KEYS");
+    shortcut(combo(kIdMask), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[0].open);
+    EXPECT_FALSE(requests[1].open);
+    QGuiApplication::clipboard()->clear();
+    shortcut(window().textEdit(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->image().width(), 4 * dlg.m_nImageSide);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(WindowTest, CtrlVInTheTextBoxPastesAPictureOrACopiedFile) {
+    typeText("PASTED");
+    test::TempDir dir;
+    const std::string path = dir.file("copied.png");
+    saveThrough(host, button(kIdSave), path, 4);
+    QImage picture(QString::fromStdString(path));
+    ASSERT_FALSE(picture.isNull());
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+
+    window().textEdit()->setPlainText("x");
+    QGuiApplication::clipboard()->setImage(picture);  // a picture without text
+    window().textEdit()->setFocus();
+    QApplication::sendEvent(window().textEdit(), &paste);
+    EXPECT_EQ(window().textEdit()->toPlainText(), "PASTED");
+    EXPECT_EQ(dlg.m_bLoadedImage, 1);
+
+    // A file manager's copy: the file as text/uri-list, its name as text.
+    window().textEdit()->setPlainText("x");
+    auto* file = new QMimeData;
+    file->setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    file->setText(QString::fromStdString(path));
+    QGuiApplication::clipboard()->setMimeData(file);
+    QApplication::sendEvent(window().textEdit(), &paste);
+    EXPECT_EQ(window().textEdit()->toPlainText(), "PASTED");
+    EXPECT_EQ(dlg.m_strLoadPath, path);
+
+    // Text is pasted as text.
+    window().textEdit()->setPlainText("");
+    QGuiApplication::clipboard()->setText("words");
+    QApplication::sendEvent(window().textEdit(), &paste);
+    EXPECT_EQ(window().textEdit()->toPlainText(), "words");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(WindowTest, EveryControlHasANameForScreenReaders) {
+    const std::map<int, const char*> names = {
+        {kIdText, "文本信息"},       {kIdEcLevel, "纠错等级"},    {kIdVersion, "版本"},
+        {kIdMask, "掩码"},           {kIdModuleSize, "模块大小"}, {kIdSave, "保存图像"},
+        {kIdAutoExtend, "自动扩张"}, {kIdPreview, "图像预览"},    {kIdSizeLabel, "实际图像大小"},
+        {kIdCopy, "复制图像"},       {kIdForeground, "前景"},     {kIdBackground, "背景"},
+        {kIdLoad, "载入图像"},       {kIdCharset, "字符集"},      {kIdInputType, "输入类型"},
+    };
+    for (int id = kIdText; id <= kIdContrastWarning; ++id) {
+        QWidget* widget = window().control(id);
+        ASSERT_NE(widget, nullptr) << id;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr) << id;
+        QString name = accessible->text(QAccessible::Name);
+        if (qobject_cast<QComboBox*>(widget) != nullptr) {
+            // A list's name on Linux is its item; what it is comes from its label.
+            const auto labels = accessible->relations(QAccessible::Label);
+            ASSERT_EQ(labels.size(), 1) << id;
+            name = labels.first().first->text(QAccessible::Name);
+        }
+        EXPECT_FALSE(name.isEmpty()) << id;
+        if (names.count(id) != 0) {
+            EXPECT_EQ(name, QString::fromUtf8(names.at(id))) << id;
+        }
+    }
+    QStringList groups;
+    for (const auto* group : window().findChildren<QGroupBox*>()) {
+        groups.append(QAccessible::queryAccessibleInterface(const_cast<QGroupBox*>(group))
+                          ->text(QAccessible::Name));
+    }
+    groups.sort();
+    QStringList expected = {QString::fromUtf8("纠错等级"), QString::fromUtf8("版本"),
+                            QString::fromUtf8("掩码"),     QString::fromUtf8("模块大小"),
+                            QString::fromUtf8("文本信息"), QString::fromUtf8("操作"),
+                            QString::fromUtf8("图像预览")};
+    expected.sort();
+    EXPECT_EQ(groups, expected);
+}
+
+TEST_F(WindowTest, ContrastWarningShowsAboveThePreview) {
+    QLabel* warning = qobject_cast<QLabel*>(window().control(kIdContrastWarning));
+    EXPECT_FALSE(warning->isVisible());
+    host.colorDialogRunner = [](std::uint32_t) { return ColorChoice{true, 0xFFFFFF}; };
+    QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window().swatch(kIdForeground), &click);
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_EQ(warning->text(), QString::fromUtf8("前景与背景对比度过低，可能无法识读"));
+    host.colorDialogRunner = [](std::uint32_t) { return ColorChoice{true, 0x000000}; };
+    QApplication::sendEvent(window().swatch(kIdBackground), &click);
+    EXPECT_EQ(warning->text(), QString::fromUtf8("浅色模块在深色背景上，部分识读器无法识读"));
+    EXPECT_TRUE(window().preview()->geometry().contains(warning->geometry().topLeft()));
+    host.colorDialogRunner = [](std::uint32_t) { return ColorChoice{true, 0xFFFFFF}; };
+    QApplication::sendEvent(window().swatch(kIdBackground), &click);
+    host.colorDialogRunner = [](std::uint32_t) { return ColorChoice{true, 0x000000}; };
+    QApplication::sendEvent(window().swatch(kIdForeground), &click);
+    EXPECT_FALSE(warning->isVisible());
+}
+
+TEST_F(WindowTest, AboutBoxButtonIsQtsOwnInEitherLanguage) {
+    CAboutDlg english;
+    auto box = host.BuildAboutBox(english);
+    auto* buttons = box->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), "OK");
+    EXPECT_TRUE(buttons->button(QDialogButtonBox::Ok)->isDefault());
+    EXPECT_EQ(box->windowTitle(), "Glyphor v1.0");
+    QTranslator* chinese = installQtTranslations(*QCoreApplication::instance(),
+                                                 QLocale(QLocale::Chinese, QLocale::China));
+    ASSERT_NE(chinese, nullptr) << "qt6-translations-l10n is missing";
+    CAboutDlg about;
+    auto chineseBox = host.BuildAboutBox(about);
+    const QString ok =
+        chineseBox->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->text();
+    QCoreApplication::removeTranslator(chinese);
+    delete chinese;
+    EXPECT_EQ(ok, QString::fromUtf8("确定"));
+    EXPECT_EQ(chineseBox->windowTitle(), "Glyphor v1.0");
 }
 
 // scripts/screenshot.sh has it write the README's pictures into docs/.

@@ -1,5 +1,6 @@
 #include "app/qt/dialog_widgets.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -34,6 +35,9 @@ SwatchLabel::SwatchLabel(QWidget* parent) : QLabel(parent) {
     setLineWidth(1);
     setText("    ");
     setCursor(Qt::PointingHandCursor);
+    // Reached with Tab and opened with Space, as a button is (Return reaches the controller's
+    // keyboard filter first).
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void SwatchLabel::paintEvent(QPaintEvent* event) {
@@ -45,6 +49,22 @@ void SwatchLabel::paintEvent(QPaintEvent* event) {
         }
     }
     QLabel::paintEvent(event);
+    if (hasFocus()) {
+        QPainter painter(this);
+        QPen pen(palette().color(QPalette::Highlight));
+        pen.setWidth(2);
+        painter.setPen(pen);
+        painter.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+}
+
+void SwatchLabel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space) {
+        emit clicked();
+        event->accept();
+        return;
+    }
+    QLabel::keyPressEvent(event);
 }
 
 void SwatchLabel::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,5 +1,6 @@
 #include "app/qt/glyphor_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -24,7 +25,7 @@ namespace glyphor {
 
 namespace {
 
-enum class Kind { Edit, List, Button, Group, Check, Preview, Label, CentredLabel, Swatch };
+enum class Kind { Edit, List, Button, Group, Check, Preview, Label, CentredLabel, Swatch, Warning };
 
 struct TemplateItem {
     int id;
@@ -64,6 +65,31 @@ constexpr TemplateItem kTemplate[] = {
     {kIdInputType, Kind::List, "", 194, 139, 53, 111},
     // Beyond the template: says that code page 936 replaced characters of the text.
     {kIdCharsetWarning, Kind::Label, "", 62, 141, 128, 9},
+    // Beyond the template: a banner over the top of the preview while the colours are such
+    // that readers may fail; no room is left beside it for the text.
+    {kIdContrastWarning, Kind::Warning, "", 35, 21, 112, 18},
+};
+
+// Screen reader names of the controls without a text of their own, in UTF-8.
+constexpr struct {
+    int id;
+    const char* name;
+} kAccessibleNames[] = {
+    {kIdText, "文本信息"},
+    {kIdEcLevel, "纠错等级"},
+    {kIdVersion, "版本"},
+    {kIdMask, "掩码"},
+    {kIdModuleSize, "模块大小"},
+    {kIdPreview, "图像预览"},
+    {kIdVersionLabel, "实际版本"},
+    {kIdMaskLabel, "实际掩码"},
+    {kIdSizeLabel, "实际图像大小"},
+    {kIdForeground, "前景"},
+    {kIdBackground, "背景"},
+    {kIdCharset, "字符集"},
+    {kIdInputType, "输入类型"},
+    {kIdCharsetWarning, "字符提示"},
+    {kIdContrastWarning, "颜色提示"},
 };
 
 // A list's template height includes its drop-down part; about 8 units per item.
@@ -156,6 +182,16 @@ void GlyphorWindow::buildControls() {
             case Kind::Swatch:
                 widget = new SwatchLabel(this);
                 break;
+            case Kind::Warning: {
+                auto* label = new QLabel(this);
+                label->setWordWrap(true);
+                label->setAlignment(Qt::AlignCenter);
+                label->setStyleSheet(QStringLiteral(
+                    "QLabel { background: #FFF4C0; color: #7A4B00; border: 1px solid #D8B040; }"));
+                label->hide();
+                widget = label;
+                break;
+            }
         }
         widget->setGeometry(rect);
         if (item.id != -1) {
@@ -171,7 +207,60 @@ void GlyphorWindow::buildControls() {
     for (QWidget* group : groups) {
         group->lower();
     }
+    control(kIdContrastWarning)->raise();
+    orderTabs();
+    nameControls();
     textEdit()->setFocus();
+}
+
+void GlyphorWindow::orderTabs() {
+    // Controls whose tops are this close in dialog units stand in one row.
+    constexpr int kRowUnits = 4;
+    std::vector<const TemplateItem*> stops;
+    for (const TemplateItem& item : kTemplate) {
+        const QWidget* widget = control(item.id);
+        if (widget != nullptr && (widget->focusPolicy() & Qt::TabFocus) != 0) {
+            stops.push_back(&item);
+        }
+    }
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const TemplateItem* a, const TemplateItem* b) { return a->y < b->y; });
+    for (auto row = stops.begin(); row != stops.end();) {
+        const int top = (*row)->y;
+        auto end = std::find_if(row, stops.end(), [top](const TemplateItem* item) {
+            return item->y - top > kRowUnits;
+        });
+        std::stable_sort(row, end,
+                         [](const TemplateItem* a, const TemplateItem* b) { return a->x < b->x; });
+        row = end;
+    }
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        setTabOrder(control(stops[i - 1]->id), control(stops[i]->id));
+    }
+}
+
+void GlyphorWindow::nameControls() {
+    for (const auto& entry : kAccessibleNames) {
+        QWidget* widget = control(entry.id);
+        widget->setAccessibleName(QString::fromUtf8(entry.name));
+        // Where a list's name is its shown item, as on Linux, its label is what says what it
+        // is: a label that only screen readers see, as its group's title would be.
+        if (qobject_cast<QComboBox*>(widget) != nullptr) {
+            auto* label = new QLabel(QString::fromUtf8(entry.name), this);
+            label->setBuddy(widget);
+            label->hide();
+        }
+    }
+    // The labels beside the swatches and the size name the controls they stand for.
+    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->text() == QString::fromUtf8("前景")) {
+            label->setBuddy(control(kIdForeground));
+        } else if (label->text() == QString::fromUtf8("背景")) {
+            label->setBuddy(control(kIdBackground));
+        } else if (label->text() == QString::fromUtf8("实际图像大小")) {
+            label->setBuddy(control(kIdSizeLabel));
+        }
+    }
 }
 
 QComboBox* GlyphorWindow::combo(int id) const {
@@ -204,12 +293,27 @@ int GlyphorWindow::controlId(const QWidget* widget) const {
 bool GlyphorWindow::filterKey(QKeyEvent* event) {
     int key = 0;
     const bool control = (event->modifiers() & Qt::ControlModifier) != 0;
+    const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
     switch (event->key()) {
+        case Qt::Key_F10:
+        case Qt::Key_Menu:
+            // Shift+F10 is the context menu's key where there is no Menu key.
+            if (event->key() == Qt::Key_F10 && (!shift || control)) {
+                return false;
+            }
+            showContextMenuFor(focusWidget());
+            return true;
+        case Qt::Key_C:
+        case Qt::Key_O:
+        case Qt::Key_S:
         case Qt::Key_V:
             if (!control) {
                 return false;
             }
-            key = CGlyphorDlg::kVkV;
+            key = event->key() == Qt::Key_C   ? CGlyphorDlg::kVkC
+                  : event->key() == Qt::Key_O ? CGlyphorDlg::kVkO
+                  : event->key() == Qt::Key_S ? CGlyphorDlg::kVkS
+                                              : CGlyphorDlg::kVkV;
             break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -221,7 +325,23 @@ bool GlyphorWindow::filterKey(QKeyEvent* event) {
         default:
             return false;
     }
-    return keyFilter && keyFilter(key, controlId(focusWidget()), control);
+    return keyFilter && keyFilter(key, controlId(focusWidget()), control, shift);
+}
+
+void GlyphorWindow::showContextMenuFor(QWidget* widget) {
+    // As the Menu key does: the text box's own menu in the text box, the dialog's elsewhere,
+    // at the control.
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
+        QWidget* target = edit->viewport();
+        const QPoint at = target->rect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &menu);
+        return;
+    }
+    QWidget* target = widget != nullptr ? widget : this;
+    if (!contextMenu_->isEmpty()) {
+        contextMenu_->popup(target->mapToGlobal(target->rect().center()));
+    }
 }
 
 bool GlyphorWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -35,8 +35,8 @@ class GlyphorWindow : public QDialog {
     int dialogUnitsX(int units) const;
     int dialogUnitsY(int units) const;
 
-    // A key pressed in control focusId, with Ctrl held or not; true consumes it.
-    std::function<bool(int key, int focusId, bool control)> keyFilter;
+    // A key pressed in control focusId, with Ctrl and Shift held or not; true consumes it.
+    std::function<bool(int key, int focusId, bool control, bool shift)> keyFilter;
     std::function<void(const QString& path)> fileDropped;
 
   protected:
@@ -49,6 +49,11 @@ class GlyphorWindow : public QDialog {
 
   private:
     void buildControls();
+    // Tab order as the controls are laid out: by rows from the top, each from the left.
+    void orderTabs();
+    // Names for screen readers, from each control's label or group.
+    void nameControls();
+    void showContextMenuFor(QWidget* widget);
     bool filterKey(QKeyEvent* event);
     // Drops on the text box: a file loads as on the rest of the dialog; every drop copies.
     bool filterTextBoxDrop(QObject* watched, QDropEvent* event);

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
@@ -173,8 +174,8 @@ void QtDialogHost::Attach(CGlyphorDlg& dlg) {
             }
         });
     }
-    w.keyFilter = [&dlg](int key, int focusId, bool control) {
-        return dlg.PreTranslateMessage(key, focusId, control);
+    w.keyFilter = [&dlg](int key, int focusId, bool control, bool shift) {
+        return dlg.PreTranslateMessage(key, focusId, control, shift);
     };
     w.fileDropped = [&dlg](const QString& path) {
         dlg.LoadFile(QFile::encodeName(path).toStdString());
@@ -208,10 +209,13 @@ std::unique_ptr<QDialog> QtDialogHost::BuildAboutBox(CAboutDlg& about) {
     icon->setGeometry(w.dialogUnitsX(11), w.dialogUnitsY(17), 32, 32);
     auto* text = new QLabel(fromAnsi(about.text), box.get());
     place(text, 40, 13, 140, 8);
-    auto* ok = new QPushButton(fromAnsi(about.okText), box.get());
-    place(ok, 191, 26, 50, 16);
+    // Qt's own OK button, so that it speaks the language of Qt's other buttons.
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box.get());
+    place(buttons, 191, 26, 50, 16);
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
     ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, box.get(), &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box.get(), &QDialog::accept);
+    icon->setAccessibleName(fromAnsi(about.text));
     box->setFixedSize(w.dialogUnitsX(CAboutDlg::kWidth), w.dialogUnitsY(CAboutDlg::kHeight));
     about.OnInitDialog();
     box->setWindowTitle(fromAnsi(about.caption));
@@ -263,6 +267,9 @@ void QtDialogHost::setText(int id, const QString& s) {
         }
     } else if (auto* label = qobject_cast<QLabel*>(control)) {
         label->setText(s);
+        if (id == kIdContrastWarning) {
+            label->setVisible(!s.isEmpty());  // a banner over the preview: only while it speaks
+        }
     } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         button->setText(s);
     }
@@ -416,6 +423,20 @@ bool QtDialogHost::PutClipboardDib(const std::vector<std::uint8_t>& dib) {
 
 Raster QtDialogHost::ClipboardPicture() {
     return rasterFromImage(QGuiApplication::clipboard()->image());
+}
+
+std::string QtDialogHost::ClipboardFile() {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (mime == nullptr || !mime->hasUrls() || mime->urls().isEmpty() ||
+        !mime->urls().first().isLocalFile()) {
+        return {};
+    }
+    return QFile::encodeName(mime->urls().first().toLocalFile()).toStdString();
+}
+
+bool QtDialogHost::ClipboardHasText() {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime != nullptr && mime->hasText() && !mime->text().isEmpty();
 }
 
 void QtDialogHost::ShowWindow(bool show) {

@@ -66,6 +66,8 @@ class QtDialogHost : public DialogHost {
     ColorChoice RunColorDialog(std::uint32_t initial) override;
     bool PutClipboardDib(const std::vector<std::uint8_t>& dib) override;
     Raster ClipboardPicture() override;
+    std::string ClipboardFile() override;
+    bool ClipboardHasText() override;
     void ShowWindow(bool show) override;
     Raster GrabScreen() override;
     ClientSize PreviewClientSize() const override;
