@@ -1,5 +1,6 @@
 #include "image/grey_image.h"
 
+
 namespace glyphor {
 namespace {
 
@@ -17,36 +18,66 @@ std::uint8_t greyLevel(RasterPixel p) {
 GreyImage::GreyImage(const Raster& picture) : GreyImage(picture.width(), picture.height()) {
     for (int y = 0; y < height_; ++y) {
         const RasterPixel* in = picture.row(y);
-        std::uint8_t* out = writableRow(y);
+        std::uint8_t* out = row(y);
         for (int x = 0; x < width_; ++x) {
             out[x] = greyLevel(in[x]);
         }
     }
 }
 
-GreyImage GreyImage::view(const std::uint8_t* levels, int width, int height) {
-    GreyImage image;
-    image.width_ = width;
-    image.height_ = height;
-    image.viewed_ = levels;
-    return image;
+int bytesPerPixel(PixelOrder order) {
+    switch (order) {
+        case PixelOrder::Grey:
+            return 1;
+        case PixelOrder::Rgb:
+        case PixelOrder::Bgr:
+            return 3;
+        case PixelOrder::Rgba:
+        case PixelOrder::Bgra:
+            return 4;
+    }
+    return 1;
 }
 
-GreyImage greyFromPixels(const std::uint8_t* pixels, int width, int height, int channels) {
-    if (channels == 1) {
-        // A grey level weighs its three equal parts back to itself.
-        return GreyImage::view(pixels, width, height);
+GreyImage greyFromPixels(const std::uint8_t* pixels, int width, int height,
+                         std::ptrdiff_t rowStride, PixelOrder order) {
+    if (order == PixelOrder::Grey) {
+        // A grey level weighs its three equal parts back to itself: read where it lies.
+        return GreyImage::over(pixels, width, height, rowStride);
     }
     GreyImage grey(width, height);
-    const std::uint8_t* p = pixels;
+    // Where red and blue lie in a pixel.
+    const bool bgr = order == PixelOrder::Bgr || order == PixelOrder::Bgra;
+    const int r = bgr ? 2 : 0, b = bgr ? 0 : 2;
     for (int y = 0; y < height; ++y) {
-        std::uint8_t* out = grey.writableRow(y);
-        for (int x = 0; x < width; ++x, p += channels) {
-            out[x] = channels == 3 ? greyLevel(p[0], p[1], p[2])
-                                   : greyLevel(makePixelOverWhite(p[0], p[1], p[2], p[3]));
+        const std::uint8_t* p = pixels + static_cast<std::ptrdiff_t>(y) * rowStride;
+        std::uint8_t* out = grey.row(y);
+        switch (order) {
+            case PixelOrder::Grey:  // read in place, above
+                break;
+            case PixelOrder::Rgb:
+            case PixelOrder::Bgr:
+                for (int x = 0; x < width; ++x, p += 3) {
+                    out[x] = greyLevel(p[r], p[1], p[b]);
+                }
+                break;
+            case PixelOrder::Rgba:
+            case PixelOrder::Bgra:
+                for (int x = 0; x < width; ++x, p += 4) {
+                    out[x] = greyLevel(makePixelOverWhite(p[r], p[1], p[b], p[3]));
+                }
+                break;
         }
     }
     return grey;
+}
+
+GreyImage greyFromPixels(const std::uint8_t* pixels, int width, int height, int channels) {
+    const PixelOrder order = channels == 1   ? PixelOrder::Grey
+                             : channels == 3 ? PixelOrder::Rgb
+                                             : PixelOrder::Rgba;
+    return greyFromPixels(pixels, width, height, static_cast<std::ptrdiff_t>(width) * channels,
+                          order);
 }
 
 }  // namespace glyphor

@@ -74,7 +74,7 @@ GreyImage medianFiltered(const GreyImage& image) {
         lo[w + 1] = lo[w];
         mid[w + 1] = mid[w];
         hi[w + 1] = hi[w];
-        std::uint8_t* o = out.writableRow(y);
+        std::uint8_t* o = out.row(y);
         x = 0;
         for (; x + kRun <= w; x += kRun) {
             medianOfColumns(lo.data() + x, mid.data() + x, hi.data() + x, o + x, 0, kRun);

@@ -24,7 +24,7 @@ GreyImage greyOf(const test::GreyPicture& p) {
     GreyImage image(p.width, p.height);
     for (int y = 0; y < p.height; ++y) {
         std::copy_n(p.pixels.data() + static_cast<std::size_t>(y) * p.width, p.width,
-                    image.writableRow(y));
+                    image.row(y));
     }
     return image;
 }

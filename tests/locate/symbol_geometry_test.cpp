@@ -24,7 +24,7 @@ GreyImage greyOf(const test::GreyPicture& p) {
     GreyImage image(p.width, p.height);
     for (int y = 0; y < p.height; ++y) {
         for (int x = 0; x < p.width; ++x) {
-            image.writableRow(y)[x] = p.at(x, y);
+            image.row(y)[x] = p.at(x, y);
         }
     }
     return image;
