@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QPoint>
 #include <QString>
 #include <functional>
@@ -9,7 +10,9 @@
 #include "app/dialog_host.h"
 
 class QDialog;
+class QAction;
 class QImage;
+class QUrl;
 
 namespace glyphor {
 
@@ -39,6 +42,7 @@ class QtDialogHost : public DialogHost {
     std::function<ColorChoice(std::uint32_t)> colorDialogRunner;
     std::function<int(const std::string& text, const std::string& caption, unsigned buttons)>
         messageBoxRunner;
+    std::function<bool(const QUrl&)> urlOpener;
 
     // The about box as it will be shown, for RunAboutBox and for a look at it.
     std::unique_ptr<QDialog> BuildAboutBox(CAboutDlg& about);
@@ -60,6 +64,7 @@ class QtDialogHost : public DialogHost {
     void SetCaption(const std::string& text) override;
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned command, const std::string& text) override;
+    void ShowSystemMenuItem(unsigned command, bool shown) override;
     void InvalidateControl(int id, bool erase) override;
     int MessageBox(const std::string& text, const std::string& caption, unsigned buttons) override;
     FileDialogResult RunFileDialog(const FileDialogRequest& request) override;
@@ -68,6 +73,10 @@ class QtDialogHost : public DialogHost {
     Raster ClipboardPicture() override;
     std::string ClipboardFile() override;
     bool ClipboardHasText() override;
+    void PutClipboardText(const std::string& utf8) override;
+    bool OpenUrl(const std::string& url) override;
+    std::string ReadSetting(const std::string& key) override;
+    void WriteSetting(const std::string& key, const std::string& value) override;
     void ShowWindow(bool show) override;
     Raster GrabScreen() override;
     ClientSize PreviewClientSize() const override;
@@ -79,6 +88,7 @@ class QtDialogHost : public DialogHost {
     std::unique_ptr<GlyphorWindow> window_;
     CGlyphorDlg* dlg_ = nullptr;
     QPoint hiddenAt_;
+    QMap<unsigned, QAction*> menuItems_;
 };
 
 }  // namespace glyphor
