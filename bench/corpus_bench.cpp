@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "decoder/symbol_reader.h"
+#include "reader/symbol_reader.h"
 #include "support/corpus_cases.h"
 #include "support/peer_libraries.h"
 #include "support/picture_generator.h"

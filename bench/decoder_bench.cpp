@@ -6,8 +6,8 @@
 #include <string>
 
 #include "bench_pictures.h"
-#include "decoder/content_decoder.h"
-#include "decoder/symbol_reader.h"
+#include "content/content_decoder.h"
+#include "reader/symbol_reader.h"
 #include "encoder/symbol_encoder.h"
 
 namespace {

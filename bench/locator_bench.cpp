@@ -6,7 +6,7 @@
 #include <random>
 
 #include "bench_pictures.h"
-#include "decoder/decode_error.h"
+#include "symbology/decode_error.h"
 #include "decoder/glyphor_image.h"
 
 namespace {

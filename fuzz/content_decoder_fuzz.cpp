@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "decoder/content_decoder.h"
-#include "decoder/decode_error.h"
+#include "content/content_decoder.h"
+#include "symbology/decode_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) {

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "decoder/decode_error.h"
-#include "decoder/symbol_reader.h"
+#include "symbology/decode_error.h"
+#include "reader/symbol_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "encoder/module_matrix.h"
+#include "symbology/module_matrix.h"
 
 namespace glyphor {
 

@@ -6,15 +6,15 @@
 #include "api/module_layout.h"
 #include "api/reading_text.h"
 #include "api/structured_set.h"
-#include "decoder/decode_error.h"
 #include "decoder/glyphor_image.h"
-#include "decoder/symbol_reader.h"
 #include "glyphor/error.h"
 #include "glyphor/reading.h"
 #include "image/grey_image.h"
 #include "image/picture_error.h"
 #include "image/picture_limits.h"
 #include "image/picture_reader.h"
+#include "reader/symbol_reader.h"
+#include "symbology/decode_error.h"
 
 namespace glyphor {
 namespace {

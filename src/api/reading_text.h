@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "decoder/decoded_content.h"
+#include "content/decoded_content.h"
 #include "glyphor/reading.h"
 
 namespace glyphor {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "decoder/symbol_reader.h"
+#include "reader/symbol_reader.h"
 
 namespace glyphor {
 

@@ -13,7 +13,7 @@
 #include "app/about_dlg.h"
 #include "app/dialog_host.h"
 #include "encoder/symbol_encoder.h"
-#include "encoder/symbol_tables.h"
+#include "symbology/symbol_tables.h"
 #include "glyphor/error.h"
 #include "image/bitmap_file_writer.h"
 #include "image/clipboard_dib.h"

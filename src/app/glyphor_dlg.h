@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/dialog_host.h"
-#include "encoder/module_matrix.h"
+#include "symbology/module_matrix.h"
 #include "glyphor/drawing.h"
 #include "glyphor/reading.h"
 #include "glyphor/symbol.h"

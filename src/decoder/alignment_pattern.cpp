@@ -1,8 +1,8 @@
 #include "decoder/alignment_pattern.h"
 
-#include "decoder/decode_error.h"
-#include "decoder/decode_messages.h"
-#include "decoder/decoder_tables.h"
+#include "symbology/decode_error.h"
+#include "symbology/decode_messages.h"
+#include "symbology/decoder_tables.h"
 
 namespace glyphor {
 

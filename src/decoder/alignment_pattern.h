@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "decoder/binary_pixels.h"
+#include "symbology/binary_pixels.h"
 #include "decoder/finder_pattern.h"
 #include "decoder/geometry.h"
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "decoder/decode_error.h"
-#include "decoder/decode_messages.h"
-#include "decoder/decoder_tables.h"
+#include "symbology/decode_error.h"
+#include "symbology/decode_messages.h"
+#include "symbology/decoder_tables.h"
 
 namespace glyphor {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "decoder/binary_pixels.h"
+#include "symbology/binary_pixels.h"
 #include "decoder/geometry.h"
 
 namespace glyphor {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "decoder/decode_error.h"
-#include "decoder/decode_messages.h"
+#include "symbology/decode_error.h"
+#include "symbology/decode_messages.h"
 #include "image/picture_reader.h"
 
 namespace glyphor {

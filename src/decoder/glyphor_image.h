@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "decoder/alignment_pattern.h"
-#include "decoder/binary_pixels.h"
+#include "symbology/binary_pixels.h"
 #include "decoder/finder_pattern.h"
 #include "decoder/geometry.h"
 #include "decoder/sampling_grid.h"
-#include "encoder/module_matrix.h"
+#include "symbology/module_matrix.h"
 #include "image/grey_image.h"
 #include "image/raster.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "encoder/module_matrix.h"
+#include "symbology/module_matrix.h"
 
 namespace glyphor {
 

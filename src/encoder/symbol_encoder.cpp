@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "encoder/mask_pattern.h"
+#include "symbology/mask_pattern.h"
 #include "encoder/mask_penalty.h"
 
 namespace glyphor {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "encoder/module_matrix.h"
-#include "encoder/symbol_tables.h"
+#include "symbology/module_matrix.h"
+#include "symbology/symbol_tables.h"
 
 namespace glyphor {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "encoder/module_matrix.h"
+#include "symbology/module_matrix.h"
 #include "image/raster.h"
 #include "image/symbol_image.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "encoder/module_matrix.h"
+#include "symbology/module_matrix.h"
 #include "glyphor/drawing.h"
 #include "image/raster.h"
 

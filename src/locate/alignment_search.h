@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "decoder/binary_pixels.h"
+#include "symbology/binary_pixels.h"
 #include "locate/located_symbol.h"
 
 namespace glyphor {

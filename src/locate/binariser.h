@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decoder/binary_pixels.h"
+#include "symbology/binary_pixels.h"
 #include "image/grey_image.h"
 
 namespace glyphor {

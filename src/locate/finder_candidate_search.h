@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "decoder/binary_pixels.h"
+#include "symbology/binary_pixels.h"
 #include "locate/located_symbol.h"
 
 namespace glyphor {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "decoder/binary_pixels.h"
+#include "symbology/binary_pixels.h"
 #include "locate/perspective_transform.h"
 
 namespace glyphor {

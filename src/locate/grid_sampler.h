@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "decoder/binary_pixels.h"
-#include "encoder/module_matrix.h"
+#include "symbology/binary_pixels.h"
+#include "symbology/module_matrix.h"
 #include "locate/perspective_transform.h"
-#include "locate/symbol_information.h"
+#include "symbology/symbol_information.h"
 
 namespace glyphor {
 

@@ -3,16 +3,10 @@
 #include <array>
 #include <functional>
 
-#include "encoder/module_matrix.h"
+#include "symbology/module_matrix.h"
+#include "symbology/picture_point.h"
 
 namespace glyphor {
-
-// A position in the picture in pixel units: (0, 0) is the top-left corner of the top-left
-// pixel, so the centre of pixel (x, y) is (x + 0.5, y + 0.5).
-struct PicturePoint {
-    double x = 0;
-    double y = 0;
-};
 
 // What a locator hands to data decoding: the version, the sampled modules (column x, row y,
 // 1 dark) and where the symbol's corners lie in the picture: top-left, top-right,
@@ -30,5 +24,9 @@ using SymbolAcceptor = std::function<bool(SampledSymbol&)>;
 // The symbol read mirrored: rows become columns, and the top-right and bottom-left corners
 // change places.
 void transposeSymbol(SampledSymbol& symbol);
+
+// Offers the symbol as sampled and mirrored, the one whose format information fits better
+// first, either only when its format fits; true when accept took one.
+bool offerOriented(SampledSymbol& symbol, const SymbolAcceptor& accept);
 
 }  // namespace glyphor

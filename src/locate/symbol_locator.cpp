@@ -6,12 +6,12 @@
 #include <optional>
 #include <vector>
 
-#include "decoder/decoder_tables.h"
+#include "symbology/decoder_tables.h"
 #include "locate/alignment_search.h"
 #include "locate/finder_edge_corner.h"
 #include "locate/grid_sampler.h"
 #include "locate/perspective_transform.h"
-#include "locate/symbol_information.h"
+#include "symbology/symbol_information.h"
 
 namespace glyphor {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "decoder/binary_pixels.h"
+#include "symbology/binary_pixels.h"
 #include "locate/finder_candidate_search.h"
 #include "locate/located_symbol.h"
 

@@ -6,7 +6,7 @@
 
 #include "locate/grid_sampler.h"
 #include "locate/perspective_transform.h"
-#include "locate/symbol_information.h"
+#include "symbology/symbol_information.h"
 
 namespace glyphor {
 

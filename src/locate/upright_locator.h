@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decoder/binary_pixels.h"
+#include "symbology/binary_pixels.h"
 #include "locate/finder_candidate_search.h"
 #include "image/grey_image.h"
 #include "locate/symbol_locator.h"

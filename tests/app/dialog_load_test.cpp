@@ -8,7 +8,7 @@
 
 #include "app/fake_dialog_host.h"
 #include "app/glyphor_dlg.h"
-#include "decoder/decode_messages.h"
+#include "symbology/decode_messages.h"
 #include "glyphor/reading.h"
 #include "image/bitmap_file_writer.h"
 #include "image/picture_reader.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "decoder/glyphor_image.h"
-#include "decoder/symbol_reader.h"
+#include "reader/symbol_reader.h"
 #include "image/bitmap_file_writer.h"
 #include "image/png_file_writer.h"
 #include "support/process.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <random>
 
-#include "decoder/decode_error.h"
+#include "symbology/decode_error.h"
 #include "decoder/glyphor_image.h"
 #include "support/symbol_fixtures.h"
 

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "decoder/decode_error.h"
+#include "symbology/decode_error.h"
 #include "decoder/glyphor_image.h"
 #include "support/symbol_fixtures.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "decoder/content_decoder.h"
-#include "decoder/decoder_tables.h"
+#include "content/content_decoder.h"
+#include "symbology/decoder_tables.h"
 #include "encoder/symbol_encoder.h"
 #include "support/test_symbols.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "decoder/decode_error.h"
+#include "symbology/decode_error.h"
 #include "decoder/glyphor_image.h"
 #include "support/symbol_fixtures.h"
 

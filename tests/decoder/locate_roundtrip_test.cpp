@@ -2,7 +2,7 @@
 // drawn from.
 #include <gtest/gtest.h>
 
-#include "decoder/decode_error.h"
+#include "symbology/decode_error.h"
 #include "decoder/glyphor_image.h"
 #include "support/picture_files.h"
 #include "support/process.h"

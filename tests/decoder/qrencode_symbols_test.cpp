@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "decoder/content_decoder.h"
-#include "decoder/decode_error.h"
-#include "decoder/decoder_tables.h"
+#include "content/content_decoder.h"
+#include "symbology/decode_error.h"
+#include "symbology/decoder_tables.h"
 #include "support/qrencode.h"
 #include "support/test_symbols.h"
 

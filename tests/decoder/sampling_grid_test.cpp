@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "decoder/decode_error.h"
+#include "symbology/decode_error.h"
 #include "decoder/glyphor_image.h"
 
 namespace glyphor {

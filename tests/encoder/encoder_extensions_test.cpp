@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "decoder/content_decoder.h"
+#include "content/content_decoder.h"
 #include "encoder/symbol_encoder.h"
 #include "support/module_picture.h"
 #include "support/process.h"

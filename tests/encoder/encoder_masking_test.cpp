@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "encoder/mask_pattern.h"
+#include "symbology/mask_pattern.h"
 #include "encoder/mask_penalty.h"
 #include "encoder/symbol_encoder.h"
 

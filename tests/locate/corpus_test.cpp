@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "decoder/symbol_reader.h"
+#include "reader/symbol_reader.h"
 #include "glyphor/error.h"
 #include "glyphor/reading.h"
 #include "support/corpus_cases.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-#include "encoder/module_matrix.h"
+#include "symbology/module_matrix.h"
 #include "locate/alignment_search.h"
 #include "locate/binariser.h"
 #include "locate/finder_candidate_search.h"

@@ -117,6 +117,21 @@ def test_reads_qrencode_pictures(tmp_path):
         assert (r.text, r.level) == ("from qrencode", level)
 
 
+def test_turned_symbols_keep_what_their_data_say(tmp_path):
+    """Read by the second path: the ECI, the Kanji mode and the charset guess as upright."""
+    cases = [(["--eci", "7"], "Привет мир", 7), (["--kanji"], "日本語の漢字", -1),
+             (["--charset", "ansi"], "中文测试", -1)]
+    for options, text, eci in cases:
+        path = tmp_path / "upright.png"
+        subprocess.run([os.environ["GLYPHOR_CLI"], "encode", "-s", "5", *options, "-o", str(path),
+                        text], check=True, capture_output=True)
+        upright = glyphor.read(str(path))[0]
+        turned = as_pil(path, "L").rotate(30, expand=True, fillcolor=255)
+        for r in [glyphor.read(turned)[0], glyphor.read(turned, all=True)[0]]:
+            assert (r.text, r.eci) == (text, eci), options
+            assert (r.text, r.eci) == (upright.text, upright.eci), options
+
+
 def error_of(call):
     with pytest.raises(glyphor.Error) as caught:
         call()

@@ -26,7 +26,7 @@
 #include "app/glyphor_dlg.h"
 #include "app/qt/glyphor_window.h"
 #include "app/qt/qt_dialog_host.h"
-#include "decoder/decode_messages.h"
+#include "symbology/decode_messages.h"
 #include "image/symbol_image.h"
 #include "text/charset_conversion.h"
 

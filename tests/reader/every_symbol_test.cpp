@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "decoder/symbol_reader.h"
+#include "reader/symbol_reader.h"
 #include "support/symbol_fixtures.h"
 #include "support/test_symbols.h"
 

@@ -9,9 +9,9 @@
 
 #include <glyphor/glyphor.h>
 
-#include "decoder/decode_error.h"
-#include "decoder/symbol_reader.h"
-#include "encoder/symbol_tables.h"
+#include "symbology/decode_error.h"
+#include "reader/symbol_reader.h"
+#include "symbology/symbol_tables.h"
 #include "support/grey_picture.h"
 #include "support/made_symbols.h"
 #include "support/picture_generator.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "decoder/decoder_tables.h"
+#include "symbology/decoder_tables.h"
 #include "encoder/symbol_encoder.h"
 #include "support/picture_generator.h"
 #include "support/qrencode.h"

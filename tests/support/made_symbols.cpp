@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "encoder/symbol_encoder.h"
-#include "encoder/symbol_tables.h"
+#include "symbology/symbol_tables.h"
 
 namespace glyphor::test {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "decoder/decoder_tables.h"
+#include "symbology/decoder_tables.h"
 #include "encoder/symbol_encoder.h"
 #include "support/symbol_fixtures.h"
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "encoder/module_matrix.h"
+#include "symbology/module_matrix.h"
 #include "glyphor/symbol.h"
 #include "support/process.h"
 #include "support/seeded_random.h"

@@ -1,16 +1,16 @@
-#include "decoder/symbol_reader.h"
+#include "reader/symbol_reader.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
 
-#include "decoder/content_decoder.h"
-#include "decoder/decode_error.h"
+#include "content/content_decoder.h"
+#include "symbology/decode_error.h"
 #include "decoder/glyphor_image.h"
 #include "image/picture_reader.h"
 #include "locate/perspective_transform.h"
-#include "locate/symbol_information.h"
+#include "symbology/symbol_information.h"
 #include "locate/symbol_search.h"
 
 namespace glyphor {

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "encoder/symbol_tables.h"
+#include "symbology/symbol_tables.h"
 
 namespace glyphor {
 

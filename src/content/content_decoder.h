@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "decoder/decoded_content.h"
-#include "encoder/module_matrix.h"
+#include "content/decoded_content.h"
+#include "symbology/module_matrix.h"
 
 namespace glyphor {
 

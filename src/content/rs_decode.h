@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "decoder/galois.h"
+#include "content/galois.h"
 
 namespace glyphor {
 

@@ -1,4 +1,4 @@
-#include "encoder/symbol_tables.h"
+#include "symbology/symbol_tables.h"
 
 #include <gtest/gtest.h>
 

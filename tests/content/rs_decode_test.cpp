@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "decoder/galois.h"
-#include "decoder/rs_decode.h"
+#include "content/galois.h"
+#include "content/rs_decode.h"
 
 namespace glyphor {
 namespace {

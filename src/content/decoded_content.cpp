@@ -1,4 +1,4 @@
-#include "decoder/decoded_content.h"
+#include "content/decoded_content.h"
 
 #include "text/eci_text.h"
 

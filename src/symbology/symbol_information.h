@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include "encoder/module_matrix.h"
-#include "locate/located_symbol.h"
+#include "symbology/module_matrix.h"
 
 namespace glyphor {
 
@@ -43,9 +42,5 @@ std::uint32_t versionBits(Bit bit) {
 }
 // best, or the version nearest read when that is nearer.
 VersionFit nearerVersion(VersionFit best, std::uint32_t read);
-
-// Offers the symbol as sampled and mirrored, the one whose format information fits better
-// first, either only when its format fits; true when accept took one.
-bool offerOriented(SampledSymbol& symbol, const SymbolAcceptor& accept);
 
 }  // namespace glyphor

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "decoder/decoded_content.h"
-#include "encoder/module_matrix.h"
+#include "content/decoded_content.h"
+#include "symbology/module_matrix.h"
 #include "image/grey_image.h"
 #include "image/raster.h"
 #include "locate/located_symbol.h"

@@ -1,10 +1,10 @@
-#include "locate/symbol_information.h"
+#include "symbology/symbol_information.h"
 
 #include <bit>
 #include <cstdint>
 #include <utility>
 
-#include "encoder/symbol_tables.h"
+#include "symbology/symbol_tables.h"
 
 namespace glyphor {
 namespace {
@@ -90,27 +90,6 @@ VersionFit readVersionInformation(const ModuleMatrix& modules, int side) {
 VersionFit nearerVersion(VersionFit best, std::uint32_t read) {
     const VersionFit fit = nearestVersion(read);
     return fit.version != 0 && fit.distance < best.distance ? fit : best;
-}
-
-bool offerOriented(SampledSymbol& symbol, const SymbolAcceptor& accept) {
-    const int asSampled = readFormatInformation(symbol.modules, symbol.side).distance;
-    transposeSymbol(symbol);
-    const int mirrored = readFormatInformation(symbol.modules, symbol.side).distance;
-    if (mirrored < asSampled && accept(symbol)) {
-        return true;
-    }
-    transposeSymbol(symbol);
-    if (asSampled <= 3 && accept(symbol)) {
-        return true;
-    }
-    if (mirrored <= 3 && mirrored >= asSampled) {
-        transposeSymbol(symbol);
-        if (accept(symbol)) {
-            return true;
-        }
-        transposeSymbol(symbol);
-    }
-    return false;
 }
 
 }  // namespace glyphor

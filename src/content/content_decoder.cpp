@@ -1,13 +1,13 @@
-#include "decoder/content_decoder.h"
+#include "content/content_decoder.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "decoder/decode_error.h"
-#include "decoder/decode_messages.h"
-#include "decoder/decoder_tables.h"
-#include "decoder/rs_decode.h"
-#include "encoder/mask_pattern.h"
+#include "symbology/decode_error.h"
+#include "symbology/decode_messages.h"
+#include "symbology/decoder_tables.h"
+#include "content/rs_decode.h"
+#include "symbology/mask_pattern.h"
 #include "text/eci_charsets.h"
 
 namespace glyphor {

@@ -1,4 +1,4 @@
-#include "decoder/rs_decode.h"
+#include "content/rs_decode.h"
 
 #include <algorithm>
 #include <span>

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "decoder/decode_error.h"
-#include "decoder/symbol_reader.h"
+#include "symbology/decode_error.h"
+#include "reader/symbol_reader.h"
 #include "image/bitmap_file_writer.h"
 #include "support/picture_generator.h"
 #include "support/process.h"

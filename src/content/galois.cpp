@@ -1,4 +1,4 @@
-#include "decoder/galois.h"
+#include "content/galois.h"
 
 #include <algorithm>
 

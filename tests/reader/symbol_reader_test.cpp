@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "decoder/decode_error.h"
-#include "decoder/decoder_tables.h"
-#include "decoder/symbol_reader.h"
+#include "symbology/decode_error.h"
+#include "symbology/decoder_tables.h"
+#include "reader/symbol_reader.h"
 #include "image/bitmap_file_writer.h"
 #include "image/picture_error.h"
 #include "image/png_file_writer.h"

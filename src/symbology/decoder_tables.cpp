@@ -1,4 +1,4 @@
-#include "decoder/decoder_tables.h"
+#include "symbology/decoder_tables.h"
 
 namespace glyphor {
 
