@@ -13,7 +13,6 @@
 #include "app/about_dlg.h"
 #include "app/dialog_host.h"
 #include "encoder/symbol_encoder.h"
-#include "symbology/symbol_tables.h"
 #include "glyphor/error.h"
 #include "image/bitmap_file_writer.h"
 #include "image/clipboard_dib.h"
@@ -24,6 +23,7 @@
 #include "image/svg_file_writer.h"
 #include "image/symbol_image.h"
 #include "locate/binariser.h"
+#include "symbology/symbol_tables.h"
 #include "text/ansi_literal.h"
 #include "text/business_card.h"
 #include "text/charset_conversion.h"
@@ -56,6 +56,7 @@ struct DialogTexts {
         "位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*||");
     std::string pasteMenu = ansi("粘贴图像(&P)\tCtrl+V");
     std::string screenMenu = ansi("从屏幕读取(&S)");
+    std::string cameraMenu = ansi("从摄像头扫描(&C)");
     std::string copyTextMenu = ansi("复制文本");
     std::string openLinkMenu = ansi("打开链接");
     std::string openLinkFailed = ansi("打开链接失败！");
@@ -320,6 +321,7 @@ bool CGlyphorDlg::OnInitDialog() {
     host_.AppendSystemMenuSeparator();
     host_.AppendSystemMenuItem(kIdmPasteImage, t.pasteMenu);
     host_.AppendSystemMenuItem(kIdmReadScreen, t.screenMenu);
+    host_.AppendSystemMenuItem(kIdmScanCamera, t.cameraMenu);
     host_.AppendSystemMenuItem(kIdmCopyText, t.copyTextMenu);
     host_.AppendSystemMenuItem(kIdmOpenLink, t.openLinkMenu);
     host_.ShowSystemMenuItem(kIdmCopyText, false);
@@ -451,6 +453,9 @@ bool CGlyphorDlg::OnSysCommand(unsigned command) {
             return true;
         case kIdmReadScreen:
             OnReadScreen();
+            return true;
+        case kIdmScanCamera:
+            OnScanCamera();
             return true;
         case kIdmCopyText:
             OnCopyText();

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "app/dialog_host.h"
-#include "symbology/module_matrix.h"
 #include "glyphor/drawing.h"
 #include "glyphor/reading.h"
 #include "glyphor/symbol.h"
 #include "image/raster.h"
+#include "symbology/module_matrix.h"
 
 namespace glyphor {
 
@@ -23,8 +23,9 @@ class CGlyphorDlg {
     static constexpr unsigned kIdmAboutBox = 16;
     static constexpr unsigned kIdmPasteImage = 32;
     static constexpr unsigned kIdmReadScreen = 48;
-    static constexpr unsigned kIdmCopyText = 64;
-    static constexpr unsigned kIdmOpenLink = 80;
+    static constexpr unsigned kIdmScanCamera = 64;
+    static constexpr unsigned kIdmCopyText = 80;
+    static constexpr unsigned kIdmOpenLink = 96;
     static constexpr int kVkReturn = 0x0D;
     static constexpr int kVkEscape = 0x1B;
     static constexpr int kVkC = 0x43;
@@ -80,6 +81,8 @@ class CGlyphorDlg {
     // Read the picture on the clipboard, or the whole screen, as a load reads a file.
     void OnPasteImage();
     void OnReadScreen();
+    // The camera's live view; the first symbol read in it loads as a load does.
+    void OnScanCamera();
     // Acting on a loaded text: to the clipboard, or to the browser when it is a web address.
     void OnCopyText();
     void OnOpenLink();

@@ -8,13 +8,13 @@
 
 #include "app/fake_dialog_host.h"
 #include "app/glyphor_dlg.h"
-#include "symbology/decode_messages.h"
 #include "glyphor/reading.h"
 #include "image/bitmap_file_writer.h"
 #include "image/picture_reader.h"
 #include "image/symbol_image.h"
 #include "support/peer_decoders.h"
 #include "support/process.h"
+#include "symbology/decode_messages.h"
 #include "text/ansi_literal.h"
 #include "text/charset_conversion.h"
 

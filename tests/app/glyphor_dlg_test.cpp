@@ -48,9 +48,9 @@ class DialogTest : public ::testing::Test {
 
 TEST_F(DialogTest, StartsWithTheDefaultsAndNoSymbol) {
     EXPECT_EQ(host.caption, "Glyphor v1.0");
-    EXPECT_THAT(host.systemMenu,
-                ElementsAre("-", "32 粘贴图像(&P)\tCtrl+V", "48 从屏幕读取(&S)", "64 复制文本",
-                            "80 打开链接", "-", "16 &About Glyphor..."));
+    EXPECT_THAT(host.systemMenu, ElementsAre("-", "32 粘贴图像(&P)\tCtrl+V", "48 从屏幕读取(&S)",
+                                             "64 从摄像头扫描(&C)", "80 复制文本", "96 打开链接",
+                                             "-", "16 &About Glyphor..."));
 
     EXPECT_THAT(host.lists[kIdEcLevel], ElementsAre("L(7%)", "M(15%)", "Q(25%)", "H(30%)"));
     ASSERT_EQ(host.lists[kIdVersion].size(), 41u);

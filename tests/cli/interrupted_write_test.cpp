@@ -35,7 +35,9 @@ void runEncode(const std::string& path) {
         argv.push_back(const_cast<char*>(a.c_str()));
     }
     argv.push_back(nullptr);
-    ::freopen("/dev/null", "w", stderr);
+    // Without standard error the program still runs; only its messages are lost.
+    if (::freopen("/dev/null", "w", stderr) == nullptr) {
+    }
     ::execv(argv[0], argv.data());
     ::_exit(127);
 }

@@ -26,8 +26,8 @@
 #include "app/glyphor_dlg.h"
 #include "app/qt/glyphor_window.h"
 #include "app/qt/qt_dialog_host.h"
-#include "symbology/decode_messages.h"
 #include "image/symbol_image.h"
+#include "symbology/decode_messages.h"
 #include "text/charset_conversion.h"
 
 extern char** environ;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QMap>
 #include <QPoint>
 #include <QString>
@@ -11,7 +12,6 @@
 
 class QDialog;
 class QAction;
-class QImage;
 class QUrl;
 
 namespace glyphor {
@@ -43,6 +43,10 @@ class QtDialogHost : public DialogHost {
     std::function<int(const std::string& text, const std::string& caption, unsigned buttons)>
         messageBoxRunner;
     std::function<bool(const QUrl&)> urlOpener;
+    // A video file the camera view plays in place of a camera; empty: the camera.
+    std::string cameraVideoFile;
+    // The picture the camera view showed last, its outline included.
+    QImage lastCameraPicture;
 
     // The about box as it will be shown, for RunAboutBox and for a look at it.
     std::unique_ptr<QDialog> BuildAboutBox(CAboutDlg& about);
@@ -79,6 +83,7 @@ class QtDialogHost : public DialogHost {
     void WriteSetting(const std::string& key, const std::string& value) override;
     void ShowWindow(bool show) override;
     Raster GrabScreen() override;
+    CameraViewResult RunCameraView(const CameraViewRequest& request) override;
     ClientSize PreviewClientSize() const override;
     void ShowPreview(const Raster& surface) override;
 
