@@ -6,12 +6,12 @@
 #include <optional>
 
 #include "content/content_decoder.h"
-#include "symbology/decode_error.h"
 #include "decoder/glyphor_image.h"
 #include "image/picture_reader.h"
 #include "locate/perspective_transform.h"
-#include "symbology/symbol_information.h"
 #include "locate/symbol_search.h"
+#include "symbology/decode_error.h"
+#include "symbology/symbol_information.h"
 
 namespace glyphor {
 namespace {
@@ -61,11 +61,9 @@ bool readLocated(const SampledSymbol& symbol, SymbolReading& reading,
     if (format.format < 0) {
         return false;
     }
-    auto modules = std::make_unique<ModuleMatrix>(symbol.modules);
-    writeFormatInformation(*modules, symbol.side, format.format);
     auto decoder = std::make_unique<ContentDecoder>();
     try {
-        decoder->decode(symbol.version, *modules, symbol.side);
+        decoder->decode(symbol.version, symbol.modules, symbol.side, format.format);
     } catch (const DecodeError& e) {
         const FormatFit first = readFormatCopy(symbol.modules, symbol.side, 0);
         const FormatFit second = readFormatCopy(symbol.modules, symbol.side, 1);

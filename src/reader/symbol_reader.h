@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "content/decoded_content.h"
-#include "symbology/module_matrix.h"
 #include "image/grey_image.h"
 #include "image/raster.h"
 #include "locate/located_symbol.h"
+#include "symbology/module_matrix.h"
 
 namespace glyphor {
 
