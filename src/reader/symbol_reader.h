@@ -45,6 +45,12 @@ SymbolReading readSymbolFast(const Raster& picture);
 std::vector<SymbolReading> readAllSymbols(const GreyImage& grey);
 std::vector<SymbolReading> readAllSymbols(const Raster& picture);
 
+// The modules of the symbol in the picture: the reading's when a path reads it (only the
+// picture pipeline when fast), otherwise the picture pipeline's sampling without its data
+// decoded, so that damaged data still show their modules. Throws that pipeline's DecodeError
+// when it finds no symbol.
+SampledSymbol locateModules(const GreyImage& grey, bool fast);
+
 // Where the picture pipeline's symbol lies (top-left, top-right, bottom-right, bottom-left),
 // extrapolated from its finder centres.
 std::array<PicturePoint, 4> pipelineCorners(const FinderPattern& finder, int side);
