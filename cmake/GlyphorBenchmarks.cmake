@@ -16,4 +16,7 @@ foreach(src ${BENCH_SOURCES})
     target_link_libraries(${name} PRIVATE glyphor_core glyphor_test_support benchmark::benchmark
                           PkgConfig::QRENCODE_LIB PkgConfig::ZBAR_LIB ZXing::ZXing)
     target_compile_definitions(${name} PRIVATE QRENCODE="${QRENCODE}" ZX_USE_UTF8)
+    if(name STREQUAL "video_bench")
+        target_link_libraries(${name} PRIVATE glyphor_video glyphor_core)
+    endif()
 endforeach()

@@ -8,7 +8,7 @@ packages=(
     libavformat-dev libavcodec-dev libavdevice-dev libavutil-dev libswscale-dev ffmpeg
     libgtest-dev libgmock-dev libbenchmark-dev
     libpng-dev libjpeg-dev libgif-dev libwebp-dev libtiff-dev
-    qt6-base-dev qt6-translations-l10n fonts-wqy-microhei xvfb
+    qt6-base-dev qt6-multimedia-dev qt6-translations-l10n fonts-wqy-microhei xvfb
     zbar-tools zxing-cpp-tools qrencode librsvg2-bin openbox
     libqrencode-dev libzbar-dev libzxing-dev
     clang libclang-rt-14-dev

@@ -40,10 +40,20 @@ GLYPHOR_API FileType fileTypeForPath(const std::string& path);
 GLYPHOR_API std::vector<std::uint8_t> renderFile(const Symbol& symbol, FileType type,
                                                  const DrawOptions& options = {});
 
-// Writes renderFile's bytes; a file already there is replaced only once the new one is whole.
-// Threads writing the same path at once leave one whole file of theirs there.
+// Writes renderFile's bytes; a file already there is replaced only once the new one is whole,
+// keeping its owner, group, mode, ACL and extended attributes (or written into, where they
+// cannot be kept, once the new bytes are whole beside it). Threads writing the same path at
+// once leave one whole file of theirs there.
 // Throws as renderFile, and Error(Write) when the file cannot be written.
 GLYPHOR_API void writeFile(const std::string& path, const Symbol& symbol, FileType type,
                            const DrawOptions& options = {});
+
+// Writes each symbol to the path of the same index, as writeFile does, all or none: every
+// file is made whole beside its target before the first is put in place, so that a file
+// that cannot be written leaves the files already there as they were. Throws as writeFile;
+// Error(Usage) when there are not as many paths as symbols.
+GLYPHOR_API void writeFileSet(const std::vector<std::string>& paths,
+                              const std::vector<Symbol>& symbols, FileType type,
+                              const DrawOptions& options = {});
 
 }  // namespace glyphor

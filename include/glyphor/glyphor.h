@@ -21,6 +21,7 @@
 #include "glyphor/drawing.h"
 #include "glyphor/error.h"
 #include "glyphor/export.h"
+#include "glyphor/image_view.h"
 #include "glyphor/reading.h"
 #include "glyphor/symbol.h"
 #include "glyphor/version.h"

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "api/image_view_grey.h"
 #include "api/module_layout.h"
 #include "api/reading_text.h"
 #include "api/structured_set.h"
 #include "glyphor/error.h"
+#include "glyphor/image_view.h"
 #include "glyphor/reading.h"
 #include "image/grey_image.h"
 #include "image/picture_error.h"
@@ -99,15 +101,18 @@ GreyImage greyOfFile(const std::string& path) {
     return GreyImage(readPictureFile(path));
 }
 
-GreyImage greyFrom(const std::uint8_t* pixels, int width, int height, int channels) {
+// Rows without padding in the channel count's format.
+ImageView viewOfChannels(const std::uint8_t* pixels, int width, int height, int channels) {
     if (pixels == nullptr || width < 1 || height < 1) {
         throw Error(ErrorKind::Usage, "the picture has no pixels");
     }
     if (channels != 1 && channels != 3 && channels != 4) {
         throw Error(ErrorKind::Usage, "pixels must have 1 (grey), 3 (RGB) or 4 (RGBA) channels");
     }
-    checkPictureSize(width, height, "in-memory");
-    return greyFromPixels(pixels, width, height, channels);
+    return ImageView(pixels, width, height,
+                     channels == 1   ? PixelFormat::Grey
+                     : channels == 3 ? PixelFormat::Rgb
+                                     : PixelFormat::Rgba);
 }
 
 LocatedSymbol located(const GreyImage& grey, const ReadOptions& options) {
@@ -164,9 +169,13 @@ ReadResult readStructuredSet(const std::vector<std::string>& paths, const ReadOp
     });
 }
 
+std::vector<ReadResult> readSymbols(const ImageView& image, const ReadOptions& options) {
+    return guarded([&] { return readGrey(greyOfView(image), options); });
+}
+
 std::vector<ReadResult> readSymbols(const std::uint8_t* pixels, int width, int height, int channels,
                                     const ReadOptions& options) {
-    return guarded([&] { return readGrey(greyFrom(pixels, width, height, channels), options); });
+    return readSymbols(viewOfChannels(pixels, width, height, channels), options);
 }
 
 std::vector<ReadResult> readSymbolsFromBytes(const void* data, std::size_t size,
@@ -189,9 +198,13 @@ LocatedSymbol locateSymbol(const std::string& path, const ReadOptions& options) 
     return guarded([&] { return located(greyOfFile(path), options); });
 }
 
+LocatedSymbol locateSymbol(const ImageView& image, const ReadOptions& options) {
+    return guarded([&] { return located(greyOfView(image), options); });
+}
+
 LocatedSymbol locateSymbol(const std::uint8_t* pixels, int width, int height, int channels,
                            const ReadOptions& options) {
-    return guarded([&] { return located(greyFrom(pixels, width, height, channels), options); });
+    return locateSymbol(viewOfChannels(pixels, width, height, channels), options);
 }
 
 }  // namespace glyphor

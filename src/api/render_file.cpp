@@ -125,4 +125,27 @@ void writeFile(const std::string& path, const Symbol& symbol, FileType type,
     }
 }
 
+void writeFileSet(const std::vector<std::string>& paths, const std::vector<Symbol>& symbols,
+                  FileType type, const DrawOptions& options) {
+    if (paths.size() != symbols.size()) {
+        throw Error(ErrorKind::Usage, "a set of " + std::to_string(symbols.size()) +
+                                          " symbols needs as many file names, not " +
+                                          std::to_string(paths.size()));
+    }
+    std::vector<std::vector<std::uint8_t>> data;
+    std::vector<FileContents> files;
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+        checkPath(paths[k]);
+        data.push_back(renderFile(symbols[k], type, options));
+    }
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+        files.push_back({paths[k], data[k].data(), data[k].size()});
+    }
+    std::string reason;
+    std::size_t failed = 0;
+    if (!replaceFilesContents(files, &reason, &failed)) {
+        throw Error(ErrorKind::Write, "cannot write '" + paths[failed] + "': " + reason);
+    }
+}
+
 }  // namespace glyphor

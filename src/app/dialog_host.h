@@ -69,6 +69,20 @@ struct ClientSize {
     int height = 0;
 };
 
+// What the live camera view asks and says, in code page 936.
+struct CameraViewRequest {
+    std::string title;         // the view's caption
+    std::string choosePrompt;  // asks which camera, when there are several
+    std::string cancel;        // the button that closes the view
+};
+
+struct CameraViewResult {
+    enum class Status { Read, Cancelled, NoCamera, Failed };
+    Status status = Status::Cancelled;
+    Raster picture;      // the frame the first symbol was read in, for Read
+    std::string reason;  // why, for Failed (UTF-8, as the video library says it)
+};
+
 // Everything the dialog controller needs from the window system. Texts cross this boundary in
 // code page 936 with CR LF line breaks; the host converts to and from its own. File paths are
 // the exception: they pass untouched in the file system's own encoding, since a path that
@@ -124,6 +138,12 @@ class DialogHost {
     virtual void ShowWindow(bool show) = 0;
     // The whole screen as it is shown now; empty when it cannot be read.
     virtual Raster GrabScreen() = 0;
+
+    // A live view of a camera (the user's choice when there are several) until a symbol is
+    // read in one of its frames, which is outlined, or the view is closed.
+    virtual CameraViewResult RunCameraView(const CameraViewRequest&) {
+        return {CameraViewResult::Status::NoCamera, {}, {}};
+    }
 
     virtual ClientSize PreviewClientSize() const = 0;
     virtual void ShowPreview(const Raster& surface) = 0;

@@ -54,6 +54,7 @@ struct DialogTexts {
         "位图格式(*.bmp)|*.bmp|所有文件格式 (*.*)|*.*||");
     std::string pasteMenu = ansi("粘贴图像(&P)\tCtrl+V");
     std::string screenMenu = ansi("从屏幕读取(&S)");
+    std::string cameraMenu = ansi("从摄像头扫描(&C)");
     std::string replacedWarning = ansi("部分字符已替换为“?”");
     std::string lowContrast = ansi("前景与背景对比度过低，可能无法识读");
     std::string lightOnDark = ansi("浅色模块在深色背景上，部分识读器无法识读");
@@ -282,6 +283,7 @@ bool CGlyphorDlg::OnInitDialog() {
     host_.AppendSystemMenuSeparator();
     host_.AppendSystemMenuItem(kIdmPasteImage, t.pasteMenu);
     host_.AppendSystemMenuItem(kIdmReadScreen, t.screenMenu);
+    host_.AppendSystemMenuItem(kIdmScanCamera, t.cameraMenu);
     if (!t.aboutMenu.empty()) {
         host_.AppendSystemMenuSeparator();
         host_.AppendSystemMenuItem(kIdmAboutBox, t.aboutMenu);
@@ -329,6 +331,9 @@ bool CGlyphorDlg::OnSysCommand(unsigned command) {
             return true;
         case kIdmReadScreen:
             OnReadScreen();
+            return true;
+        case kIdmScanCamera:
+            OnScanCamera();
             return true;
         default:
             return false;

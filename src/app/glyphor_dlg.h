@@ -23,6 +23,7 @@ class CGlyphorDlg {
     static constexpr unsigned kIdmAboutBox = 16;
     static constexpr unsigned kIdmPasteImage = 32;
     static constexpr unsigned kIdmReadScreen = 48;
+    static constexpr unsigned kIdmScanCamera = 64;
     static constexpr int kVkReturn = 0x0D;
     static constexpr int kVkEscape = 0x1B;
     static constexpr int kVkC = 0x43;
@@ -76,6 +77,8 @@ class CGlyphorDlg {
     // Read the picture on the clipboard, or the whole screen, as a load reads a file.
     void OnPasteImage();
     void OnReadScreen();
+    // The camera's live view; the first symbol read in it loads as a load does.
+    void OnScanCamera();
 
     // The symbol image stretched to the output side, as the file and the clipboard get it; a
     // loaded picture whole, as it was loaded.

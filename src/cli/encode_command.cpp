@@ -105,12 +105,14 @@ int runEncode(int argc, char** argv) {
     try {
         if (o.structured > 0) {
             const std::vector<Symbol> symbols = makeSymbolSet(make, o.structured);
+            std::vector<std::string> paths;
             for (std::size_t k = 0; k < symbols.size(); ++k) {
-                const std::string path = partPath(o.outputPath, static_cast<int>(k) + 1);
-                printErrorLine(path + ": version " + std::to_string(symbols[k].version) +
+                paths.push_back(partPath(o.outputPath, static_cast<int>(k) + 1));
+                printErrorLine(paths[k] + ": version " + std::to_string(symbols[k].version) +
                                ", mask " + std::to_string(symbols[k].mask));
-                writeFile(path, symbols[k], fileType(o.type), draw);
             }
+            // All parts or none: a folder holding some new parts and some old is no set.
+            writeFileSet(paths, symbols, fileType(o.type), draw);
             return 0;
         }
         const Symbol symbol = makeSymbol(make);

@@ -26,23 +26,57 @@ GreyImage::GreyImage(const Raster& picture) : GreyImage(picture.width(), picture
     }
 }
 
-GreyImage greyFromPixels(const std::uint8_t* pixels, int width, int height, int channels) {
+int bytesPerPixel(PixelOrder order) {
+    switch (order) {
+        case PixelOrder::Grey:
+            return 1;
+        case PixelOrder::Rgb:
+        case PixelOrder::Bgr:
+            return 3;
+        case PixelOrder::Rgba:
+        case PixelOrder::Bgra:
+            return 4;
+    }
+    return 1;
+}
+
+GreyImage greyFromPixels(const std::uint8_t* pixels, int width, int height,
+                         std::ptrdiff_t rowStride, PixelOrder order) {
     GreyImage grey(width, height);
-    const std::uint8_t* p = pixels;
+    // Where red and blue lie in a pixel.
+    const bool bgr = order == PixelOrder::Bgr || order == PixelOrder::Bgra;
+    const int r = bgr ? 2 : 0, b = bgr ? 0 : 2;
     for (int y = 0; y < height; ++y) {
+        const std::uint8_t* p = pixels + static_cast<std::ptrdiff_t>(y) * rowStride;
         std::uint8_t* out = grey.row(y);
-        if (channels == 1) {
-            // A grey level weighs its three equal parts back to itself.
-            std::copy_n(p, width, out);
-            p += width;
-            continue;
-        }
-        for (int x = 0; x < width; ++x, p += channels) {
-            out[x] = channels == 3 ? greyLevel(p[0], p[1], p[2])
-                                   : greyLevel(makePixelOverWhite(p[0], p[1], p[2], p[3]));
+        switch (order) {
+            case PixelOrder::Grey:
+                // A grey level weighs its three equal parts back to itself.
+                std::copy_n(p, width, out);
+                break;
+            case PixelOrder::Rgb:
+            case PixelOrder::Bgr:
+                for (int x = 0; x < width; ++x, p += 3) {
+                    out[x] = greyLevel(p[r], p[1], p[b]);
+                }
+                break;
+            case PixelOrder::Rgba:
+            case PixelOrder::Bgra:
+                for (int x = 0; x < width; ++x, p += 4) {
+                    out[x] = greyLevel(makePixelOverWhite(p[r], p[1], p[b], p[3]));
+                }
+                break;
         }
     }
     return grey;
+}
+
+GreyImage greyFromPixels(const std::uint8_t* pixels, int width, int height, int channels) {
+    const PixelOrder order = channels == 1   ? PixelOrder::Grey
+                             : channels == 3 ? PixelOrder::Rgb
+                                             : PixelOrder::Rgba;
+    return greyFromPixels(pixels, width, height, static_cast<std::ptrdiff_t>(width) * channels,
+                          order);
 }
 
 }  // namespace glyphor

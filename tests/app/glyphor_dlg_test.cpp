@@ -49,7 +49,7 @@ class DialogTest : public ::testing::Test {
 TEST_F(DialogTest, StartsWithTheDefaultsAndNoSymbol) {
     EXPECT_EQ(host.caption, "Glyphor v1.0");
     EXPECT_THAT(host.systemMenu, ElementsAre("-", "32 粘贴图像(&P)\tCtrl+V", "48 从屏幕读取(&S)",
-                                             "-", "16 &About Glyphor..."));
+                                             "64 从摄像头扫描(&C)", "-", "16 &About Glyphor..."));
 
     EXPECT_THAT(host.lists[kIdEcLevel], ElementsAre("L(7%)", "M(15%)", "Q(25%)", "H(30%)"));
     ASSERT_EQ(host.lists[kIdVersion].size(), 41u);

@@ -161,6 +161,46 @@ TEST(EncodeCommandTest, FailedStandardOutputSaysWhy) {
                                     "left on device\n"));
 }
 
+// A name of the program's own standard output (or another of its open files) is written
+// where the redirection put it: into the same file, after what is there with >>, not
+// replaced by a new file that the redirection's other names would not see.
+TEST(EncodeCommandTest, OutputOntoStandardOutputWritesIntoIt) {
+    test::TempDir dir;
+    const test::ProcessResult direct = encode({"-t", "png", "into the file"});
+    ASSERT_EQ(direct.exitCode, 0) << direct.err;
+    const struct {
+        const char* redirection;
+        const char* output;
+        std::string before, after;
+    } cases[] = {
+        {">", "/dev/stdout", "old bytes", direct.out},
+        {">>", "/dev/stdout", "kept ", "kept " + direct.out},
+        {">", "/dev/fd/1", "old bytes", direct.out},
+        {">", "/proc/self/fd/1", "old bytes", direct.out},
+        {"3>", "/dev/fd/3", "old bytes", direct.out},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.redirection) + " with -o " + c.output);
+        const std::string file = dir.file("out.png");
+        const std::string other = dir.file("other name.png");
+        test::writeFileBytes(file, c.before);
+        std::filesystem::remove(other);
+        std::filesystem::create_hard_link(file, other);
+        const test::ProcessResult r =
+            test::runProcess({"/bin/sh", "-c",
+                              std::string("exec \"$0\" encode -t png -o ") + c.output +
+                                  " 'into the file' " + c.redirection + "\"$1\"",
+                              GLYPHOR_CLI, file});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(test::readFileBytes(other), c.after);
+        EXPECT_EQ(std::filesystem::hard_link_count(file), 2u);
+    }
+    // A descriptor the program does not have is no file to make.
+    const test::ProcessResult closed = encode({"-t", "png", "-o", "/dev/fd/9", "x"});
+    EXPECT_EQ(closed.exitCode, 1);
+    EXPECT_THAT(closed.err, HasSubstr("cannot write '/dev/fd/9': "));
+}
+
 TEST(EncodeCommandTest, TypeComesFromTheFileName) {
     test::TempDir dir;
     struct Case {

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -82,6 +85,66 @@ TEST(ModesCommand, StructuredSetJoinedInAnyOrder) {
 
 // The parts' names in the lines that report them are file names in messages: on a terminal,
 // their control characters are shown as escapes.
+// A set is written all or none: when its second part cannot be written, the old parts are
+// all as they were, so that the folder never holds some parts of one set and some of
+// another. The second part is one the writer may not write (root runs it as uid 65534).
+TEST(ModesCommand, StructuredSetWrittenWhollyOrNotAtAll) {
+    test::TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0777));
+    const std::string set = dir.file("set.png");
+    ASSERT_EQ(cli("encode", {"--structured", "3", "-o", set}, kMessage).exitCode, 0);
+    const std::string parts[3] = {dir.file("set-01.png"), dir.file("set-02.png"),
+                                  dir.file("set-03.png")};
+    const bool root = ::geteuid() == 0;
+    std::vector<std::string> writer = {GLYPHOR_CLI};
+    if (root) {
+        writer.insert(writer.begin(),
+                      {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        ASSERT_EQ(::chown(parts[0].c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(parts[2].c_str(), 65534, 65534), 0);
+    } else {
+        std::filesystem::permissions(parts[1], std::filesystem::perms(0444));
+    }
+    std::string old[3];
+    for (int k = 0; k < 3; ++k) {
+        old[k] = test::readFileBytes(parts[k]);
+    }
+    const auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = entries();
+
+    std::vector<std::string> args = writer;
+    args.insert(args.end(), {"encode", "--structured", "3", "-o", set,
+                             "another message, "
+                             "in three symbols"});
+    const test::ProcessResult failed = test::runProcess(args);
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_THAT(failed.err, HasSubstr("cannot write '" + parts[1] + "': Permission denied"));
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(test::readFileBytes(parts[k]), old[k]) << parts[k];
+    }
+    EXPECT_EQ(entries(), before);
+    const test::ProcessResult joined = cli("decode", {"--join", parts[0], parts[1], parts[2]});
+    EXPECT_EQ(joined.out, kMessage + "\n") << joined.err;
+
+    // Once the second part may be written, the whole new set is there.
+    if (root) {
+        ASSERT_EQ(::chown(parts[1].c_str(), 65534, 65534), 0);
+    } else {
+        std::filesystem::permissions(parts[1], std::filesystem::perms(0644));
+    }
+    EXPECT_EQ(test::runProcess(args).exitCode, 0);
+    EXPECT_EQ(cli("decode", {"--join", parts[0], parts[1], parts[2]}).out,
+              "another message, in three symbols\n");
+    EXPECT_EQ(entries(), before);
+}
+
 TEST(ModesCommand, StructuredPartNamesAreEscapedOnATerminal) {
     test::TempDir dir;
     const test::ProcessResult r = test::runOnTerminal(

@@ -1,16 +1,28 @@
 #include "image/file_replacer.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "support/interrupted_write.h"
 #include "support/process.h"
 
 namespace glyphor {
@@ -151,6 +163,313 @@ TEST(FileReplacerTest, ReadOnlyFileIsRefused) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "11: replaced, 12: refused for another reason";
     EXPECT_EQ(test::readFileBytes(path), "the user's file");
     EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+// What replacing a file is to keep.
+struct Metadata {
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+    nlink_t links = 0;
+    std::map<std::string, std::string> attributes;  // the ACL among them
+
+    bool operator==(const Metadata&) const = default;
+};
+
+void PrintTo(const Metadata& m, std::ostream* out) {
+    *out << "owner " << m.owner << ", group " << m.group << ", mode " << std::oct << m.mode
+         << std::dec << ", " << m.links << " links";
+    for (const auto& [name, value] : m.attributes) {
+        *out << ", " << name << " (" << value.size() << " bytes)";
+    }
+}
+
+Metadata metadataOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    Metadata m{
+        info.st_uid, info.st_gid, static_cast<mode_t>(info.st_mode & 07777), info.st_nlink, {}};
+    char names[4096];
+    const ssize_t n = ::llistxattr(path.c_str(), names, sizeof names);
+    for (ssize_t k = 0; k < n; k += static_cast<ssize_t>(std::strlen(names + k)) + 1) {
+        char value[4096];
+        const ssize_t size = ::lgetxattr(path.c_str(), names + k, value, sizeof value);
+        m.attributes[names + k] = std::string(value, size > 0 ? std::size_t(size) : 0);
+    }
+    return m;
+}
+
+// An access ACL as the kernel keeps it in system.posix_acl_access: owner rw, user 65534 rw,
+// group r, mask rw, others nothing.
+std::string namedUserAcl() {
+    std::string acl;
+    const auto put = [&acl](std::uint32_t value, int bytes) {
+        for (int k = 0; k < bytes; ++k) {
+            acl += static_cast<char>((value >> (8 * k)) & 0xFF);
+        }
+    };
+    const auto entry = [&put](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+        put(tag, 2);
+        put(perm, 2);
+        put(id, 4);
+    };
+    const std::uint32_t none = 0xFFFFFFFF;
+    put(2, 4);              // version
+    entry(0x01, 6, none);   // user::rw-
+    entry(0x02, 6, 65534);  // user:65534:rw-
+    entry(0x04, 4, none);   // group::r--
+    entry(0x10, 6, none);   // mask::rw-
+    entry(0x20, 0, none);   // other::---
+    return acl;
+}
+
+constexpr uid_t kNobody = 65534;
+
+enum WriteResult { kWritten = 0, kRefused = 1, kCannotBecomeUser = 2 };
+
+// Writes the bytes to path in a child process, as the user when one is given, with writes
+// past limit bytes failing (as on a full disk) when limit is not 0.
+WriteResult writeInChild(const std::string& path, const std::string& bytes, bool asNobody,
+                         rlim_t limit) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (asNobody &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            ::_exit(kCannotBecomeUser);
+        }
+        if (limit > 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit small{limit, limit};
+            if (::setrlimit(RLIMIT_FSIZE, &small) != 0) {
+                ::_exit(kCannotBecomeUser);
+            }
+        }
+        ::_exit(replaceFileContents(path, bytes) ? kWritten : kRefused);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? static_cast<WriteResult>(WEXITSTATUS(status)) : kRefused;
+}
+
+// Every kind of target keeps its bytes through a failed write and what it has through a
+// successful one; the folder holds what it held. A target that cannot be renamed over
+// without losing something is written into: the same file, the same inode.
+TEST(FileReplacerTest, ReplacingKeepsWhatTheFileHas) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "the targets are made with other owners and written as another user, "
+                        "which needs root";
+    }
+    test::TempDir dir;
+    fs::permissions(dir.path(), fs::perms(0755));
+    const std::string oldBytes = "the old bytes";
+    const std::string newBytes(4096, 'n');
+    struct Case {
+        const char* name;
+        bool asNobody;  // written by uid 65534 in a child, not by root
+        bool inPlace;   // written into rather than replaced
+        // Makes the target (and what else the case needs) from a file with the old bytes;
+        // false when the file system cannot hold what the case needs.
+        std::function<bool(const std::string& folder, const std::string& target)> setUp;
+    };
+    const auto chown = [](const std::string& path, uid_t uid, gid_t gid) {
+        return ::chown(path.c_str(), uid, gid) == 0;
+    };
+    const auto setAttribute = [](const std::string& path, const char* name,
+                                 const std::string& value) {
+        return ::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
+    };
+    const Case cases[] = {
+        {"another user's file, written by root", false, false,
+         [&](const std::string&, const std::string& t) {
+             return chown(t, kNobody, kNobody) && ::chmod(t.c_str(), 0640) == 0;
+         }},
+        {"another user's file, written by that user's group", true, true,
+         [&](const std::string&, const std::string& t) {
+             return chown(t, 1, kNobody) && ::chmod(t.c_str(), 0664) == 0;
+         }},
+        {"named-user ACL, written by root", false, false,
+         [&](const std::string&, const std::string& t) {
+             return setAttribute(t, "system.posix_acl_access", namedUserAcl());
+         }},
+        {"named-user ACL, written by its owner", true, false,
+         [&](const std::string&, const std::string& t) {
+             return chown(t, kNobody, kNobody) &&
+                    setAttribute(t, "system.posix_acl_access", namedUserAcl());
+         }},
+        {"user. extended attribute, written by root", false, false,
+         [&](const std::string&, const std::string& t) {
+             return setAttribute(t, "user.glyphor.note", "kept");
+         }},
+        {"user. extended attribute, written by its owner", true, false,
+         [&](const std::string&, const std::string& t) {
+             return chown(t, kNobody, kNobody) && setAttribute(t, "user.glyphor.note", "kept");
+         }},
+        {"second hard link", false, true,
+         [&](const std::string& f, const std::string& t) {
+             return ::link(t.c_str(), (f + "/second name.png").c_str()) == 0;
+         }},
+        {"read-only folder, written by its files' owner", true, true,
+         [&](const std::string& f, const std::string& t) {
+             return chown(t, kNobody, kNobody) && ::chmod(f.c_str(), 0555) == 0;
+         }},
+        {"read-only folder, written by root", false, false,
+         [&](const std::string& f, const std::string&) { return ::chmod(f.c_str(), 0555) == 0; }},
+    };
+    for (const Case& c : cases) {
+        for (const bool fails : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (fails ? ", failed write" : ", written"));
+            const std::string folder = dir.file(std::string(c.name) + (fails ? " failed" : ""));
+            fs::create_directory(folder);
+            fs::permissions(folder, fs::perms(0777));
+            const std::string target = folder + "/target.png";
+            test::writeFileBytes(target, oldBytes);
+            fs::permissions(target, fs::perms(0644));
+            if (!c.setUp(folder, target)) {
+                std::printf("not on this file system: %s (%s)\n", c.name, std::strerror(errno));
+                continue;
+            }
+            const Metadata before = metadataOf(target);
+            const std::vector<std::string> entries = test::folderEntries(folder);
+            struct stat old {};
+            ::stat(target.c_str(), &old);
+
+            const WriteResult result = writeInChild(target, newBytes, c.asNobody, fails ? 64 : 0);
+            ASSERT_NE(result, kCannotBecomeUser);
+            EXPECT_EQ(result, fails ? kRefused : kWritten);
+            EXPECT_EQ(test::readFileBytes(target), fails ? oldBytes : newBytes);
+            EXPECT_EQ(metadataOf(target), before);
+            EXPECT_EQ(test::folderEntries(folder), entries);
+            if (before.links > 1) {
+                EXPECT_EQ(test::readFileBytes(folder + "/second name.png"),
+                          fails ? oldBytes : newBytes);
+            }
+            struct stat now {};
+            ::stat(target.c_str(), &now);
+            if (!fails) {
+                EXPECT_EQ(now.st_ino == old.st_ino, c.inPlace) << "the same file afterwards";
+            }
+            ::chmod(folder.c_str(), 0777);
+        }
+    }
+}
+
+bool writeProcFile(const char* path, const std::string& text) {
+    std::ofstream out(path);
+    out << text;
+    out.close();
+    return !out.fail();
+}
+
+// A small tmpfs at the folder, seen by this process only: in a mount namespace of its own
+// (root), or in a user namespace as well (an ordinary user, where the system allows it).
+bool mountSmallFileSystem(const std::string& folder, std::size_t bytes, std::string& why) {
+    if (::unshare(CLONE_NEWNS) != 0) {
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            why = std::string("no mount namespace: ") + std::strerror(errno);
+            return false;
+        }
+        if (!writeProcFile("/proc/self/setgroups", "deny") ||
+            !writeProcFile("/proc/self/uid_map",
+                           std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+            !writeProcFile("/proc/self/gid_map",
+                           std::to_string(gid) + " " + std::to_string(gid) + " 1")) {
+            why = "cannot map the user into a user namespace";
+            return false;
+        }
+    }
+    // Kept from the rest of the system, whatever the mounts' propagation.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("glyphor-test", folder.c_str(), "tmpfs", 0,
+                ("size=" + std::to_string(bytes) + ",mode=0700").c_str()) != 0) {
+        why = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// Fills the file system with one file until no byte more fits, then frees the given
+// number of bytes from it.
+void fillLeaving(const std::string& filler, std::size_t room) {
+    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string block(65536, 'f');
+    off_t size = 0;
+    for (;;) {
+        const ssize_t n = ::write(fd, block.data(), block.size());
+        if (n <= 0) {
+            break;
+        }
+        size += n;
+    }
+    ASSERT_GE(size, static_cast<off_t>(room));
+    ASSERT_EQ(::ftruncate(fd, size - static_cast<off_t>(room)), 0);
+    ::close(fd);
+}
+
+// On a full file system: a file replaced by renaming needs room for its new bytes, a file
+// written into (here, one with a second name) room for them beside it and for its growth;
+// where there is not, the old bytes stay, with no file left beside them.
+TEST(FileReplacerTest, FullFileSystemKeepsTheOldBytes) {
+    test::TempDir dir;
+    const std::string mounted = dir.file("small");
+    fs::create_directory(mounted);
+    std::string why;
+    if (!mountSmallFileSystem(mounted, 1 << 20, why)) {
+        GTEST_SKIP() << why << "; the other tests stand for a full disk with the file size limit";
+    }
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{mounted};
+
+    const std::string plain = mounted + "/plain.png";
+    const std::string linked = mounted + "/linked.png";
+    const std::string oldBytes = "old";
+    const std::string newBytes(64 * 1024, 'n');
+    for (const std::string& path : {plain, linked}) {
+        test::writeFileBytes(path, oldBytes);
+        fs::permissions(path, fs::perms(0640));
+        ::setxattr(path.c_str(), "user.glyphor.note", "kept", 4, 0);
+    }
+    ASSERT_EQ(::link(linked.c_str(), (mounted + "/second name.png").c_str()), 0);
+    const Metadata plainBefore = metadataOf(plain), linkedBefore = metadataOf(linked);
+
+    // Room for the new bytes once, not for them beside a file that grows to hold them too.
+    fillLeaving(mounted + "/filler", newBytes.size() + 4096);
+    const std::vector<std::string> entries = test::folderEntries(mounted);
+    std::string reason;
+    EXPECT_FALSE(replaceFileContents(linked, newBytes, &reason));
+    EXPECT_EQ(reason, "No space left on device");
+    EXPECT_EQ(test::readFileBytes(linked), oldBytes);
+    EXPECT_EQ(test::readFileBytes(mounted + "/second name.png"), oldBytes);
+    EXPECT_EQ(metadataOf(linked), linkedBefore);
+    EXPECT_EQ(test::folderEntries(mounted), entries);
+
+    EXPECT_TRUE(replaceFileContents(plain, newBytes, &reason)) << reason;
+    EXPECT_EQ(test::readFileBytes(plain), newBytes);
+    EXPECT_EQ(metadataOf(plain), plainBefore);
+
+    // Full: neither can be written, and both stay as they were.
+    fillLeaving(mounted + "/filler", 0);
+    const std::string newerBytes(64 * 1024, 'm');
+    for (const std::string& path : {plain, linked}) {
+        SCOPED_TRACE(path);
+        const std::string kept = test::readFileBytes(path);
+        const Metadata before = metadataOf(path);
+        EXPECT_FALSE(replaceFileContents(path, newerBytes, &reason));
+        EXPECT_EQ(reason, "No space left on device");
+        EXPECT_EQ(test::readFileBytes(path), kept);
+        EXPECT_EQ(metadataOf(path), before);
+        EXPECT_EQ(test::folderEntries(mounted), entries);
+    }
+
+    // With room again, the file with two names gets its new bytes under both.
+    fs::remove(mounted + "/filler");
+    EXPECT_TRUE(replaceFileContents(linked, newBytes, &reason)) << reason;
+    EXPECT_EQ(test::readFileBytes(mounted + "/second name.png"), newBytes);
+    EXPECT_EQ(metadataOf(linked), linkedBefore);
 }
 
 }  // namespace

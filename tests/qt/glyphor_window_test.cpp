@@ -213,12 +213,13 @@ TEST_F(WindowTest, SwatchShowsTheChosenColour) {
 
 TEST_F(WindowTest, AboutBoxComesFromTheContextMenu) {
     QList<QAction*> actions = window().contextMenu()->actions();
-    ASSERT_EQ(actions.size(), 5);
+    ASSERT_EQ(actions.size(), 6);
     EXPECT_TRUE(actions[0]->isSeparator());
     EXPECT_EQ(actions[1]->text(), QString::fromUtf8("粘贴图像(&P)\tCtrl+V"));
     EXPECT_EQ(actions[2]->text(), QString::fromUtf8("从屏幕读取(&S)"));
-    EXPECT_TRUE(actions[3]->isSeparator());
-    EXPECT_EQ(actions[4]->text(), "&About Glyphor...");
+    EXPECT_EQ(actions[3]->text(), QString::fromUtf8("从摄像头扫描(&C)"));
+    EXPECT_TRUE(actions[4]->isSeparator());
+    EXPECT_EQ(actions[5]->text(), "&About Glyphor...");
     QString caption;
     QTimer::singleShot(0, [&caption] {
         if (QWidget* box = QApplication::activeModalWidget()) {
@@ -226,7 +227,7 @@ TEST_F(WindowTest, AboutBoxComesFromTheContextMenu) {
             qobject_cast<QDialog*>(box)->accept();
         }
     });
-    actions[4]->trigger();
+    actions[5]->trigger();
     EXPECT_EQ(caption, "Glyphor v1.0");
 }
 

@@ -21,6 +21,7 @@
 
 #include "app/about_dlg.h"
 #include "app/glyphor_dlg.h"
+#include "app/qt/camera_view.h"
 #include "app/qt/dialog_widgets.h"
 #include "app/qt/glyphor_icon.h"
 #include "app/qt/glyphor_window.h"
@@ -337,6 +338,10 @@ void QtDialogHost::AppendSystemMenuItem(unsigned command, const std::string& tex
 
 void QtDialogHost::InvalidateControl(int id, bool) {
     window_->control(id)->update();
+}
+
+CameraViewResult QtDialogHost::RunCameraView(const CameraViewRequest& request) {
+    return runCameraView(window_.get(), request, cameraVideoFile, &lastCameraPicture);
 }
 
 int QtDialogHost::MessageBox(const std::string& text, const std::string& caption,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QString>
 #include <functional>
@@ -9,7 +10,6 @@
 #include "app/dialog_host.h"
 
 class QDialog;
-class QImage;
 
 namespace glyphor {
 
@@ -39,6 +39,10 @@ class QtDialogHost : public DialogHost {
     std::function<ColorChoice(std::uint32_t)> colorDialogRunner;
     std::function<int(const std::string& text, const std::string& caption, unsigned buttons)>
         messageBoxRunner;
+    // A video file the camera view plays in place of a camera; empty: the camera.
+    std::string cameraVideoFile;
+    // The picture the camera view showed last, its outline included.
+    QImage lastCameraPicture;
 
     // The about box as it will be shown, for RunAboutBox and for a look at it.
     std::unique_ptr<QDialog> BuildAboutBox(CAboutDlg& about);
@@ -70,6 +74,7 @@ class QtDialogHost : public DialogHost {
     bool ClipboardHasText() override;
     void ShowWindow(bool show) override;
     Raster GrabScreen() override;
+    CameraViewResult RunCameraView(const CameraViewRequest& request) override;
     ClientSize PreviewClientSize() const override;
     void ShowPreview(const Raster& surface) override;
 
