@@ -51,6 +51,8 @@ struct FileDialogRequest {
     unsigned flags = 0;
     std::string filter;  // "description|pattern|...||"
     std::string title;
+    // Where the dialog opens when there is no initial name; empty for the host's choice.
+    std::string initialFolder;
 };
 
 struct FileDialogResult {
@@ -70,6 +72,16 @@ struct ClientSize {
 };
 
 // What the live camera view asks and says, in code page 936.
+// A rectangle of the screen, in the grabbed picture's pixels; chosen is false when the user
+// cancelled.
+struct ScreenRegion {
+    bool chosen = false;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 struct CameraViewRequest {
     std::string title;         // the view's caption
     std::string choosePrompt;  // asks which camera, when there are several
@@ -118,6 +130,8 @@ class DialogHost {
     // entry comes back as CGlyphorDlg::OnSysCommand(command).
     virtual void AppendSystemMenuSeparator() = 0;
     virtual void AppendSystemMenuItem(unsigned command, const std::string& text) = 0;
+    // Shows or hides an entry of that menu.
+    virtual void ShowSystemMenuItem(unsigned command, bool shown) = 0;
     // Repaints a control (the swatches take their colour from CGlyphorDlg::OnCtlColor).
     virtual void InvalidateControl(int id, bool erase) = 0;
 
@@ -133,11 +147,24 @@ class DialogHost {
     // empty when the clipboard holds none.
     virtual std::string ClipboardFile() = 0;
     virtual bool ClipboardHasText() = 0;
+    // Puts a text (UTF-8) on the clipboard.
+    virtual void PutClipboardText(const std::string& utf8) = 0;
+    // Opens a web address in the user's browser; false when none takes it.
+    virtual bool OpenUrl(const std::string& url) = 0;
+
+    // Values kept between runs; empty when none is kept. Anything may be in them.
+    virtual std::string ReadSetting(const std::string& key) = 0;
+    virtual void WriteSetting(const std::string& key, const std::string& value) = 0;
 
     // Hides the dialog (returning once it is off the screen) or shows it again.
     virtual void ShowWindow(bool show) = 0;
     // The whole screen as it is shown now; empty when it cannot be read.
     virtual Raster GrabScreen() = 0;
+    // Shows the grabbed screen frozen over the whole screen and lets the user drag the
+    // rectangle to read: Escape cancels, a click without a drag means the whole screen.
+    virtual ScreenRegion ChooseScreenRegion(const Raster& screen) = 0;
+    // Lets the user pick one of several items (UTF-8); the index, or -1 when cancelled.
+    virtual int ChooseItem(const std::string& title, const std::vector<std::string>& itemsUtf8) = 0;
 
     // A live view of a camera (the user's choice when there are several) until a symbol is
     // read in one of its frames, which is outlined, or the view is closed.

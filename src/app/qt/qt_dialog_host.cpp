@@ -5,10 +5,12 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -16,8 +18,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QUrl>
 
 #include "app/about_dlg.h"
 #include "app/glyphor_dlg.h"
@@ -25,6 +29,7 @@
 #include "app/qt/dialog_widgets.h"
 #include "app/qt/glyphor_icon.h"
 #include "app/qt/glyphor_window.h"
+#include "app/qt/region_selector.h"
 #include "image/picture_error.h"
 #include "image/picture_limits.h"
 #include "text/charset_conversion.h"
@@ -193,6 +198,7 @@ int QtDialogHost::DoModal(CGlyphorDlg& dlg) {
     QObject::connect(window_.get(), &QDialog::finished, &loop, &QEventLoop::quit);
     window_->show();
     loop.exec();
+    dlg.OnDestroy();
     dlg_ = nullptr;
     return window_->result();
 }
@@ -329,11 +335,18 @@ void QtDialogHost::AppendSystemMenuSeparator() {
 
 void QtDialogHost::AppendSystemMenuItem(unsigned command, const std::string& text) {
     QAction* action = window_->contextMenu()->addAction(fromAnsi(text));
+    menuItems_.insert(command, action);
     QObject::connect(action, &QAction::triggered, window_.get(), [this, command] {
         if (dlg_ != nullptr) {
             dlg_->OnSysCommand(command);
         }
     });
+}
+
+void QtDialogHost::ShowSystemMenuItem(unsigned command, bool shown) {
+    if (QAction* action = menuItems_.value(command)) {
+        action->setVisible(shown);
+    }
 }
 
 void QtDialogHost::InvalidateControl(int id, bool) {
@@ -385,6 +398,8 @@ FileDialogResult QtDialogHost::RunFileDialog(const FileDialogRequest& request) {
     });
     if (!request.initialName.empty()) {
         dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(request.initialName)));
+    } else if (!request.initialFolder.empty()) {
+        dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(request.initialFolder)));
     }
     FileDialogResult result;
     result.accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
@@ -439,6 +454,29 @@ std::string QtDialogHost::ClipboardFile() {
     return QFile::encodeName(mime->urls().first().toLocalFile()).toStdString();
 }
 
+void QtDialogHost::PutClipboardText(const std::string& utf8) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(utf8));
+}
+
+bool QtDialogHost::OpenUrl(const std::string& url) {
+    const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
+    if (!address.isValid()) {
+        return false;
+    }
+    return urlOpener ? urlOpener(address) : QDesktopServices::openUrl(address);
+}
+
+// QSettings' own place for the program: ~/.config/Glyphor/glyphor.conf on Linux.
+std::string QtDialogHost::ReadSetting(const std::string& key) {
+    const QSettings settings(QStringLiteral("Glyphor"), QStringLiteral("glyphor"));
+    return settings.value(QString::fromStdString(key)).toString().toStdString();
+}
+
+void QtDialogHost::WriteSetting(const std::string& key, const std::string& value) {
+    QSettings settings(QStringLiteral("Glyphor"), QStringLiteral("glyphor"));
+    settings.setValue(QString::fromStdString(key), QString::fromStdString(value));
+}
+
 bool QtDialogHost::ClipboardHasText() {
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     return mime != nullptr && mime->hasText() && !mime->text().isEmpty();
@@ -470,6 +508,43 @@ Raster QtDialogHost::GrabScreen() {
         screen = QGuiApplication::primaryScreen();
     }
     return screen == nullptr ? Raster() : rasterFromImage(screen->grabWindow(0).toImage());
+}
+
+ScreenRegion QtDialogHost::ChooseScreenRegion(const Raster& screen) {
+    // Raster pixels are 0x00RRGGBB, which is what RGB32 reads.
+    QImage image(screen.width(), screen.height(), QImage::Format_RGB32);
+    for (int y = 0; y < screen.height(); ++y) {
+        std::copy(screen.row(y), screen.row(y) + screen.width(),
+                  reinterpret_cast<RasterPixel*>(image.scanLine(y)));
+    }
+    QScreen* shown =
+        window_->screen() != nullptr ? window_->screen() : QGuiApplication::primaryScreen();
+    RegionSelector selector(image, shown != nullptr ? shown->geometry() : image.rect());
+    const std::optional<QRect> chosen = selector.choose();
+    if (!chosen) {
+        return {};
+    }
+    return {true, chosen->x(), chosen->y(), chosen->width(), chosen->height()};
+}
+
+int QtDialogHost::ChooseItem(const std::string& title, const std::vector<std::string>& itemsUtf8) {
+    if (itemChooser) {
+        return itemChooser(title, itemsUtf8);
+    }
+    QStringList items;
+    for (const std::string& item : itemsUtf8) {
+        items.append(QString::fromStdString(item));
+    }
+    QInputDialog dialog(window_.get());
+    dialog.setWindowTitle(fromAnsi(title));
+    dialog.setLabelText(fromAnsi(title));
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
+    if (dialog.exec() != QDialog::Accepted) {
+        return -1;
+    }
+    return static_cast<int>(items.indexOf(dialog.textValue()));
 }
 
 ClientSize QtDialogHost::PreviewClientSize() const {
