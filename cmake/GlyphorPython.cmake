@@ -57,8 +57,9 @@ if(GLYPHOR_TESTS AND GLYPHOR_BUILD_APP)
         add_test(NAME python_pip_install
                  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/python/pip_install_test.sh
                          ${PROJECT_SOURCE_DIR})
-        set_tests_properties(python_pip_install PROPERTIES TIMEOUT 1200 ENVIRONMENT
-            "GLYPHOR_CLI=$<TARGET_FILE:glyphor-cli>;QRENCODE=${QRENCODE}")
+        # Two compile jobs, counted as two by ctest -j, so the other tests keep their pace.
+        set_tests_properties(python_pip_install PROPERTIES TIMEOUT 1200 PROCESSORS 2
+            ENVIRONMENT "GLYPHOR_BUILD_JOBS=2;GLYPHOR_CLI=$<TARGET_FILE:glyphor-cli>;QRENCODE=${QRENCODE}")
     endif()
 endif()
 if(TEST installed_tree)
