@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QImage>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -552,6 +553,18 @@ TEST_F(WindowTest, RealSaveDialogAddsTheExtensionAndReportsTheFilter) {
     EXPECT_EQ(result.filterIndex, 1);
 }
 
+TEST_F(WindowTest, RealListOfSymbolsToChooseFrom) {
+    whenShown<QInputDialog>([](QInputDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QString::fromUtf8("选择要载入的二维码"));
+        EXPECT_EQ(d.comboBoxItems(), QStringList({"A", QString::fromUtf8("第二")}));
+        d.setTextValue(QString::fromUtf8("第二"));
+        d.accept();
+    });
+    EXPECT_EQ(host.ChooseItem(Utf8ToAnsi("选择要载入的二维码"), {"A", "第二"}), 1);
+    whenShown<QInputDialog>([](QInputDialog& d) { d.reject(); });
+    EXPECT_EQ(host.ChooseItem(Utf8ToAnsi("选择要载入的二维码"), {"A", "B"}), -1);
+}
+
 TEST_F(WindowTest, RealColourDialogAndMessageBox) {
     whenShown<QColorDialog>([](QColorDialog& d) {
         EXPECT_EQ(d.currentColor(), QColor(0x10, 0x20, 0x30));
@@ -854,7 +867,11 @@ TEST_F(WindowTest, ContrastWarningShowsAboveThePreview) {
     host.colorDialogRunner = [](std::uint32_t) { return ColorChoice{true, 0x000000}; };
     QApplication::sendEvent(window().swatch(kIdBackground), &click);
     EXPECT_EQ(warning->text(), QString::fromUtf8("浅色模块在深色背景上，部分识读器无法识读"));
-    EXPECT_TRUE(window().preview()->geometry().contains(warning->geometry().topLeft()));
+    // Across the top of the preview, its one line whole.
+    const QRect preview = window().preview()->geometry();
+    EXPECT_TRUE(preview.intersects(warning->geometry()));
+    EXPECT_LT(warning->geometry().bottom(), preview.center().y());
+    EXPECT_LE(warning->sizeHint().width(), warning->width());
     host.colorDialogRunner = [](std::uint32_t) { return ColorChoice{true, 0xFFFFFF}; };
     QApplication::sendEvent(window().swatch(kIdBackground), &click);
     host.colorDialogRunner = [](std::uint32_t) { return ColorChoice{true, 0x000000}; };
