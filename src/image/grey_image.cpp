@@ -1,6 +1,5 @@
 #include "image/grey_image.h"
 
-#include <algorithm>
 
 namespace glyphor {
 namespace {
@@ -42,6 +41,10 @@ int bytesPerPixel(PixelOrder order) {
 
 GreyImage greyFromPixels(const std::uint8_t* pixels, int width, int height,
                          std::ptrdiff_t rowStride, PixelOrder order) {
+    if (order == PixelOrder::Grey) {
+        // A grey level weighs its three equal parts back to itself: read where it lies.
+        return GreyImage::over(pixels, width, height, rowStride);
+    }
     GreyImage grey(width, height);
     // Where red and blue lie in a pixel.
     const bool bgr = order == PixelOrder::Bgr || order == PixelOrder::Bgra;
@@ -50,9 +53,7 @@ GreyImage greyFromPixels(const std::uint8_t* pixels, int width, int height,
         const std::uint8_t* p = pixels + static_cast<std::ptrdiff_t>(y) * rowStride;
         std::uint8_t* out = grey.row(y);
         switch (order) {
-            case PixelOrder::Grey:
-                // A grey level weighs its three equal parts back to itself.
-                std::copy_n(p, width, out);
+            case PixelOrder::Grey:  // read in place, above
                 break;
             case PixelOrder::Rgb:
             case PixelOrder::Bgr:

@@ -77,7 +77,8 @@ enum class PixelOrder { Grey, Rgb, Bgr, Rgba, Bgra };
 int bytesPerPixel(PixelOrder order);
 
 // The same levels from pixels in memory, rows top first, rowStride bytes apart; colours
-// weighed as above, transparent parts on white as in a PNG file.
+// weighed as above, transparent parts on white as in a PNG file. Grey pixels are read where
+// they lie, not copied: they must outlive the image.
 GreyImage greyFromPixels(const std::uint8_t* pixels, int width, int height,
                          std::ptrdiff_t rowStride, PixelOrder order);
 

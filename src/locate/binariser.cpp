@@ -18,9 +18,87 @@ int blockSizeFor(int width, int height) {
     return std::clamp(std::min(width, height) / 80, 4, 16);
 }
 
+// The pixel loops work in runs of a fixed length, which compilers turn into vector code even
+// where they vectorise only loops of a known trip count.
+constexpr int kRun = 16;
+
+// 1 where the level is below its column's threshold.
+void classifyRow(const std::uint8_t* __restrict levels, const std::uint8_t* __restrict thresholds,
+                 std::uint8_t* __restrict out, int count) {
+    int x = 0;
+    for (; x + kRun <= count; x += kRun) {
+        for (int k = 0; k < kRun; ++k) {
+            out[x + k] = levels[x + k] < thresholds[x + k] ? 1 : 0;
+        }
+    }
+    for (; x < count; ++x) {
+        out[x] = levels[x] < thresholds[x] ? 1 : 0;
+    }
+}
+
+// Lowers low and raises high to the levels of the row, column by column.
+void widenColumns(const std::uint8_t* __restrict row, std::uint8_t* __restrict low,
+                  std::uint8_t* __restrict high, int count) {
+    int x = 0;
+    for (; x + kRun <= count; x += kRun) {
+        std::uint8_t l[kRun], h[kRun];
+        for (int k = 0; k < kRun; ++k) {
+            l[k] = row[x + k] < low[x + k] ? row[x + k] : low[x + k];
+            h[k] = row[x + k] > high[x + k] ? row[x + k] : high[x + k];
+        }
+        std::copy_n(l, kRun, low + x);
+        std::copy_n(h, kRun, high + x);
+    }
+    for (; x < count; ++x) {
+        low[x] = std::min(low[x], row[x]);
+        high[x] = std::max(high[x], row[x]);
+    }
+}
+
 }  // namespace
 
-int histogramThreshold(const GreyImage& image) {
+ThresholdBasis::ThresholdBasis(const GreyImage& image) : image_(&image) {
+    const int w = image.width();
+    const int h = image.height();
+    if (w == 0 || h == 0) {
+        return;
+    }
+    blockSize_ = blockSizeFor(w, h);
+    const int b = blockSize_;
+    blocksWide_ = (w + b - 1) / b;
+    blocksHigh_ = (h + b - 1) / b;
+    lowest_.assign(static_cast<std::size_t>(blocksWide_) * blocksHigh_, 255);
+    highest_.assign(lowest_.size(), 0);
+    // Each block row's columns first, pixel by pixel down the rows in order, then each block
+    // across its columns.
+    std::vector<std::uint8_t> columnLow(w), columnHigh(w);
+    for (int by = 0; by < blocksHigh_; ++by) {
+        const int y0 = by * b;
+        const int y1 = std::min(h, y0 + b);
+        std::copy_n(image.row(y0), w, columnLow.data());
+        std::copy_n(image.row(y0), w, columnHigh.data());
+        for (int y = y0 + 1; y < y1; ++y) {
+            widenColumns(image.row(y), columnLow.data(), columnHigh.data(), w);
+        }
+        for (int bx = 0; bx < blocksWide_; ++bx) {
+            const int x1 = std::min(w, (bx + 1) * b);
+            std::uint8_t l = 255;
+            std::uint8_t u = 0;
+            for (int x = bx * b; x < x1; ++x) {
+                l = std::min(l, columnLow[x]);
+                u = std::max(u, columnHigh[x]);
+            }
+            lowest_[by * blocksWide_ + bx] = l;
+            highest_[by * blocksWide_ + bx] = u;
+        }
+    }
+}
+
+int ThresholdBasis::histogramThreshold() const {
+    if (histogramThreshold_ >= 0) {
+        return histogramThreshold_;
+    }
+    const GreyImage& image = *image_;
     std::array<std::uint64_t, 256> histogram{};
     for (int y = 0; y < image.height(); ++y) {
         const std::uint8_t* row = image.row(y);
@@ -52,64 +130,66 @@ int histogramThreshold(const GreyImage& image) {
             threshold = k + 1;
         }
     }
+    histogramThreshold_ = threshold;
     return threshold;
 }
 
-BinaryPixels globalBinary(const GreyImage& image) {
-    const int t = histogramThreshold(image);
+int histogramThreshold(const GreyImage& image) {
+    return ThresholdBasis(image).histogramThreshold();
+}
+
+BinaryPixels globalBinary(const ThresholdBasis& basis) {
+    const GreyImage& image = basis.image();
+    const int t = basis.histogramThreshold();
     BinaryPixels bits(image.width(), image.height());
+    // A threshold of 255 or less: every level below it is dark.
+    const std::vector<std::uint8_t> thresholds(image.width(), static_cast<std::uint8_t>(t));
     for (int y = 0; y < image.height(); ++y) {
-        const std::uint8_t* in = image.row(y);
-        std::uint8_t* out = bits.row(y);
-        for (int x = 0; x < image.width(); ++x) {
-            out[x] = in[x] < t ? 1 : 0;
-        }
+        classifyRow(image.row(y), thresholds.data(), bits.row(y), image.width());
     }
     return bits;
 }
 
-BinaryPixels adaptiveBinary(const GreyImage& image, int nearRadius) {
+BinaryPixels globalBinary(const GreyImage& image) {
+    return globalBinary(ThresholdBasis(image));
+}
+
+BinaryPixels adaptiveBinary(const ThresholdBasis& basis, int nearRadius) {
+    const GreyImage& image = basis.image();
     const int w = image.width();
     const int h = image.height();
     BinaryPixels bits(w, h);
     if (w == 0 || h == 0) {
         return bits;
     }
-    const int b = blockSizeFor(w, h);
-    const int bw = (w + b - 1) / b;
-    const int bh = (h + b - 1) / b;
-    std::vector<std::uint8_t> lo(static_cast<std::size_t>(bw) * bh, 255);
-    std::vector<std::uint8_t> hi(lo.size(), 0);
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* row = image.row(y);
-        const std::size_t base = static_cast<std::size_t>(y / b) * bw;
+    const int b = basis.blockSize();
+    const int bw = basis.blocksWide();
+    const int bh = basis.blocksHigh();
+    // Near thresholds: the middle of the neighbourhood's range, where it has contrast. The
+    // neighbourhood's range by rows of blocks first, then down its columns.
+    std::vector<int> threshold(static_cast<std::size_t>(bw) * bh, -1);
+    std::vector<std::uint8_t> rowLow(threshold.size()), rowHigh(threshold.size());
+    for (int by = 0; by < bh; ++by) {
         for (int bx = 0; bx < bw; ++bx) {
-            const int x1 = std::min(w, (bx + 1) * b);
-            std::uint8_t l = lo[base + bx];
-            std::uint8_t u = hi[base + bx];
-            for (int x = bx * b; x < x1; ++x) {
-                l = std::min(l, row[x]);
-                u = std::max(u, row[x]);
+            std::uint8_t l = 255;
+            std::uint8_t u = 0;
+            for (int x = std::max(0, bx - nearRadius); x <= std::min(bw - 1, bx + nearRadius);
+                 ++x) {
+                l = std::min(l, basis.lowest(x, by));
+                u = std::max(u, basis.highest(x, by));
             }
-            lo[base + bx] = l;
-            hi[base + bx] = u;
+            rowLow[by * bw + bx] = l;
+            rowHigh[by * bw + bx] = u;
         }
     }
-    // Near thresholds: the middle of the neighbourhood's range, where it has contrast.
-    std::vector<int> threshold(lo.size(), -1);
-    std::vector<std::uint32_t> decidedSum((bw + 1) * static_cast<std::size_t>(bh + 1), 0);
-    std::vector<std::uint32_t> decidedCount(decidedSum.size(), 0);
     for (int by = 0; by < bh; ++by) {
         for (int bx = 0; bx < bw; ++bx) {
             int l = 255;
             int u = 0;
             for (int y = std::max(0, by - nearRadius); y <= std::min(bh - 1, by + nearRadius);
                  ++y) {
-                for (int x = std::max(0, bx - nearRadius); x <= std::min(bw - 1, bx + nearRadius);
-                     ++x) {
-                    l = std::min<int>(l, lo[y * bw + x]);
-                    u = std::max<int>(u, hi[y * bw + x]);
-                }
+                l = std::min<int>(l, rowLow[y * bw + bx]);
+                u = std::max<int>(u, rowHigh[y * bw + bx]);
             }
             if (u - l >= kMinContrast) {
                 threshold[by * bw + bx] = (l + u + 1) / 2;
@@ -117,6 +197,8 @@ BinaryPixels adaptiveBinary(const GreyImage& image, int nearRadius) {
         }
     }
     // Summed tables of the decided thresholds, for the wide neighbourhood.
+    std::vector<std::uint32_t> decidedSum((bw + 1) * static_cast<std::size_t>(bh + 1), 0);
+    std::vector<std::uint32_t> decidedCount(decidedSum.size(), 0);
     for (int by = 0; by < bh; ++by) {
         for (int bx = 0; bx < bw; ++bx) {
             const int t = threshold[by * bw + bx];
@@ -127,7 +209,6 @@ BinaryPixels adaptiveBinary(const GreyImage& image, int nearRadius) {
                               decidedCount[i - bw - 2] + (t >= 0 ? 1 : 0);
         }
     }
-    int global = -1;
     for (int by = 0; by < bh; ++by) {
         for (int bx = 0; bx < bw; ++bx) {
             if (threshold[by * bw + bx] >= 0) {
@@ -145,35 +226,45 @@ BinaryPixels adaptiveBinary(const GreyImage& image, int nearRadius) {
             if (n > 0) {
                 threshold[by * bw + bx] = static_cast<int>(box(decidedSum) / n);
             } else {
-                if (global < 0) {
-                    global = histogramThreshold(image);
-                }
                 // A plain picture has no dark part to find.
-                threshold[by * bw + bx] = std::min(global, static_cast<int>(lo[by * bw + bx]));
+                threshold[by * bw + bx] =
+                    std::min(basis.histogramThreshold(), static_cast<int>(basis.lowest(bx, by)));
             }
         }
     }
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* in = image.row(y);
-        std::uint8_t* out = bits.row(y);
-        const int* t = threshold.data() + static_cast<std::size_t>(y / b) * bw;
+    // Every threshold is at most 255; spread over the block's columns, a row classifies in
+    // one pass.
+    std::vector<std::uint8_t> columnThreshold(w);
+    for (int by = 0; by < bh; ++by) {
         for (int bx = 0; bx < bw; ++bx) {
             const int x1 = std::min(w, (bx + 1) * b);
-            const int tb = t[bx];
-            for (int x = bx * b; x < x1; ++x) {
-                out[x] = in[x] < tb ? 1 : 0;
-            }
+            std::fill(columnThreshold.begin() + bx * b, columnThreshold.begin() + x1,
+                      static_cast<std::uint8_t>(threshold[by * bw + bx]));
+        }
+        for (int y = by * b; y < std::min(h, (by + 1) * b); ++y) {
+            classifyRow(image.row(y), columnThreshold.data(), bits.row(y), w);
         }
     }
     return bits;
 }
 
+BinaryPixels adaptiveBinary(const GreyImage& image, int nearRadius) {
+    return adaptiveBinary(ThresholdBasis(image), nearRadius);
+}
+
 BinaryPixels invertedBinary(const BinaryPixels& bits) {
     BinaryPixels out(bits.width(), bits.height());
+    const int w = bits.width();
     for (int y = 0; y < bits.height(); ++y) {
-        const std::uint8_t* in = bits.row(y);
-        std::uint8_t* o = out.row(y);
-        for (int x = 0; x < bits.width(); ++x) {
+        const std::uint8_t* __restrict in = bits.row(y);
+        std::uint8_t* __restrict o = out.row(y);
+        int x = 0;
+        for (; x + kRun <= w; x += kRun) {
+            for (int k = 0; k < kRun; ++k) {
+                o[x + k] = in[x + k] ^ 1;
+            }
+        }
+        for (; x < w; ++x) {
             o[x] = in[x] ^ 1;
         }
     }

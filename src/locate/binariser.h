@@ -1,9 +1,37 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "symbology/binary_pixels.h"
 #include "image/grey_image.h"
 
 namespace glyphor {
+
+// What the binarisations of one grey image share, each made once: the range of levels in
+// each block of pixels, and the threshold of the whole picture's histogram (when first asked
+// for). The image must outlive it.
+class ThresholdBasis {
+  public:
+    explicit ThresholdBasis(const GreyImage& image);
+
+    const GreyImage& image() const { return *image_; }
+    int blockSize() const { return blockSize_; }
+    int blocksWide() const { return blocksWide_; }
+    int blocksHigh() const { return blocksHigh_; }
+    std::uint8_t lowest(int bx, int by) const { return lowest_[by * blocksWide_ + bx]; }
+    std::uint8_t highest(int bx, int by) const { return highest_[by * blocksWide_ + bx]; }
+    int histogramThreshold() const;
+
+  private:
+    const GreyImage* image_;
+    int blockSize_ = 0;
+    int blocksWide_ = 0;
+    int blocksHigh_ = 0;
+    std::vector<std::uint8_t> lowest_;
+    std::vector<std::uint8_t> highest_;
+    mutable int histogramThreshold_ = -1;
+};
 
 // Threshold by neighbourhood: each block of pixels compares against the range of the blocks
 // around it, so gradients, shadows and low contrast (down to about 10 grey levels) keep
@@ -11,11 +39,13 @@ namespace glyphor {
 // the whole picture's. nearRadius: the neighbourhood in blocks either side; a smaller one
 // follows the edge of a shadow more closely, a larger one keeps more of noisy pictures.
 // 1 dark, 0 light.
+BinaryPixels adaptiveBinary(const ThresholdBasis& basis, int nearRadius = 2);
 BinaryPixels adaptiveBinary(const GreyImage& image, int nearRadius = 2);
 
 // One threshold for the whole picture, between the two peaks of its histogram (the split
 // that best separates them).
 int histogramThreshold(const GreyImage& image);
+BinaryPixels globalBinary(const ThresholdBasis& basis);
 BinaryPixels globalBinary(const GreyImage& image);
 
 // Light for dark and dark for light: light modules on a dark ground.

@@ -1,9 +1,54 @@
 #include "locate/median_filter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace glyphor {
+namespace {
+
+// The loops work in runs of a fixed length, which compilers turn into vector code even where
+// they vectorise only loops of a known trip count.
+constexpr int kRun = 16;
+
+inline std::uint8_t low(std::uint8_t a, std::uint8_t b) {
+    return a < b ? a : b;
+}
+inline std::uint8_t high(std::uint8_t a, std::uint8_t b) {
+    return a > b ? a : b;
+}
+
+// Each column's three levels, sorted.
+void sortColumns(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+                 const std::uint8_t* __restrict c, std::uint8_t* __restrict lo,
+                 std::uint8_t* __restrict mid, std::uint8_t* __restrict hi, int from, int to) {
+    for (int x = from; x < to; ++x) {
+        const std::uint8_t l = low(a[x], b[x]);
+        const std::uint8_t u = high(a[x], b[x]);
+        lo[x] = low(l, c[x]);
+        hi[x] = high(u, c[x]);
+        mid[x] = high(l, low(u, c[x]));
+    }
+}
+
+// The median of the three columns around each, from their sorted levels (shifted by one).
+void medianOfColumns(const std::uint8_t* __restrict lo, const std::uint8_t* __restrict mid,
+                     const std::uint8_t* __restrict hi, std::uint8_t* __restrict out, int from,
+                     int to) {
+    for (int x = from; x < to; ++x) {
+        const std::uint8_t maxLo = high(high(lo[x], lo[x + 1]), lo[x + 2]);
+        const std::uint8_t minHi = low(low(hi[x], hi[x + 1]), hi[x + 2]);
+        const std::uint8_t m0 = mid[x];
+        const std::uint8_t m1 = mid[x + 1];
+        const std::uint8_t m2 = mid[x + 2];
+        const std::uint8_t medMid = high(low(m0, m1), low(high(m0, m1), m2));
+        const std::uint8_t p = low(maxLo, medMid);
+        const std::uint8_t q = high(maxLo, medMid);
+        out[x] = high(p, low(q, minHi));
+    }
+}
+
+}  // namespace
 
 GreyImage medianFiltered(const GreyImage& image) {
     const int w = image.width();
@@ -17,13 +62,12 @@ GreyImage medianFiltered(const GreyImage& image) {
         const std::uint8_t* a = image.row(std::max(y - 1, 0));
         const std::uint8_t* b = image.row(y);
         const std::uint8_t* c = image.row(std::min(y + 1, h - 1));
-        for (int x = 0; x < w; ++x) {
-            const std::uint8_t l = std::min(a[x], b[x]);
-            const std::uint8_t u = std::max(a[x], b[x]);
-            lo[x + 1] = std::min(l, c[x]);
-            hi[x + 1] = std::max(u, c[x]);
-            mid[x + 1] = std::max(l, std::min(u, c[x]));
+        int x = 0;
+        for (; x + kRun <= w; x += kRun) {
+            sortColumns(a + x, b + x, c + x, lo.data() + 1 + x, mid.data() + 1 + x,
+                        hi.data() + 1 + x, 0, kRun);
         }
+        sortColumns(a, b, c, lo.data() + 1, mid.data() + 1, hi.data() + 1, x, w);
         lo[0] = lo[1];
         mid[0] = mid[1];
         hi[0] = hi[1];
@@ -31,17 +75,11 @@ GreyImage medianFiltered(const GreyImage& image) {
         mid[w + 1] = mid[w];
         hi[w + 1] = hi[w];
         std::uint8_t* o = out.row(y);
-        for (int x = 0; x < w; ++x) {
-            const std::uint8_t maxLo = std::max(std::max(lo[x], lo[x + 1]), lo[x + 2]);
-            const std::uint8_t minHi = std::min(std::min(hi[x], hi[x + 1]), hi[x + 2]);
-            const std::uint8_t m0 = mid[x];
-            const std::uint8_t m1 = mid[x + 1];
-            const std::uint8_t m2 = mid[x + 2];
-            const std::uint8_t medMid = std::max(std::min(m0, m1), std::min(std::max(m0, m1), m2));
-            const std::uint8_t p = std::min(maxLo, medMid);
-            const std::uint8_t q = std::max(maxLo, medMid);
-            o[x] = std::max(p, std::min(q, minHi));
+        x = 0;
+        for (; x + kRun <= w; x += kRun) {
+            medianOfColumns(lo.data() + x, mid.data() + x, hi.data() + x, o + x, 0, kRun);
         }
+        medianOfColumns(lo.data(), mid.data(), hi.data(), o, x, w);
     }
     return out;
 }

@@ -242,6 +242,7 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
     const int maxCandidates = every ? kMaxCandidatesEvery : kMaxCandidates;
     // A binarisation that differs from one tried before in hardly any pixel finds nothing new.
     std::vector<std::vector<std::uint8_t>> tried;
+    bool settled = false;
     auto tryBoth = [&](BinaryPixels bits) -> bool {
         std::vector<std::uint8_t> print = fingerprint(bits);
         for (const auto& before : tried) {
@@ -260,21 +261,39 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
             }
             return *inverse;
         };
-        if (!darkGround && searchIn(findFinderCandidates(bits, maxCandidates), asIs)) {
+        int unexplained = 0;
+        auto searchCounting = [&](const std::vector<FinderCandidate>& candidates,
+                                  const auto& makeBits) {
+            const bool found = searchIn(candidates, makeBits);
+            for (const FinderCandidate& c : candidates) {
+                unexplained += !known(c.centre);
+            }
+            return found;
+        };
+        if (!darkGround && searchCounting(findFinderCandidates(bits, maxCandidates), asIs)) {
             return true;
         }
-        if (searchIn(findFinderCandidates(bits, maxCandidates, 0), inverted)) {
+        if (searchCounting(findFinderCandidates(bits, maxCandidates, 0), inverted)) {
             return true;
         }
-        if (darkGround && searchIn(findFinderCandidates(bits, maxCandidates), asIs)) {
+        if (darkGround && searchCounting(findFinderCandidates(bits, maxCandidates), asIs)) {
             return true;
         }
+        // Every symbol read and no candidate left over: another binarisation would find the
+        // same patterns again.
+        settled = every && !taken.empty() && unexplained == 0;
         tried.push_back(std::move(print));
         return false;
     };
-    if (tryBoth(adaptiveBinary(grey)) || tryBoth(globalBinary(grey)) ||
-        tryBoth(adaptiveBinary(medianFiltered(grey))) || tryBoth(adaptiveBinary(grey, 1))) {
-        return 1;
+    // The binarisations of the picture share its block ranges and histogram.
+    const ThresholdBasis basis(grey);
+    auto filtered = [&] {
+        const GreyImage median = medianFiltered(grey);
+        return adaptiveBinary(ThresholdBasis(median));
+    };
+    if (tryBoth(adaptiveBinary(basis)) || settled || tryBoth(globalBinary(basis)) || settled ||
+        tryBoth(filtered()) || settled || tryBoth(adaptiveBinary(basis, 1))) {
+        return every ? static_cast<int>(taken.size()) : 1;
     }
     return static_cast<int>(taken.size());
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <vector>
 
 #include "image/grey_image.h"
 #include "locate/binariser.h"
@@ -22,9 +23,84 @@ constexpr int kQuiet = 4;
 GreyImage greyOf(const test::GreyPicture& p) {
     GreyImage image(p.width, p.height);
     for (int y = 0; y < p.height; ++y) {
-        std::copy_n(p.pixels.data() + static_cast<std::size_t>(y) * p.width, p.width, image.row(y));
+        std::copy_n(p.pixels.data() + static_cast<std::size_t>(y) * p.width, p.width,
+                    image.row(y));
     }
     return image;
+}
+
+// The neighbourhood threshold as first written, block by block and pixel by pixel: the
+// shared block ranges and the row-wise passes must give the same pixels.
+BinaryPixels plainAdaptiveBinary(const GreyImage& image, int nearRadius) {
+    const int w = image.width();
+    const int h = image.height();
+    BinaryPixels bits(w, h);
+    const int b = std::clamp(std::min(w, h) / 80, 4, 16);
+    const int bw = (w + b - 1) / b;
+    const int bh = (h + b - 1) / b;
+    std::vector<int> lo(static_cast<std::size_t>(bw) * bh, 255), hi(lo.size(), 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int i = y / b * bw + x / b;
+            lo[i] = std::min<int>(lo[i], image.at(x, y));
+            hi[i] = std::max<int>(hi[i], image.at(x, y));
+        }
+    }
+    std::vector<int> threshold(lo.size(), -1);
+    for (int by = 0; by < bh; ++by) {
+        for (int bx = 0; bx < bw; ++bx) {
+            int l = 255, u = 0;
+            for (int y = std::max(0, by - nearRadius); y <= std::min(bh - 1, by + nearRadius);
+                 ++y) {
+                for (int x = std::max(0, bx - nearRadius); x <= std::min(bw - 1, bx + nearRadius);
+                     ++x) {
+                    l = std::min(l, lo[y * bw + x]);
+                    u = std::max(u, hi[y * bw + x]);
+                }
+            }
+            if (u - l >= 8) {
+                threshold[by * bw + bx] = (l + u + 1) / 2;
+            }
+        }
+    }
+    std::vector<int> wide = threshold;
+    const int global = histogramThreshold(image);
+    for (int by = 0; by < bh; ++by) {
+        for (int bx = 0; bx < bw; ++bx) {
+            if (threshold[by * bw + bx] >= 0) {
+                continue;
+            }
+            long sum = 0, n = 0;
+            for (int y = std::max(0, by - 8); y <= std::min(bh - 1, by + 8); ++y) {
+                for (int x = std::max(0, bx - 8); x <= std::min(bw - 1, bx + 8); ++x) {
+                    if (threshold[y * bw + x] >= 0) {
+                        sum += threshold[y * bw + x];
+                        ++n;
+                    }
+                }
+            }
+            wide[by * bw + bx] =
+                n > 0 ? static_cast<int>(sum / n) : std::min(global, lo[by * bw + bx]);
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            bits.set(x, y, image.at(x, y) < wide[y / b * bw + x / b] ? 1 : 0);
+        }
+    }
+    return bits;
+}
+
+bool samePixels(const BinaryPixels& a, const BinaryPixels& b) {
+    if (a.width() != b.width() || a.height() != b.height()) {
+        return false;
+    }
+    for (int y = 0; y < a.height(); ++y) {
+        if (!std::equal(a.row(y), a.row(y) + a.width(), b.row(y))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Module centres of the symbol (drawn at kModule pixels, kQuiet modules of quiet zone) that the
@@ -83,6 +159,46 @@ TEST(Binariser, NeighbourhoodThresholdKeepsEveryModule) {
     const double w = falling.width;
     test::relight(falling, [&](double x, double) { return 1.0 - 0.85 * x / w; });
     EXPECT_GT(wrongModules(globalBinary(greyOf(falling)), symbol, false), 20);
+}
+
+// A symbol under a shadow, noise, a plain picture with one dark corner, and sizes that are
+// no whole number of blocks: shared block ranges give what each binarisation alone gives.
+TEST(Binariser, SharedBlockRangesGiveThePlainThresholds) {
+    std::mt19937 random(11);
+    std::vector<test::GreyPicture> pictures;
+    test::GreyPicture shadowed =
+        test::fromRaster(test::symbolPicture(test::encodeFullSymbol(7, 1, 3), 3));
+    test::relight(shadowed, [](double x, double y) { return x + y < 120 ? 0.35 : 1.0; });
+    pictures.push_back(shadowed);
+    test::GreyPicture noise(333, 217);
+    for (auto& v : noise.pixels) {
+        v = static_cast<std::uint8_t>(random() % 256);
+    }
+    pictures.push_back(noise);
+    test::GreyPicture plain(1001, 803, 200);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 30; ++x) {
+            plain.at(x, y) = 20;
+        }
+    }
+    pictures.push_back(plain);
+    for (const test::GreyPicture& p : pictures) {
+        const GreyImage grey = greyOf(p);
+        const ThresholdBasis basis(grey);
+        for (int radius : {1, 2}) {
+            EXPECT_TRUE(
+                samePixels(adaptiveBinary(basis, radius), plainAdaptiveBinary(grey, radius)))
+                << p.width << " x " << p.height << ", radius " << radius;
+        }
+        BinaryPixels global(p.width, p.height);
+        const int t = histogramThreshold(grey);
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width; ++x) {
+                global.set(x, y, grey.at(x, y) < t ? 1 : 0);
+            }
+        }
+        EXPECT_TRUE(samePixels(globalBinary(basis), global)) << p.width << " x " << p.height;
+    }
 }
 
 TEST(Binariser, PlainPictureHasNoDarkPixel) {

@@ -94,7 +94,7 @@ def test_files_are_the_command_lines_files(tmp_path):
         ours = tmp_path / f"py.{ext}"
         cli = tmp_path / f"cli.{ext}"
         s.save(str(ours), module_size=5, fg=(0x20, 0x40, 0x80), bg=0xFFF0E0)
-        subprocess.run([os.environ["GLYPHOR_CLI"], "encode", "-l", "L", "-m", "3", "-s", "5",
+        subprocess.run([os.environ["GLYPHOR_CLI"], "encode", "-l", "L", "--mask", "3", "-s", "5",
                         "--fg", "#204080", "--bg", "#FFF0E0", "-o", str(cli), "same bytes"],
                        check=True, capture_output=True)
         assert ours.read_bytes() == cli.read_bytes(), ext
@@ -182,5 +182,26 @@ def test_a_failed_save_keeps_the_file(tmp_path):
     path = tmp_path / "kept.png"
     path.write_bytes(b"old")
     with pytest.raises(glyphor.Error):
-        glyphor.make("x").save(str(path), module_size=99)
+        glyphor.make("x").save(str(path), module_size=101)
     assert path.read_bytes() == b"old"
+
+
+def test_saving_over_a_file_keeps_its_names_and_attributes(tmp_path):
+    # As every front writes it: the file keeps its mode and extended attributes, and a file
+    # with a second name is written into, so both names show the new symbol.
+    path = tmp_path / "kept.png"
+    path.write_bytes(b"old")
+    os.chmod(path, 0o640)
+    os.link(path, tmp_path / "second name.png")
+    try:
+        os.setxattr(path, "user.glyphor.note", b"kept")
+        attributes = True
+    except OSError:
+        attributes = False
+    glyphor.make("saved over").save(str(path))
+    assert glyphor.read(str(tmp_path / "second name.png"))[0].text == "saved over"
+    assert os.stat(path).st_mode & 0o777 == 0o640
+    assert os.stat(path).st_nlink == 2
+    if attributes:
+        assert os.getxattr(path, "user.glyphor.note") == b"kept"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["kept.png", "second name.png"]
