@@ -6,12 +6,12 @@
 #include <optional>
 
 #include "content/content_decoder.h"
-#include "symbology/decode_error.h"
 #include "decoder/glyphor_image.h"
 #include "image/picture_reader.h"
 #include "locate/perspective_transform.h"
-#include "symbology/symbol_information.h"
 #include "locate/symbol_search.h"
+#include "symbology/decode_error.h"
+#include "symbology/symbol_information.h"
 
 namespace glyphor {
 namespace {
@@ -131,6 +131,23 @@ std::vector<SymbolReading> readAllSymbols(const Raster& picture) {
 
 std::vector<SymbolReading> readAllSymbols(const GreyImage& grey) {
     std::vector<SymbolReading> readings;
+    std::vector<std::array<PicturePoint, 4>> read;
+    // The picture pipeline first: a symbol it reads is one of them, and when its own
+    // binarisation shows no finder pattern outside that symbol, the only one.
+    std::optional<DecodeError> pipelineFailure;
+    {
+        // The image is large, so it is not on the stack.
+        auto image = std::make_unique<GlyphorImage>(grey);
+        try {
+            readings.push_back(readByPipeline(*image));
+            if (noFinderOutside(image->binaryPixels, readings.back().corners)) {
+                return readings;
+            }
+            read.push_back(readings.back().corners);
+        } catch (const DecodeError& e) {
+            pipelineFailure = e;
+        }
+    }
     std::optional<DecodeError> furthest;
     auto reading = std::make_unique<SymbolReading>();
     searchSymbols(
@@ -142,19 +159,13 @@ std::vector<SymbolReading> readAllSymbols(const GreyImage& grey) {
             readings.push_back(std::move(*reading));
             return true;
         },
-        true);
+        true, read);
     if (readings.empty()) {
-        // The search above covered the second path's every attempt: only the picture
-        // pipeline is left, and the furthest failure when it fails too.
-        try {
-            readings.push_back(readSymbolFast(grey));
-        } catch (const DecodeError& e) {
-            if (!furthest || e.stage() >= furthest->stage()) {
-                throw;
-            }
-            throw *furthest;
+        // Neither path read a symbol: the furthest failure, of equals the picture pipeline's.
+        if (!furthest || pipelineFailure->stage() >= furthest->stage()) {
+            throw *pipelineFailure;
         }
-        return readings;
+        throw *furthest;
     }
     // Rows of symbols: a symbol whose centre lies above the middle of another comes first.
     auto centre = [](const SymbolReading& r) {
