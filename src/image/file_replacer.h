@@ -41,8 +41,10 @@ struct FileContents {
 };
 
 // Writes several files as replaceFileContents writes one, all or none: each is made whole
-// beside its target before the first is put in place. On failure, failed (when given) is
-// the index of the file that could not be written and every target is as it was.
+// beside its target (or its room reserved) before the first is put in place, so that what
+// can fail (no room, no permission, a bad name) fails while every target is as it was;
+// putting them in place then fails only on a fault of the disk. On failure, failed (when
+// given) is the index of the file that could not be written.
 bool replaceFilesContents(const std::vector<FileContents>& files, std::string* reason = nullptr,
                           std::size_t* failed = nullptr);
 

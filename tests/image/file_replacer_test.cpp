@@ -255,18 +255,23 @@ WriteResult writeInChild(const std::string& path, const std::string& bytes, bool
 // successful one; the folder holds what it held. A target that cannot be renamed over
 // without losing something is written into: the same file, the same inode.
 TEST(FileReplacerTest, ReplacingKeepsWhatTheFileHas) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "the targets are made with other owners and written as another user, "
-                        "which needs root";
-    }
+    const bool root = ::geteuid() == 0;
     test::TempDir dir;
     fs::permissions(dir.path(), fs::perms(0755));
     const std::string oldBytes = "the old bytes";
     const std::string newBytes(4096, 'n');
+    enum Writer {
+        kRoot,       // root, on a file of another user
+        kOtherUser,  // uid 65534 (made by root), on a file of uid 1 that its group may write
+        kOwner,      // the file's owner: uid 65534 made by root, else whoever runs the test
+    };
+    // The owner of the kOwner cases' files.
+    const uid_t owner = root ? kNobody : ::geteuid();
+    const gid_t ownerGroup = root ? kNobody : ::getegid();
     struct Case {
         const char* name;
-        bool asNobody;  // written by uid 65534 in a child, not by root
-        bool inPlace;   // written into rather than replaced
+        Writer writer;
+        bool inPlace;  // written into rather than replaced
         // Makes the target (and what else the case needs) from a file with the old bytes;
         // false when the file system cannot hold what the case needs.
         std::function<bool(const std::string& folder, const std::string& target)> setUp;
@@ -279,43 +284,50 @@ TEST(FileReplacerTest, ReplacingKeepsWhatTheFileHas) {
         return ::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
     };
     const Case cases[] = {
-        {"another user's file, written by root", false, false,
+        {"another user's file, written by root", kRoot, false,
          [&](const std::string&, const std::string& t) {
              return chown(t, kNobody, kNobody) && ::chmod(t.c_str(), 0640) == 0;
          }},
-        {"another user's file, written by that user's group", true, true,
+        {"another user's file, written by that user's group", kOtherUser, true,
          [&](const std::string&, const std::string& t) {
              return chown(t, 1, kNobody) && ::chmod(t.c_str(), 0664) == 0;
          }},
-        {"named-user ACL, written by root", false, false,
-         [&](const std::string&, const std::string& t) {
-             return setAttribute(t, "system.posix_acl_access", namedUserAcl());
-         }},
-        {"named-user ACL, written by its owner", true, false,
+        {"named-user ACL, written by root", kRoot, false,
          [&](const std::string&, const std::string& t) {
              return chown(t, kNobody, kNobody) &&
                     setAttribute(t, "system.posix_acl_access", namedUserAcl());
          }},
-        {"user. extended attribute, written by root", false, false,
+        {"named-user ACL, written by its owner", kOwner, false,
          [&](const std::string&, const std::string& t) {
-             return setAttribute(t, "user.glyphor.note", "kept");
+             return chown(t, owner, ownerGroup) &&
+                    setAttribute(t, "system.posix_acl_access", namedUserAcl());
          }},
-        {"user. extended attribute, written by its owner", true, false,
+        {"user. extended attribute, written by root", kRoot, false,
          [&](const std::string&, const std::string& t) {
              return chown(t, kNobody, kNobody) && setAttribute(t, "user.glyphor.note", "kept");
          }},
-        {"second hard link", false, true,
-         [&](const std::string& f, const std::string& t) {
-             return ::link(t.c_str(), (f + "/second name.png").c_str()) == 0;
+        {"user. extended attribute, written by its owner", kOwner, false,
+         [&](const std::string&, const std::string& t) {
+             return chown(t, owner, ownerGroup) && setAttribute(t, "user.glyphor.note", "kept");
          }},
-        {"read-only folder, written by its files' owner", true, true,
+        {"second hard link", kOwner, true,
          [&](const std::string& f, const std::string& t) {
-             return chown(t, kNobody, kNobody) && ::chmod(f.c_str(), 0555) == 0;
+             return chown(t, owner, ownerGroup) &&
+                    ::link(t.c_str(), (f + "/second name.png").c_str()) == 0;
          }},
-        {"read-only folder, written by root", false, false,
+        {"read-only folder, written by its files' owner", kOwner, true,
+         [&](const std::string& f, const std::string& t) {
+             return chown(t, owner, ownerGroup) && ::chmod(f.c_str(), 0555) == 0;
+         }},
+        {"read-only folder, written by root", kRoot, false,
          [&](const std::string& f, const std::string&) { return ::chmod(f.c_str(), 0555) == 0; }},
     };
+    int run = 0;
     for (const Case& c : cases) {
+        if (!root && c.writer != kOwner) {
+            std::printf("needs root: %s\n", c.name);
+            continue;
+        }
         for (const bool fails : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (fails ? ", failed write" : ", written"));
             const std::string folder = dir.file(std::string(c.name) + (fails ? " failed" : ""));
@@ -333,7 +345,9 @@ TEST(FileReplacerTest, ReplacingKeepsWhatTheFileHas) {
             struct stat old {};
             ::stat(target.c_str(), &old);
 
-            const WriteResult result = writeInChild(target, newBytes, c.asNobody, fails ? 64 : 0);
+            const WriteResult result =
+                writeInChild(target, newBytes, root && c.writer != kRoot, fails ? 64 : 0);
+            ++run;
             ASSERT_NE(result, kCannotBecomeUser);
             EXPECT_EQ(result, fails ? kRefused : kWritten);
             EXPECT_EQ(test::readFileBytes(target), fails ? oldBytes : newBytes);
@@ -350,6 +364,9 @@ TEST(FileReplacerTest, ReplacingKeepsWhatTheFileHas) {
             }
             ::chmod(folder.c_str(), 0777);
         }
+    }
+    if (run == 0) {
+        GTEST_SKIP() << "no target could be made here";
     }
 }
 

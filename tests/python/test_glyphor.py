@@ -184,3 +184,24 @@ def test_a_failed_save_keeps_the_file(tmp_path):
     with pytest.raises(glyphor.Error):
         glyphor.make("x").save(str(path), module_size=99)
     assert path.read_bytes() == b"old"
+
+
+def test_saving_over_a_file_keeps_its_names_and_attributes(tmp_path):
+    # As every front writes it: the file keeps its mode and extended attributes, and a file
+    # with a second name is written into, so both names show the new symbol.
+    path = tmp_path / "kept.png"
+    path.write_bytes(b"old")
+    os.chmod(path, 0o640)
+    os.link(path, tmp_path / "second name.png")
+    try:
+        os.setxattr(path, "user.glyphor.note", b"kept")
+        attributes = True
+    except OSError:
+        attributes = False
+    glyphor.make("saved over").save(str(path))
+    assert glyphor.read(str(tmp_path / "second name.png"))[0].text == "saved over"
+    assert os.stat(path).st_mode & 0o777 == 0o640
+    assert os.stat(path).st_nlink == 2
+    if attributes:
+        assert os.getxattr(path, "user.glyphor.note") == b"kept"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["kept.png", "second name.png"]
