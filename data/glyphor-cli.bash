@@ -1,51 +1,86 @@
 # bash completion for glyphor-cli
+# Words are read line by line into COMPREPLY and file names marked as such, so that names with
+# spaces complete whole and quoted; the picture filter needs no extglob.
+
+_glyphor_cli_words() {
+    mapfile -t COMPREPLY < <(compgen -W "$1" -- "$2")
+}
+
+_glyphor_cli_files() {
+    compopt -o filenames 2>/dev/null
+    local name names
+    mapfile -t names < <(compgen -f -- "$1")
+    COMPREPLY=()
+    for name in "${names[@]}"; do
+        if [[ -d $name ]]; then
+            COMPREPLY+=("$name")
+            continue
+        fi
+        if [[ -n $2 ]]; then
+            case ${name,,} in
+                *.bmp|*.png|*.jpg|*.jpeg|*.gif|*.webp|*.tif|*.tiff|*.pbm|*.pgm|*.ppm|*.pnm) ;;
+                *) continue ;;
+            esac
+        fi
+        COMPREPLY+=("$name")
+    done
+}
+
 _glyphor_cli() {
     local cur prev command
     COMPREPLY=()
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD-1]}
     if [[ $COMP_CWORD -eq 1 ]]; then
-        COMPREPLY=($(compgen -W 'encode decode scan --help' -- "$cur"))
+        _glyphor_cli_words 'encode decode scan --help --version' "$cur"
         return
     fi
     command=${COMP_WORDS[1]}
     case $command in
         encode)
             case $prev in
-                -l|--level) COMPREPLY=($(compgen -W 'L M Q H' -- "$cur")); return ;;
-                -v|--version) COMPREPLY=($(compgen -W "auto $(seq -s ' ' 1 40)" -- "$cur")); return ;;
-                -m|--mask) COMPREPLY=($(compgen -W 'auto 0 1 2 3 4 5 6 7' -- "$cur")); return ;;
-                -s|--module-size) COMPREPLY=($(compgen -W "$(seq -s ' ' 1 20)" -- "$cur")); return ;;
-                --charset) COMPREPLY=($(compgen -W 'utf8 ansi' -- "$cur")); return ;;
-                -t|--type) COMPREPLY=($(compgen -W 'bmp mono-bmp png svg utf8' -- "$cur")); return ;;
-                -o|--output) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+                -l|--level) _glyphor_cli_words 'L M Q H' "$cur"; return ;;
+                -v|--symversion) _glyphor_cli_words "auto $(seq -s ' ' 1 40)" "$cur"; return ;;
+                --mask) _glyphor_cli_words 'auto 0 1 2 3 4 5 6 7' "$cur"; return ;;
+                -m|--margin) _glyphor_cli_words "$(seq -s ' ' 0 40)" "$cur"; return ;;
+                -s|--size|--module-size) _glyphor_cli_words "$(seq -s ' ' 1 100)" "$cur"; return ;;
+                --charset) _glyphor_cli_words 'utf8 ansi' "$cur"; return ;;
+                -t|--type) _glyphor_cli_words 'bmp mono-bmp png svg utf8' "$cur"; return ;;
+                -o|--output) _glyphor_cli_files "$cur"; return ;;
                 --fg|--bg|--eci|--structured) return ;;
             esac
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--level --version --no-auto-extend --mask
+                _glyphor_cli_words '--level --symversion --no-auto-extend --mask --margin --size
                     --module-size --charset --eci --hanzi --kanji --gs1 --structured --fg --bg
-                    --output --type --help' -- "$cur"))
+                    --output --type --version --help' "$cur"
             fi
             ;;
         decode)
-            if [[ $prev == --charset ]]; then
-                COMPREPLY=($(compgen -W 'auto utf8 ansi' -- "$cur"))
-            elif [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--charset --raw --json --modules --join --all --help' -- "$cur"))
+            case $prev in
+                --charset) _glyphor_cli_words 'auto utf8 ansi' "$cur"; return ;;
+                -j|--jobs) _glyphor_cli_words "$(seq -s ' ' 1 "$(nproc 2>/dev/null || echo 8)")" "$cur"; return ;;
+            esac
+            if [[ $cur == -* ]]; then
+                _glyphor_cli_words '--charset --raw --null --json --modules --join --all --fast
+                    --jobs --help' "$cur"
             else
-                COMPREPLY=($(compgen -f -X '!*.@(bmp|BMP|png|PNG|jpg|JPG|jpeg|JPEG)' -- "$cur")
-                           $(compgen -d -- "$cur"))
+                _glyphor_cli_files "$cur" pictures
             fi
             ;;
         scan)
             if [[ $prev == --charset ]]; then
-                COMPREPLY=($(compgen -W 'auto utf8 ansi' -- "$cur"))
+                _glyphor_cli_words 'auto utf8 ansi' "$cur"
             elif [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--json --raw --once --all-frames --repeat --charset
-                    --fast --help' -- "$cur"))
+                _glyphor_cli_words '--json --raw --once --all-frames --repeat --charset --fast
+                    --help' "$cur"
             else
-                COMPREPLY=($(compgen -W "$(compgen -G '/dev/video*')" -- "$cur")
-                           $(compgen -f -- "$cur"))
+                _glyphor_cli_files "$cur"
+                # Cameras first come to mind as /dev/video0, ...
+                if [[ $cur != /* ]]; then
+                    local devices
+                    mapfile -t devices < <(compgen -G '/dev/video*')
+                    COMPREPLY+=("${devices[@]}")
+                fi
             fi
             ;;
     esac

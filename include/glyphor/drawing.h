@@ -11,7 +11,8 @@ namespace glyphor {
 
 // Module sizes a drawing may take, in pixels (or SVG user units) per module.
 inline constexpr int kMinModuleSize = 1;
-inline constexpr int kMaxModuleSize = 20;
+// Bitmap and PNG files are refused beyond 16384 pixels a side (Error(Usage)).
+inline constexpr int kMaxModuleSize = 100;
 // The widest light border a drawing may take, in modules.
 inline constexpr int kMaxQuietZone = 40;
 

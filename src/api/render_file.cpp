@@ -9,6 +9,7 @@
 #include "glyphor/error.h"
 #include "image/bitmap_file_writer.h"
 #include "image/file_replacer.h"
+#include "image/picture_limits.h"
 #include "image/png_file_writer.h"
 #include "image/svg_file_writer.h"
 #include "image/symbol_image.h"
@@ -81,6 +82,15 @@ std::vector<std::uint8_t> renderFile(const Symbol& symbol, FileType type, const 
     const ColorRef background = colorRefFromRgb(o.background);
     // The dialog shows and saves the same image.
     const auto outputImage = [&] {
+        // Drawn whole in memory: held to the side a picture reader takes.
+        const long long pixels =
+            (static_cast<long long>(symbol.side) + 2LL * o.quietZone) * o.moduleSize;
+        if (pixels > kMaxPictureSide) {
+            throw Error(ErrorKind::Usage, "the picture would be " + std::to_string(pixels) +
+                                              " pixels a side, more than " +
+                                              std::to_string(kMaxPictureSide) +
+                                              ": take a smaller module size or quiet zone");
+        }
         const Raster image = drawSymbolImage(symbol, o);
         return makeOutputImage(image, outputSide(image.width(), o.moduleSize, false));
     };

@@ -51,6 +51,8 @@ struct FileDialogRequest {
     unsigned flags = 0;
     std::string filter;  // "description|pattern|...||"
     std::string title;
+    // Where the dialog opens when there is no initial name; empty for the host's choice.
+    std::string initialFolder;
 };
 
 struct FileDialogResult {
@@ -118,6 +120,8 @@ class DialogHost {
     // entry comes back as CGlyphorDlg::OnSysCommand(command).
     virtual void AppendSystemMenuSeparator() = 0;
     virtual void AppendSystemMenuItem(unsigned command, const std::string& text) = 0;
+    // Shows or hides an entry of that menu.
+    virtual void ShowSystemMenuItem(unsigned command, bool shown) = 0;
     // Repaints a control (the swatches take their colour from CGlyphorDlg::OnCtlColor).
     virtual void InvalidateControl(int id, bool erase) = 0;
 
@@ -133,6 +137,14 @@ class DialogHost {
     // empty when the clipboard holds none.
     virtual std::string ClipboardFile() = 0;
     virtual bool ClipboardHasText() = 0;
+    // Puts a text (UTF-8) on the clipboard.
+    virtual void PutClipboardText(const std::string& utf8) = 0;
+    // Opens a web address in the user's browser; false when none takes it.
+    virtual bool OpenUrl(const std::string& url) = 0;
+
+    // Values kept between runs; empty when none is kept. Anything may be in them.
+    virtual std::string ReadSetting(const std::string& key) = 0;
+    virtual void WriteSetting(const std::string& key, const std::string& value) = 0;
 
     // Hides the dialog (returning once it is off the screen) or shows it again.
     virtual void ShowWindow(bool show) = 0;

@@ -1,17 +1,18 @@
 #include "app/glyphor_dlg.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "api/symbol_drawing.h"
 #include "app/about_dlg.h"
 #include "app/dialog_host.h"
 #include "encoder/symbol_encoder.h"
-#include "symbology/symbol_tables.h"
 #include "glyphor/error.h"
 #include "image/bitmap_file_writer.h"
 #include "image/clipboard_dib.h"
@@ -22,6 +23,7 @@
 #include "image/svg_file_writer.h"
 #include "image/symbol_image.h"
 #include "locate/binariser.h"
+#include "symbology/symbol_tables.h"
 #include "text/ansi_literal.h"
 #include "text/business_card.h"
 #include "text/charset_conversion.h"
@@ -55,6 +57,9 @@ struct DialogTexts {
     std::string pasteMenu = ansi("粘贴图像(&P)\tCtrl+V");
     std::string screenMenu = ansi("从屏幕读取(&S)");
     std::string cameraMenu = ansi("从摄像头扫描(&C)");
+    std::string copyTextMenu = ansi("复制文本");
+    std::string openLinkMenu = ansi("打开链接");
+    std::string openLinkFailed = ansi("打开链接失败！");
     std::string replacedWarning = ansi("部分字符已替换为“?”");
     std::string lowContrast = ansi("前景与背景对比度过低，可能无法识读");
     std::string lightOnDark = ansi("浅色模块在深色背景上，部分识读器无法识读");
@@ -140,6 +145,39 @@ double luminance(ColorRef c) {
     };
     return 0.2126 * linear(c & 0xFF) + 0.7152 * linear((c >> 8) & 0xFF) +
            0.0722 * linear((c >> 16) & 0xFF);
+}
+
+// A setting kept as a number, when it is one within first..last.
+std::optional<int> settingNumber(const std::string& value, int first, int last) {
+    if (value.empty() || value.size() > 9 ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    const int n = std::stoi(value);
+    return n >= first && n <= last ? std::optional<int>(n) : std::nullopt;
+}
+
+// Colours are kept as "#RRGGBB".
+std::string colourSetting(ColorRef c) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF,
+                  (c >> 16) & 0xFF);
+    return buffer;
+}
+
+std::optional<ColorRef> settingColour(const std::string& value) {
+    if (value.size() != 7 || value[0] != '#' ||
+        !std::all_of(value.begin() + 1, value.end(),
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; })) {
+        return std::nullopt;
+    }
+    const unsigned rgb = static_cast<unsigned>(std::stoul(value.substr(1), nullptr, 16));
+    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
 }
 
 bool isAscii(std::string_view text) {
@@ -284,6 +322,10 @@ bool CGlyphorDlg::OnInitDialog() {
     host_.AppendSystemMenuItem(kIdmPasteImage, t.pasteMenu);
     host_.AppendSystemMenuItem(kIdmReadScreen, t.screenMenu);
     host_.AppendSystemMenuItem(kIdmScanCamera, t.cameraMenu);
+    host_.AppendSystemMenuItem(kIdmCopyText, t.copyTextMenu);
+    host_.AppendSystemMenuItem(kIdmOpenLink, t.openLinkMenu);
+    host_.ShowSystemMenuItem(kIdmCopyText, false);
+    host_.ShowSystemMenuItem(kIdmOpenLink, false);
     if (!t.aboutMenu.empty()) {
         host_.AppendSystemMenuSeparator();
         host_.AppendSystemMenuItem(kIdmAboutBox, t.aboutMenu);
@@ -311,12 +353,92 @@ bool CGlyphorDlg::OnInitDialog() {
     host_.EnableControl(kIdCopy, false);
     host_.EnableControl(kIdAutoExtend, false);
     host_.SetCaption(t.caption);
+    RestoreSettings();
     UpdateData(false);
     ShowContrastWarning();
     if (!m_strStartupFile.empty()) {
         LoadFile(m_strStartupFile);
     }
     return true;
+}
+
+void CGlyphorDlg::RestoreSettings() {
+    auto number = [this](const char* key, int first, int last, int& member) {
+        if (const std::optional<int> n = settingNumber(host_.ReadSetting(key), first, last)) {
+            member = *n;
+        }
+    };
+    number("level", 0, 3, m_nEcLevel);
+    number("version", 0, kMaxVersion, m_nVersionIndex);
+    number("mask", 0, 8, m_nMaskIndex);
+    int moduleSize = m_nModuleSizeIndex + 1;  // kept in pixels
+    number("moduleSize", kMinModuleSize, kMaxModuleSize, moduleSize);
+    m_nModuleSizeIndex = moduleSize - 1;
+    number("autoExtend", 0, 1, m_bAutoExtend);
+    number("charset", 0, 1, m_nCharset);
+    number("inputType", 0, 1, m_nInputType);
+    if (m_nInputType == 1) {
+        m_strText = cardTemplate();  // the form to fill, as choosing 名片 gives it
+    }
+    for (auto [key, member] :
+         {std::pair{"foreground", &m_crForeground}, std::pair{"background", &m_crBackground}}) {
+        if (const std::optional<ColorRef> c = settingColour(host_.ReadSetting(key))) {
+            *member = *c;
+        }
+    }
+    m_strSaveFolder = host_.ReadSetting("saveFolder");
+    m_strLoadFolder = host_.ReadSetting("loadFolder");
+    // A fixed version is what auto-extend applies to.
+    host_.EnableControl(kIdAutoExtend, m_nVersionIndex != 0);
+}
+
+void CGlyphorDlg::OnDestroy() {
+    UpdateData(true);
+    host_.WriteSetting("level", std::to_string(m_nEcLevel));
+    host_.WriteSetting("version", std::to_string(m_nVersionIndex));
+    host_.WriteSetting("mask", std::to_string(m_nMaskIndex));
+    host_.WriteSetting("moduleSize", std::to_string(m_nModuleSizeIndex + 1));
+    host_.WriteSetting("autoExtend", std::to_string(m_bAutoExtend));
+    host_.WriteSetting("charset", std::to_string(m_nCharset));
+    host_.WriteSetting("inputType", std::to_string(m_nInputType));
+    host_.WriteSetting("foreground", colourSetting(m_crForeground));
+    host_.WriteSetting("background", colourSetting(m_crBackground));
+    host_.WriteSetting("saveFolder", m_strSaveFolder);
+    host_.WriteSetting("loadFolder", m_strLoadFolder);
+}
+
+bool CGlyphorDlg::IsWebAddress(const std::string& text) {
+    std::string lower = text.substr(0, 8);
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    const std::size_t scheme = lower.starts_with("https://")  ? 8
+                               : lower.starts_with("http://") ? 7
+                                                              : 0;
+    return scheme != 0 && text.size() > scheme && text.size() <= 2048 &&
+           std::none_of(text.begin(), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; });
+}
+
+void CGlyphorDlg::ShowResultActions() {
+    const bool loaded = m_bLoadedImage != 0;
+    host_.ShowSystemMenuItem(kIdmCopyText, loaded);
+    host_.ShowSystemMenuItem(kIdmOpenLink, loaded && IsWebAddress(m_strLoadedText));
+}
+
+void CGlyphorDlg::OnCopyText() {
+    if (m_bLoadedImage != 0) {
+        host_.PutClipboardText(m_strLoadedText);
+    }
+}
+
+void CGlyphorDlg::OnOpenLink() {
+    if (m_bLoadedImage == 0 || !IsWebAddress(m_strLoadedText)) {
+        return;
+    }
+    if (!host_.OpenUrl(m_strLoadedText)) {
+        ShowInformation(texts().openLinkFailed + "\r\n" + Utf8ToAnsi(m_strLoadedText));
+    }
 }
 
 bool CGlyphorDlg::OnSysCommand(unsigned command) {
@@ -334,6 +456,12 @@ bool CGlyphorDlg::OnSysCommand(unsigned command) {
             return true;
         case kIdmScanCamera:
             OnScanCamera();
+            return true;
+        case kIdmCopyText:
+            OnCopyText();
+            return true;
+        case kIdmOpenLink:
+            OnOpenLink();
             return true;
         default:
             return false;
@@ -481,6 +609,7 @@ void CGlyphorDlg::GenerateSymbol() {
                                          : whyTooLong(make.text, ecLevel, version, autoExtend));
     }
     m_bLoadedImage = 0;
+    ShowResultActions();
     OnPaint();
 }
 
@@ -541,6 +670,7 @@ FileDialogRequest CGlyphorDlg::FileRequest(bool open, const std::string& filter,
     request.flags = kOfnOverwritePrompt | kOfnHideReadOnly | kOfnPathMustExist;
     request.filter = filter;
     request.title = title;
+    request.initialFolder = open ? m_strLoadFolder : m_strSaveFolder;
     return request;
 }
 
@@ -553,6 +683,7 @@ void CGlyphorDlg::OnSaveImage() {
         return;
     }
     m_strSavePath = path;
+    m_strSaveFolder = folderOf(path);
     std::string reason;
     if (WriteImageFile(SaveFileType(result.filterIndex, path), &reason) == 0) {
         // The message box has no room for a detail of its own: the reason follows the message.
@@ -631,6 +762,7 @@ void CGlyphorDlg::OnLoadImage() {
     if (!result.accepted || result.path.empty()) {
         return;
     }
+    m_strLoadFolder = folderOf(result.path);
     LoadFile(result.path);
 }
 
@@ -728,6 +860,7 @@ int CGlyphorDlg::LoadPicture(Raster picture) {
     if (text.starts_with(kByteOrderMark)) {
         text.erase(0, kByteOrderMark.size());  // a mark of the charset, not a character
     }
+    m_strLoadedText = text;
     const bool card = MecardToCard(text, true);
     if (!isAscii(reading.data)) {
         const bool ansi =
@@ -754,6 +887,7 @@ int CGlyphorDlg::LoadPicture(Raster picture) {
     host_.EnableControl(kIdCopy, true);
     // The version list now shows a fixed version, which is when auto-extend applies.
     host_.EnableControl(kIdAutoExtend, m_nVersionIndex != 0);
+    ShowResultActions();
     OnPaint();
     return 1;
 }

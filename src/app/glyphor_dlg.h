@@ -4,11 +4,11 @@
 #include <string>
 
 #include "app/dialog_host.h"
-#include "symbology/module_matrix.h"
 #include "glyphor/drawing.h"
 #include "glyphor/reading.h"
 #include "glyphor/symbol.h"
 #include "image/raster.h"
+#include "symbology/module_matrix.h"
 
 namespace glyphor {
 
@@ -24,6 +24,8 @@ class CGlyphorDlg {
     static constexpr unsigned kIdmPasteImage = 32;
     static constexpr unsigned kIdmReadScreen = 48;
     static constexpr unsigned kIdmScanCamera = 64;
+    static constexpr unsigned kIdmCopyText = 80;
+    static constexpr unsigned kIdmOpenLink = 96;
     static constexpr int kVkReturn = 0x0D;
     static constexpr int kVkEscape = 0x1B;
     static constexpr int kVkC = 0x43;
@@ -43,6 +45,8 @@ class CGlyphorDlg {
     virtual bool PreTranslateMessage(int key, int focusId, bool control = false,
                                      bool shift = false);
     virtual bool OnInitDialog();
+    // The dialog is closing: keeps the settings for the next run.
+    void OnDestroy();
 
     void UpdateData(bool saveAndValidate = true);
 
@@ -79,6 +83,12 @@ class CGlyphorDlg {
     void OnReadScreen();
     // The camera's live view; the first symbol read in it loads as a load does.
     void OnScanCamera();
+    // Acting on a loaded text: to the clipboard, or to the browser when it is a web address.
+    void OnCopyText();
+    void OnOpenLink();
+    // Whether a loaded text is a web address the browser may be given: http or https only,
+    // without spaces or control characters.
+    static bool IsWebAddress(const std::string& text);
 
     // The symbol image stretched to the output side, as the file and the clipboard get it; a
     // loaded picture whole, as it was loaded.
@@ -112,6 +122,11 @@ class CGlyphorDlg {
     int m_bLoadedImage = 0;
     // A picture named on the command line, loaded once the dialog is set up.
     std::string m_strStartupFile;
+    // The text of the last load, UTF-8, while it is on show.
+    std::string m_strLoadedText;
+    // Folders of the last save and load, kept between runs.
+    std::string m_strSaveFolder;
+    std::string m_strLoadFolder;
 
   private:
     // What LoadAndDecode does with a picture once it is read: 1 loaded, -1 no symbol.
@@ -122,6 +137,9 @@ class CGlyphorDlg {
     void ShowReplacedCharacters();
     // Says, while the colours are so, that they are too close or light on dark.
     void ShowContrastWarning();
+    // The settings of the last run, each only when it is one the dialog offers.
+    void RestoreSettings();
+    void ShowResultActions();
     void ChooseColor(ColorRef& color, int swatchId);
     void ShowInformation(const std::string& text);
     FileDialogRequest FileRequest(bool open, const std::string& filter,

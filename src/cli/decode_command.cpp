@@ -1,8 +1,14 @@
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/commands.h"
@@ -53,8 +59,20 @@ std::string moduleRows(const std::string& file, const ReadOptions& options) {
 }
 
 // whence: "file" and its name, or "files" and the list of the parts joined.
+std::string hexOf(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        hex += kDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kDigits[static_cast<unsigned char>(c) & 15];
+    }
+    return hex;
+}
+
 std::string jsonReading(const std::string& whence, const ReadResult& r, bool joined) {
-    std::string json = "{" + whence + ",\"text\":" + jsonString(r.text);
+    std::string json =
+        "{" + whence + ",\"text\":" + jsonString(r.text) + ",\"bytes\":\"" + hexOf(r.data) + "\"";
     if (!joined) {
         json += ",\"level\":\"" + std::string(kLevelNames[static_cast<int>(r.level) & 3]) +
                 "\",\"version\":" + std::to_string(r.version) +
@@ -90,7 +108,121 @@ std::string jsonReading(const std::string& whence, const ReadResult& r, bool joi
 
 // What one reading prints.
 std::string shown(const std::string& whence, const ReadResult& r, const DecodeOptions& o) {
-    return o.raw ? r.data : o.json ? jsonReading(whence, r, o.join) : r.text + "\n";
+    const char end = o.nul ? '\0' : '\n';
+    return o.raw    ? (o.nul ? r.data + end : r.data)
+           : o.json ? jsonReading(whence, r, o.join)
+                    : r.text + end;
+}
+
+// How a failure counts: a picture that reads but holds no readable symbol, or anything else.
+enum class Outcome { Read, NoSymbol, Failed };
+
+const char* kindName(const std::exception& e) {
+    const auto* error = dynamic_cast<const Error*>(&e);
+    if (!error) {
+        return "other";
+    }
+    switch (error->kind()) {
+        case ErrorKind::Picture:
+            return "picture";
+        case ErrorKind::Locate:
+            return "locate";
+        case ErrorKind::Decode:
+            return "decode";
+        default:
+            return "other";
+    }
+}
+
+Outcome outcomeOf(const std::exception& e) {
+    const auto* error = dynamic_cast<const Error*>(&e);
+    return error && (error->kind() == ErrorKind::Locate || error->kind() == ErrorKind::Decode)
+               ? Outcome::NoSymbol
+               : Outcome::Failed;
+}
+
+// One file's reading, made on any thread and printed in the given order.
+struct FileReading {
+    std::string output;
+    std::string error;  // the line for standard error, empty when read
+    Outcome outcome = Outcome::Read;
+};
+
+FileReading readFile(const std::string& file, const ReadOptions& read, const DecodeOptions& o,
+                     bool escaped) {
+    FileReading reading;
+    try {
+        if (o.modules) {
+            reading.output = moduleRows(file, read);
+        } else {
+            for (const ReadResult& r : readSymbols(pathOf(file), read)) {
+                reading.output += shown("\"file\":" + jsonString(file), r, o);
+            }
+            if (escaped) {
+                reading.output = escapeControls(reading.output);
+            }
+        }
+    } catch (const std::exception& e) {
+        // Error, or anything else: this file failed, the rest go on.
+        reading.error = file + ": " + e.what();
+        reading.outcome = outcomeOf(e);
+        reading.output.clear();
+        if (o.json) {
+            reading.output = "{\"file\":" + jsonString(file) +
+                             ",\"error\":" + jsonString(e.what()) + ",\"kind\":\"" + kindName(e) +
+                             "\"}\n";
+        }
+    }
+    return reading;
+}
+
+// Reads the files on `jobs` threads; `print` gets each reading in the order of the files, as
+// soon as it and all before it are done, and stops the work by returning false.
+bool readInOrder(const std::vector<std::string>& files, int jobs, const ReadOptions& read,
+                 const DecodeOptions& o, bool escaped,
+                 const std::function<bool(FileReading&)>& print) {
+    const std::size_t n = files.size();
+    const std::size_t threads = std::min<std::size_t>(std::max(jobs, 1), n);
+    if (threads <= 1) {
+        for (const std::string& file : files) {
+            FileReading reading = readFile(file, read, o, escaped);
+            if (!print(reading)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    std::vector<FileReading> readings(n);
+    std::vector<char> done(n, 0);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            for (std::size_t k; !stop && (k = next++) < n;) {
+                FileReading reading = readFile(files[k], read, o, escaped);
+                std::lock_guard lock(mutex);
+                readings[k] = std::move(reading);
+                done[k] = 1;
+                ready.notify_all();
+            }
+        });
+    }
+    bool printed = true;
+    for (std::size_t k = 0; k < n && printed; ++k) {
+        std::unique_lock lock(mutex);
+        ready.wait(lock, [&] { return done[k] != 0; });
+        FileReading reading = std::move(readings[k]);
+        lock.unlock();
+        printed = print(reading);
+    }
+    stop = true;
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    return printed;
 }
 
 }  // namespace
@@ -99,8 +231,8 @@ int runDecode(int argc, char** argv) {
     const ParsedDecodeOptions parsed = parseDecodeOptions(argc, argv);
     if (!parsed.error.empty()) {
         printErrorLine("glyphor-cli decode: " + parsed.error);
-        std::fputs(decodeUsage(), stderr);
-        return 2;
+        std::fputs("Try 'glyphor-cli decode --help' for the options.\n", stderr);
+        return 1;
     }
     const DecodeOptions& o = parsed.options;
     if (o.help) {
@@ -130,6 +262,7 @@ int runDecode(int argc, char** argv) {
             }
         } catch (const std::exception& e) {
             printErrorLine(std::string("glyphor-cli decode: ") + e.what());
+            // Missing or foreign parts are a fault of the set given, not of a picture.
             return 1;
         }
         if (!writeOut(output) || std::fflush(stdout) != 0) {
@@ -139,41 +272,22 @@ int runDecode(int argc, char** argv) {
         }
         return 0;
     }
-    bool allDecoded = true;
-    for (const std::string& file : o.files) {
-        std::string output;
-        try {
-            if (o.modules) {
-                output = moduleRows(file, read);
-            } else {
-                for (const ReadResult& reading : readSymbols(pathOf(file), read)) {
-                    output += shown("\"file\":" + jsonString(file), reading, o);
-                }
-                if (escaped) {
-                    output = escapeControls(output);
-                }
-            }
-        } catch (const std::exception& e) {
-            // Error, or anything else: this file failed, the rest go on.
-            printErrorLine(file + ": " + e.what());
-            allDecoded = false;
-            if (o.json) {
-                output =
-                    "{\"file\":" + jsonString(file) + ",\"error\":" + jsonString(e.what()) + "}\n";
-            }
+    const int jobs = o.jobs > 0 ? o.jobs : static_cast<int>(std::thread::hardware_concurrency());
+    bool failed = false, noSymbol = false;
+    const bool written = readInOrder(o.files, jobs, read, o, escaped, [&](FileReading& reading) {
+        if (!reading.error.empty()) {
+            printErrorLine(reading.error);
+            failed = failed || reading.outcome == Outcome::Failed;
+            noSymbol = noSymbol || reading.outcome == Outcome::NoSymbol;
         }
-        if (!writeOut(output)) {
-            printErrorLine(std::string("glyphor-cli decode: cannot write to standard output: ") +
-                           std::strerror(errno));
-            return 1;
-        }
-    }
-    if (std::fflush(stdout) != 0) {
+        return writeOut(reading.output);
+    });
+    if (!written || std::fflush(stdout) != 0) {
         printErrorLine(std::string("glyphor-cli decode: cannot write to standard output: ") +
                        std::strerror(errno));
         return 1;
     }
-    return allDecoded ? 0 : 1;
+    return failed ? 1 : noSymbol ? 4 : 0;
 }
 
 }  // namespace glyphor::cli

@@ -2,16 +2,18 @@
 
 #include "cli/option_scanner.h"
 
+#include <charconv>
 #include <string_view>
 
 namespace glyphor::cli {
 
 namespace {
 
-constexpr OptionEntry kOptions[] = {{"-h", "--help", false},     {nullptr, "--raw", false},
-                                    {nullptr, "--json", false},  {nullptr, "--modules", false},
-                                    {nullptr, "--join", false},  {nullptr, "--all", false},
-                                    {nullptr, "--fast", false},  {nullptr, "--charset", true}};
+constexpr OptionEntry kOptions[] = {{"-h", "--help", false},    {nullptr, "--raw", false},
+                                    {nullptr, "--json", false}, {nullptr, "--modules", false},
+                                    {nullptr, "--join", false}, {nullptr, "--all", false},
+                                    {nullptr, "--fast", false}, {nullptr, "--charset", true},
+                                    {"-0", "--null", false},    {"-j", "--jobs", true}};
 
 }  // namespace
 
@@ -31,12 +33,24 @@ ParsedDecodeOptions parseDecodeOptions(int argc, char** argv) {
                 }
                 return "unknown charset '" + std::string(value) + "' (auto, utf8 or ansi)";
             }
+            if (name == "--jobs") {
+                int jobs = 0;
+                const auto [end, ec] =
+                    std::from_chars(value.data(), value.data() + value.size(), jobs);
+                if (value.empty() || value[0] < '0' || value[0] > '9' || ec != std::errc() ||
+                    end != value.data() + value.size() || jobs < 1 || jobs > 1024) {
+                    return "jobs must be 1 to 1024 (got '" + std::string(value) + "')";
+                }
+                o.jobs = jobs;
+                return {};
+            }
             (name == "--help"   ? o.help
              : name == "--raw"  ? o.raw
              : name == "--json" ? o.json
              : name == "--join" ? o.join
              : name == "--all"  ? o.all
              : name == "--fast" ? o.fast
+             : name == "--null" ? o.nul
                                 : o.modules) = true;
             return {};
         },
@@ -56,6 +70,8 @@ ParsedDecodeOptions parseDecodeOptions(int argc, char** argv) {
         parsed.error = "--modules excludes --join and --all";
     } else if (o.join && o.all) {
         parsed.error = "--join and --all exclude each other";
+    } else if (o.nul && (o.json || o.modules)) {
+        parsed.error = "-0 goes with the text or --raw, not --json or --modules";
     } else if (o.files.empty()) {
         parsed.error = "no picture file given";
     }
@@ -64,7 +80,8 @@ ParsedDecodeOptions parseDecodeOptions(int argc, char** argv) {
 
 const char* decodeUsage() {
     return "usage: glyphor-cli decode [options] FILE...\n"
-           "Reads the QR Code symbol in each picture (BMP, PNG, JPEG, GIF, WebP, TIFF or PNM) and prints its text.\n"
+           "Reads the QR Code symbol in each picture (BMP, PNG, JPEG, GIF, WebP, TIFF or PNM)\n"
+           "and prints its text.\n"
            "A FILE of '-' is standard input. On a terminal, control characters in the text\n"
            "and in file names are shown as escapes (\\x1b); --raw and --json do not do that.\n"
            "\n"
@@ -76,11 +93,17 @@ const char* decodeUsage() {
            "                       ECI, and Kanji mode text, are read in the charset they name.\n"
            "                       The text is printed in UTF-8, unreadable bytes as U+FFFD\n"
            "  --raw                write the stored bytes unchanged, nothing added\n"
-           "  --json               one JSON object per line and symbol: file, text, level,\n"
-           "                       version, mask, symbology (]Q1 to ]Q6), eci (null without),\n"
-           "                       charset, corners ([x,y] top-left, top-right, bottom-right,\n"
+           "  -0, --null           end each result with a NUL byte instead of a line feed, so\n"
+           "                       that several --raw results (or texts holding line feeds)\n"
+           "                       can be told apart\n"
+           "  --json               one JSON object per line and symbol: file, text, bytes (the\n"
+           "                       stored bytes in hexadecimal), level, version, mask,\n"
+           "                       symbology (]Q1 to ]Q6), eci (null without), charset,\n"
+           "                       corners ([x,y] top-left, top-right, bottom-right,\n"
            "                       bottom-left) and, for a part of a set, structuredAppend\n"
-           "                       (position from 1, total, parity); or file and error\n"
+           "                       (position from 1, total, parity); or file, error and kind\n"
+           "                       (picture, locate, decode, other). Control characters, C1\n"
+           "                       ones too, are escaped (\\u009b)\n"
            "  --modules            print the version and the sampled module matrix ('#' dark)\n"
            "                       instead of the text\n"
            "  --join               the files are the parts of one structured-append set, in\n"
@@ -91,10 +114,17 @@ const char* decodeUsage() {
            "  --fast               only the first search, made for clean upright scans: quicker\n"
            "                       on such pictures, but turned, tilted, tiny or noisy symbols\n"
            "                       are not read\n"
+           "  -j, --jobs N         read N files at once (default: one per core); the results\n"
+           "                       are printed in the order the files were given\n"
            "  -h, --help           this text\n"
            "\n"
-           "Exit status: 0 when every file was decoded, 1 when any failed (the reason on\n"
-           "standard error after the file name), 2 for a bad command line.\n"
+           "Short options may be bundled (-0j4); long ones take their value after '=' too.\n"
+           "\n"
+           "Exit status, as zbarimg's: 0 when a symbol was read in every file; 4 when every\n"
+           "file was read as a picture but in some no symbol was found (or none could be\n"
+           "decoded); 1 for any other failure: a file that cannot be read as a picture, a bad\n"
+           "command line, standard output that cannot be written. The reason goes to standard\n"
+           "error after the file name.\n"
            "\n"
            "examples:\n"
            "  glyphor-cli decode card.bmp\n"

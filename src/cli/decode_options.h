@@ -16,6 +16,8 @@ struct DecodeOptions {
     bool json = false;     // one JSON object per file
     bool modules = false;  // the sampled module matrix instead of the text
     bool fast = false;     // the first search only
+    bool nul = false;      // every result ends in NUL instead of a line feed
+    int jobs = 0;          // files read at once; 0: one per core
     bool help = false;
     std::vector<std::string> files;
 };

@@ -69,13 +69,17 @@ int runEncode(int argc, char** argv) {
     const ParsedEncodeOptions parsed = parseEncodeOptions(argc, argv);
     if (!parsed.error.empty()) {
         complain(parsed.error);
-        std::fputs(encodeUsage(), stderr);
+        std::fputs("Try 'glyphor-cli encode --help' for the options.\n", stderr);
         return 2;
     }
     const EncodeOptions& o = parsed.options;
     if (o.help) {
         std::fputs(encodeUsage(), stdout);
         return 0;
+    }
+    if (o.showVersion) {
+        std::printf("glyphor-cli %s\n", GLYPHOR_VERSION_STRING);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
 
     MakeOptions make;
@@ -100,6 +104,7 @@ int runEncode(int argc, char** argv) {
 
     DrawOptions draw;
     draw.moduleSize = o.moduleSize;
+    draw.quietZone = o.quietZone;
     draw.foreground = o.foreground;
     draw.background = o.background;
     try {

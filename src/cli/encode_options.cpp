@@ -91,22 +91,18 @@ std::optional<OutputType> typeFromFileName(const std::string& path) {
     return lookUpType(kExtensions, extension);
 }
 
+// The short names are qrencode's where it has the same option: -m is the margin, -v the
+// symbol's version, -V the program's.
 constexpr OptionEntry kOptions[] = {
-    {"-l", "--level", true},
-    {"-v", "--version", true},
-    {nullptr, "--no-auto-extend", false},
-    {"-m", "--mask", true},
-    {"-s", "--module-size", true},
-    {nullptr, "--charset", true},
-    {nullptr, "--fg", true},
-    {nullptr, "--bg", true},
-    {"-o", "--output", true},
-    {"-t", "--type", true},
-    {"-h", "--help", false},
-    {nullptr, "--eci", true},
-    {nullptr, "--structured", true},
-    {nullptr, "--hanzi", false},
-    {nullptr, "--kanji", false},
+    {"-l", "--level", true},      {"-v", "--symversion", true},
+    {"-V", "--version", false},   {nullptr, "--no-auto-extend", false},
+    {nullptr, "--mask", true},    {"-m", "--margin", true},
+    {"-s", "--size", true},       {nullptr, "--module-size", true},
+    {nullptr, "--charset", true}, {nullptr, "--fg", true},
+    {nullptr, "--bg", true},      {"-o", "--output", true},
+    {"-t", "--type", true},       {"-h", "--help", false},
+    {nullptr, "--eci", true},     {nullptr, "--structured", true},
+    {nullptr, "--hanzi", false},  {nullptr, "--kanji", false},
     {nullptr, "--gs1", false},
 };
 
@@ -115,8 +111,9 @@ std::string apply(EncodeOptions& o, std::string_view name, std::string_view valu
                   bool& typeGiven) {
     if (name == "--level") {
         static constexpr std::string_view kLevels[] = {"L", "M", "Q", "H"};
+        static constexpr std::string_view kLowerLevels[] = {"l", "m", "q", "h"};
         for (int i = 0; i < 4; ++i) {
-            if (value == kLevels[i]) {
+            if (value == kLevels[i] || value == kLowerLevels[i]) {
                 o.ecLevel = i;
                 return {};
             }
@@ -124,6 +121,10 @@ std::string apply(EncodeOptions& o, std::string_view name, std::string_view valu
         return "level must be L, M, Q or H";
     }
     if (name == "--version") {
+        o.showVersion = true;
+        return {};
+    }
+    if (name == "--symversion") {
         const std::optional<int> v = value == "auto" ? 0 : parseNumber(value, 1, 40);
         if (!v) {
             return "version must be auto or 1 to 40";
@@ -143,12 +144,20 @@ std::string apply(EncodeOptions& o, std::string_view name, std::string_view valu
         o.maskPattern = *m;
         return {};
     }
-    if (name == "--module-size") {
-        const std::optional<int> s = parseNumber(value, 1, 20);
+    if (name == "--size" || name == "--module-size") {
+        const std::optional<int> s = parseNumber(value, 1, 100);
         if (!s) {
-            return "module size must be 1 to 20";
+            return "module size must be 1 to 100";
         }
         o.moduleSize = *s;
+        return {};
+    }
+    if (name == "--margin") {
+        const std::optional<int> m = parseNumber(value, 0, 40);
+        if (!m) {
+            return "margin must be 0 to 40 modules";
+        }
+        o.quietZone = *m;
         return {};
     }
     if (name == "--charset") {
@@ -233,6 +242,9 @@ ParsedEncodeOptions parseEncodeOptions(int argc, char** argv) {
     if (!error.empty()) {
         return fail(error);
     }
+    if (o.help || o.showVersion) {
+        return parsed;
+    }
     if (o.hanzi && o.kanji) {
         return fail("--hanzi and --kanji exclude each other");
     }
@@ -270,13 +282,17 @@ const char* encodeUsage() {
            "error, as in \"version 3, mask 5\".\n"
            "\n"
            "options:\n"
-           "  -l, --level L|M|Q|H       error correction level (default M)\n"
-           "  -v, --version auto|1..40  symbol version (default auto: the smallest that fits)\n"
+           "  -l, --level L|M|Q|H       error correction level (default M; lower case too)\n"
+           "  -v, --symversion auto|1..40\n"
+           "                            symbol version (default auto: the smallest that fits)\n"
            "      --no-auto-extend      fail when the text does not fit the -v version, instead\n"
            "                            of taking a larger one\n"
-           "  -m, --mask auto|0..7      mask pattern (default auto: the lowest penalty)\n"
-           "  -s, --module-size 1..20   pixels per module in bmp and png, and the SVG's\n"
-           "                            nominal size (default 4)\n"
+           "      --mask auto|0..7      mask pattern (default auto: the lowest penalty)\n"
+           "  -m, --margin 0..40        width of the quiet zone, the light border, in modules\n"
+           "                            (default 4; readers want 4)\n"
+           "  -s, --size 1..100         pixels per module in bmp and png, and the SVG's\n"
+           "                            nominal size (default 4; --module-size is the same);\n"
+           "                            a bmp or png over 16384 pixels a side is refused\n"
            "      --charset utf8|ansi   utf8: the input bytes go in unchanged (default);\n"
            "                            ansi: UTF-8 input is converted to code page 936 (GBK)\n"
            "      --eci N               an ECI header naming the stored charset, and the text\n"
@@ -307,9 +323,12 @@ const char* encodeUsage() {
            "                            default from FILE's extension (.bmp, .png, .svg, .txt),\n"
            "                            utf8 without -o; utf8 is drawn white on black with\n"
            "                            colour escapes, so it scans in light and dark terminals\n"
+           "  -V, --version             print the program's version\n"
            "  -h, --help                show this text\n"
            "\n"
-           "Long options also take their value after '=' (--level=H); '--' ends the options.\n"
+           "The options are qrencode's where it has them (-l, -v, -m, -s, -o, -V). Short\n"
+           "options may be bundled (-lH, -s8); long options also take their value after '='\n"
+           "(--level=H); '--' ends the options.\n"
            "\n"
            "exit status: 0 done; 1 the text cannot be encoded (empty or too long) or the output\n"
            "not written; 2 bad usage\n"
@@ -317,7 +336,8 @@ const char* encodeUsage() {
            "examples:\n"
            "  glyphor-cli encode 'HELLO WORLD'\n"
            "  glyphor-cli encode -l H -s 8 -o card.png 'MECARD:N:Li Lei;TEL:0123456;;'\n"
-           "  glyphor-cli encode -v 5 --no-auto-extend -m 3 --fg '#102080' -o hello.svg hello\n"
+           "  glyphor-cli encode -v 5 --no-auto-extend --mask 3 --fg '#102080' -o hello.svg hello\n"
+           "  glyphor-cli encode -lH -s8 -m2 -o small-margin.png hello\n"
            "  printf 'raw\\200\\377' | glyphor-cli encode -t mono-bmp -o raw.bmp\n"
            "  glyphor-cli encode --charset ansi -t bmp -o gbk.bmp '\xE4\xB8\xAD\xE6\x96\x87'\n"
            "  glyphor-cli encode --eci 26 -o utf8.png '\xE4\xB8\xAD\xE6\x96\x87'\n"

@@ -14,6 +14,7 @@ struct EncodeOptions {
     bool autoExtend = true;
     int maskPattern = -1;  // -1: automatic
     int moduleSize = 4;
+    int quietZone = 4;  // light border in modules
     bool ansiCharset = false;
     int eci = -1;        // ECI header and the charset it names; -1 none
     int structured = 0;  // symbols of a structured-append set; 0 one plain symbol
@@ -26,6 +27,7 @@ struct EncodeOptions {
     OutputType type = OutputType::Utf8;
     std::optional<std::string> text;  // absent: read standard input
     bool help = false;
+    bool showVersion = false;  // print the program's version
 };
 
 struct ParsedEncodeOptions {

@@ -20,6 +20,17 @@ std::string jsonString(std::string_view text) {
             i += 2;
             continue;
         }
+        // C1 controls (U+0080 to U+009F) act on terminals as their C0 forms do.
+        if (static_cast<unsigned char>(c) == 0xC2 && i + 1 < valid.size() &&
+            static_cast<unsigned char>(valid[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(valid[i + 1]) <= 0x9F) {
+            char escape[16];
+            std::snprintf(escape, sizeof escape, "\\u%04x",
+                          static_cast<unsigned char>(valid[i + 1]));
+            out += escape;
+            ++i;
+            continue;
+        }
         switch (c) {
             case '"':
                 out += "\\\"";

@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/terminal_text.h"
+#include "glyphor/version.h"
 
 namespace {
 
@@ -12,7 +13,8 @@ void printUsage(std::FILE* out) {
         "usage: glyphor-cli encode [options] [TEXT]   make a QR Code symbol\n"
         "       glyphor-cli decode [options] FILE...  read QR Code symbols from pictures\n"
         "       glyphor-cli scan [options] [SOURCE]   read QR Code symbols from a camera or video\n"
-        "       glyphor-cli COMMAND --help            the options of a command\n",
+        "       glyphor-cli COMMAND --help            the options of a command\n"
+        "       glyphor-cli --version                 the program's version\n",
         out);
 }
 
@@ -37,7 +39,11 @@ int main(int argc, char** argv) {
         printUsage(stdout);
         return 0;
     }
+    if (std::strcmp(command, "--version") == 0 || std::strcmp(command, "-V") == 0) {
+        std::printf("glyphor-cli %s\n", GLYPHOR_VERSION_STRING);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     glyphor::cli::printErrorLine(std::string("glyphor-cli: unknown command '") + command + "'");
-    printUsage(stderr);
+    std::fputs("Try 'glyphor-cli --help' for the commands.\n", stderr);
     return 2;
 }

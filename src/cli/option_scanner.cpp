@@ -19,16 +19,47 @@ std::string scanCommandLine(
             optionsEnded = true;
             continue;
         }
-        const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string_view::npos;
+        if (arg[1] != '-') {
+            // Short options, bundled as getopt has them: "-lH" is "-l H", "-s8" is "-s 8",
+            // "-0r" is "-0 -r"; a short option with a value takes the rest of the argument.
+            for (std::size_t k = 1; k < arg.size(); ++k) {
+                const OptionEntry* option = nullptr;
+                for (const OptionEntry& entry : options) {
+                    if (entry.shortName && entry.shortName[1] == arg[k] &&
+                        entry.shortName[2] == '\0') {
+                        option = &entry;
+                    }
+                }
+                if (!option) {
+                    return "unknown option '-" + std::string(1, arg[k]) + "'";
+                }
+                std::string_view value;
+                if (option->takesValue) {
+                    if (k + 1 < arg.size()) {
+                        value = arg.substr(k + 1);
+                    } else if (i + 1 < argc) {
+                        value = argv[++i];
+                    } else {
+                        return "option " + std::string(option->shortName) + " needs a value";
+                    }
+                    k = arg.size();
+                }
+                if (std::string error = onOption(*option, value); !error.empty()) {
+                    return error;
+                }
+            }
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
         const OptionEntry* option = nullptr;
         for (const OptionEntry& entry : options) {
-            if ((entry.shortName && name == entry.shortName) || name == entry.longName) {
+            if (name == entry.longName) {
                 option = &entry;
             }
         }
         if (!option) {
-            return "unknown option '" + std::string(arg) + "'";
+            return "unknown option '" + std::string(name) + "'";
         }
         std::string_view value;
         if (equals != std::string_view::npos) {

@@ -14,9 +14,10 @@ struct OptionEntry {
 };
 
 // Walks argv[1..]. An argument that is empty, "-", does not start with '-', or follows "--" is
-// an operand; any other must be one of `options`, with its value after '=' (long names only)
-// or as the next argument. The callbacks return an error text, empty when accepted. Returns
-// the first error, empty when the whole command line was accepted.
+// an operand; any other must be one of `options`: a long name with its value after '=' or as
+// the next argument, or short names bundled as getopt takes them ("-lH", "-s8", "-0r"), a
+// value being the rest of the argument or the next one. The callbacks return an error text, empty
+// when accepted. Returns the first error, empty when the whole command line was accepted.
 std::string scanCommandLine(
     int argc, char** argv, std::span<const OptionEntry> options,
     const std::function<std::string(const OptionEntry&, std::string_view value)>& onOption,

@@ -13,6 +13,9 @@
 namespace glyphor {
 namespace {
 
+// Up to this many pixels a screen is drawn around its frame whatever their sizes.
+constexpr long long kMaxScreenOnlyPixels = 1 << 20;
+
 struct GifSource {
     const std::uint8_t* data;
     std::size_t size;
@@ -103,12 +106,21 @@ Raster readGif(const std::uint8_t* data, std::size_t size) {
         failWith(source, gif->Error);
     }
     const GifImageDesc& frame = gif->Image;
-    // Screens smaller than their first frame are common in files cut by hand: the frame wins.
-    const long long right = static_cast<long long>(frame.Left) + frame.Width;
-    const long long bottom = static_cast<long long>(frame.Top) + frame.Height;
     checkPictureSize(frame.Width, frame.Height, "GIF");
-    const long long width = std::max<long long>(gif->SWidth, right);
-    const long long height = std::max<long long>(gif->SHeight, bottom);
+    // The frame is shown on its screen, but a screen costs nothing in the file: one far larger
+    // than the frame is dropped rather than allocated, and the frame shown alone. Screens
+    // smaller than their first frame are common in files cut by hand: the frame wins.
+    const long long framePixels = static_cast<long long>(frame.Width) * frame.Height;
+    long long width =
+        std::max<long long>(gif->SWidth, static_cast<long long>(frame.Left) + frame.Width);
+    long long height =
+        std::max<long long>(gif->SHeight, static_cast<long long>(frame.Top) + frame.Height);
+    int left = frame.Left, top = frame.Top;
+    if (width * height > std::max(4 * framePixels, kMaxScreenOnlyPixels)) {
+        width = frame.Width;
+        height = frame.Height;
+        left = top = 0;
+    }
     checkPictureSize(width, height, "GIF");
     const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
     if (!map || !map->Colors || map->ColorCount <= 0) {
@@ -145,7 +157,7 @@ Raster readGif(const std::uint8_t* data, std::size_t size) {
         if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) {
             failWith(source, gif->Error);
         }
-        RasterPixel* dst = out.row(frame.Top + y) + frame.Left;
+        RasterPixel* dst = out.row(top + y) + left;
         for (int x = 0; x < frame.Width; ++x) {
             dst[x] = palette[line[x]];
         }

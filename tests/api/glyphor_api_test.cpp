@@ -291,7 +291,17 @@ TEST(GlyphorApiTest, EveryFailureIsAnErrorOfItsKind) {
          }),
          ErrorKind::Encode, "(100 bytes) needs version 6 at level M, more than version 2"},
         {drawWith([](auto& o) { o.moduleSize = 0; }), ErrorKind::Usage, "module size"},
-        {drawWith([](auto& o) { o.moduleSize = 21; }), ErrorKind::Usage, "module size"},
+        {drawWith([](auto& o) { o.moduleSize = 101; }), ErrorKind::Usage, "module size"},
+        // Version 1 at 100 pixels a module is 2500 pixels, version 40 would be 18500.
+        {[] {
+             glyphor::MakeOptions o;
+             o.text = "x";
+             o.version = 40;
+             glyphor::DrawOptions d;
+             d.moduleSize = 100;
+             glyphor::renderFile(glyphor::makeSymbol(o), glyphor::FileType::Png, d);
+         },
+         ErrorKind::Usage, "the picture would be 18500 pixels a side, more than 16384"},
         {drawWith([](auto& o) { o.foreground = 0x1000000; }), ErrorKind::Usage, "colour"},
         {drawWith([](auto& o) { o.quietZone = -1; }), ErrorKind::Usage, "quiet zone"},
         {drawWith([](auto& o) { o.quietZone = 41; }), ErrorKind::Usage, "quiet zone"},

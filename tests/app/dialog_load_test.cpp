@@ -2,18 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/fake_dialog_host.h"
 #include "app/glyphor_dlg.h"
-#include "symbology/decode_messages.h"
 #include "glyphor/reading.h"
 #include "image/bitmap_file_writer.h"
 #include "image/picture_reader.h"
 #include "image/symbol_image.h"
 #include "support/peer_decoders.h"
 #include "support/process.h"
+#include "symbology/decode_messages.h"
 #include "text/ansi_literal.h"
 #include "text/charset_conversion.h"
 
@@ -476,6 +477,40 @@ TEST_F(LoadTest, PasteReadsTheClipboardPictureAsALoadReadsAFile) {
     host.type("x");
     dlg.OnSysCommand(CGlyphorDlg::kIdmPasteImage);  // the context menu's item
     EXPECT_EQ(host.shown(kIdText), "QR 二维码");
+}
+
+// After a load the menu offers the text to the clipboard and a web address to the browser;
+// a generated symbol offers neither.
+TEST_F(LoadTest, LoadedTextCanBeCopiedAndALinkOpened) {
+    EXPECT_EQ(host.hiddenMenuItems,
+              (std::set<unsigned>{CGlyphorDlg::kIdmCopyText, CGlyphorDlg::kIdmOpenLink}));
+    host.type("https://example.org/二维码?a=1");
+    const std::string link = save("link.bmp");
+    host.type("file:///etc/passwd");
+    const std::string file = save("file.bmp");
+    EXPECT_EQ(host.hiddenMenuItems.size(), 2u);
+
+    load(link);
+    EXPECT_TRUE(host.hiddenMenuItems.empty());
+    dlg.OnSysCommand(CGlyphorDlg::kIdmCopyText);
+    EXPECT_EQ(host.clipboardText, "https://example.org/二维码?a=1");
+    dlg.OnSysCommand(CGlyphorDlg::kIdmOpenLink);
+    EXPECT_THAT(host.openedUrls, ::testing::ElementsAre("https://example.org/二维码?a=1"));
+    host.urlsOpen = false;
+    dlg.OnSysCommand(CGlyphorDlg::kIdmOpenLink);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "打开链接失败！\r\nhttps://example.org/二维码?a=1");
+
+    load(file);  // not a web address: only the text is offered
+    EXPECT_EQ(host.hiddenMenuItems, std::set<unsigned>{CGlyphorDlg::kIdmOpenLink});
+    dlg.OnSysCommand(CGlyphorDlg::kIdmOpenLink);
+    EXPECT_EQ(host.openedUrls.size(), 2u);
+
+    host.type("typed");  // a generated symbol again
+    EXPECT_EQ(host.hiddenMenuItems.size(), 2u);
+    host.clipboardText.clear();
+    dlg.OnSysCommand(CGlyphorDlg::kIdmCopyText);
+    EXPECT_EQ(host.clipboardText, "");
 }
 
 // Ctrl+V in the text box reads a picture only when there is no text to paste, and a copied

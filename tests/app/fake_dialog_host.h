@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,13 @@ class FakeDialogHost : public DialogHost {
     void AppendSystemMenuItem(unsigned command, const std::string& text) override {
         systemMenu.push_back(std::to_string(command) + " " + AnsiToUtf8(text));
     }
+    void ShowSystemMenuItem(unsigned command, bool shown) override {
+        if (shown) {
+            hiddenMenuItems.erase(command);
+        } else {
+            hiddenMenuItems.insert(command);
+        }
+    }
     void InvalidateControl(int id, bool) override {
         events.push_back("invalidate " + std::to_string(id));
     }
@@ -109,6 +117,18 @@ class FakeDialogHost : public DialogHost {
     Raster ClipboardPicture() override { return clipboardPicture; }
     std::string ClipboardFile() override { return clipboardFile; }
     bool ClipboardHasText() override { return clipboardHasText; }
+    void PutClipboardText(const std::string& utf8) override { clipboardText = utf8; }
+    bool OpenUrl(const std::string& url) override {
+        openedUrls.push_back(url);
+        return urlsOpen;
+    }
+    std::string ReadSetting(const std::string& key) override {
+        auto it = settings.find(key);
+        return it == settings.end() ? std::string() : it->second;
+    }
+    void WriteSetting(const std::string& key, const std::string& value) override {
+        settings[key] = value;
+    }
     void ShowWindow(bool show) override { events.push_back(show ? "show" : "hide"); }
     Raster GrabScreen() override {
         events.push_back("grab");
@@ -172,6 +192,11 @@ class FakeDialogHost : public DialogHost {
     Raster clipboardPicture;
     std::string clipboardFile;
     bool clipboardHasText = false;
+    std::string clipboardText;
+    std::vector<std::string> openedUrls;
+    bool urlsOpen = true;
+    std::map<std::string, std::string> settings;
+    std::set<unsigned> hiddenMenuItems;
     Raster screen;
     ClientSize previewSize{171, 159};
     Raster preview;

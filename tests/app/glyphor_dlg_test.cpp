@@ -49,7 +49,8 @@ class DialogTest : public ::testing::Test {
 TEST_F(DialogTest, StartsWithTheDefaultsAndNoSymbol) {
     EXPECT_EQ(host.caption, "Glyphor v1.0");
     EXPECT_THAT(host.systemMenu, ElementsAre("-", "32 粘贴图像(&P)\tCtrl+V", "48 从屏幕读取(&S)",
-                                             "64 从摄像头扫描(&C)", "-", "16 &About Glyphor..."));
+                                             "64 从摄像头扫描(&C)", "80 复制文本", "96 打开链接",
+                                             "-", "16 &About Glyphor..."));
 
     EXPECT_THAT(host.lists[kIdEcLevel], ElementsAre("L(7%)", "M(15%)", "Q(25%)", "H(30%)"));
     ASSERT_EQ(host.lists[kIdVersion].size(), 41u);
@@ -171,6 +172,84 @@ TEST_F(DialogTest, ColoursTooCloseOrLightOnDarkAreWarnedOf) {
         host.colorReplies.push_back({true, c.background});
         dlg.OnBackgroundColor();
         EXPECT_EQ(host.shown(kIdContrastWarning), c.warning);
+    }
+}
+
+TEST(DialogSettings, AreKeptBetweenRunsAndCheckedWhenRead) {
+    test::TempDir dir;
+    FakeDialogHost first;
+    {
+        CGlyphorDlg dlg(first);
+        first.DoModal(dlg);
+        first.choose(kIdEcLevel, 3);
+        first.choose(kIdVersion, 7);
+        first.choose(kIdMask, 4);
+        first.choose(kIdModuleSize, 9);
+        first.choose(kIdCharset, 0);
+        first.choose(kIdInputType, 1);
+        first.clickAutoExtend();
+        first.colorReplies.push_back({true, 0x123456});
+        dlg.OnForegroundColor();
+        first.colorReplies.push_back({true, 0xF0E0D0});
+        dlg.OnBackgroundColor();
+        first.fileReplies.push_back({true, dir.file("saved.bmp"), 1});
+        dlg.OnSaveImage();
+        dlg.OnDestroy();
+    }
+    FakeDialogHost second;
+    second.settings = first.settings;
+    CGlyphorDlg dlg(second);
+    second.DoModal(dlg);
+    EXPECT_EQ(second.selectedItem(kIdEcLevel), "H(30%)");
+    EXPECT_EQ(second.selectedItem(kIdVersion), "7");
+    EXPECT_EQ(second.selectedItem(kIdMask), "3");
+    EXPECT_EQ(second.selectedItem(kIdModuleSize), "10");
+    EXPECT_EQ(second.selectedItem(kIdCharset), "ANSI");
+    EXPECT_EQ(second.selectedItem(kIdInputType), "名片");
+    EXPECT_EQ(second.shown(kIdText), AnsiToUtf8(cardTemplate()));  // the form to fill in
+    EXPECT_FALSE(second.checks[kIdAutoExtend]);
+    EXPECT_TRUE(second.enabled[kIdAutoExtend]);  // a fixed version
+    EXPECT_EQ(dlg.OnCtlColor(kIdForeground), 0x123456u);
+    EXPECT_EQ(dlg.OnCtlColor(kIdBackground), 0xF0E0D0u);
+    EXPECT_EQ(second.paints, 1);  // nothing made at start, as ever
+    dlg.OnLoadImage();
+    dlg.OnSaveImage();
+    ASSERT_EQ(second.fileRequests.size(), 2u);
+    EXPECT_EQ(second.fileRequests[1].initialFolder, dir.path().string());
+    EXPECT_EQ(second.fileRequests[0].initialFolder, "");  // nothing was loaded
+
+    // Whatever is kept may have been edited: only values the dialog offers are taken.
+    FakeDialogHost edited;
+    edited.settings = {{"level", "9"},
+                       {"version", "-1"},
+                       {"mask", "x"},
+                       {"moduleSize", "0"},
+                       {"charset", "1 "},
+                       {"inputType", "2"},
+                       {"autoExtend", "99999999999"},
+                       {"foreground", "#12345"},
+                       {"background", "#GGGGGG"}};
+    CGlyphorDlg defaults(edited);
+    edited.DoModal(defaults);
+    EXPECT_EQ(edited.selectedItem(kIdEcLevel), "M(15%)");
+    EXPECT_EQ(edited.selectedItem(kIdVersion), "自动");
+    EXPECT_EQ(edited.selectedItem(kIdMask), "自动");
+    EXPECT_EQ(edited.selectedItem(kIdModuleSize), "4");
+    EXPECT_EQ(edited.selectedItem(kIdCharset), "UTF-8");
+    EXPECT_EQ(edited.selectedItem(kIdInputType), "文本");
+    EXPECT_TRUE(edited.checks[kIdAutoExtend]);
+    EXPECT_EQ(defaults.OnCtlColor(kIdForeground), 0x000000u);
+    EXPECT_EQ(defaults.OnCtlColor(kIdBackground), 0xFFFFFFu);
+}
+
+TEST(WebAddress, OnlyHttpAndHttpsWithoutSpaces) {
+    for (const char* yes : {"https://example.org/", "HTTP://example.org/a?b=c#d", "http://x"}) {
+        EXPECT_TRUE(CGlyphorDlg::IsWebAddress(yes)) << yes;
+    }
+    for (const char* no :
+         {"", "http://", "example.org", "file:///etc/passwd", "javascript:alert(1)", "https://a b",
+          "https://a\nb", "ftp://x", "mailto:a@b"}) {
+        EXPECT_FALSE(CGlyphorDlg::IsWebAddress(no)) << no;
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -87,20 +88,23 @@ TEST(DecodeCommand, JsonObjectsPerFile) {
     }();
     ASSERT_EQ(lines.size(), 2u) << r.out;
     const std::size_t mask = lines[0].find("\"mask\":") + 7;
-    EXPECT_EQ(lines[0], "{\"file\":\"" + card +
-                            "\",\"text\":\"MECARD:N:\xE5\xBC\xA0;;\",\"level\":\"M\",\"version\":1,"
-                            "\"mask\":" +
-                            lines[0].substr(mask, 1) +
-                            ",\"symbology\":\"]Q1\",\"eci\":null,\"charset\":\"cp936\"" +
-                            lines[0].substr(lines[0].find(",\"corners\":")));
+    EXPECT_EQ(
+        lines[0],
+        "{\"file\":\"" + card +
+            "\",\"text\":\"MECARD:N:\xE5\xBC\xA0;;\",\"bytes\":\"4d45434152443a4e3ad5c53b3b\","
+            "\"level\":\"M\",\"version\":1,"
+            "\"mask\":" +
+            lines[0].substr(mask, 1) + ",\"symbology\":\"]Q1\",\"eci\":null,\"charset\":\"cp936\"" +
+            lines[0].substr(lines[0].find(",\"corners\":")));
     EXPECT_THAT(lines[0], testing::ContainsRegex(",\"corners\":(null|\\[\\[.*\\]\\])}$"));
     EXPECT_THAT(lines[1], testing::StartsWith("{\"file\":\"" + junk + "\",\"error\":\""));
+    EXPECT_THAT(lines[1], testing::EndsWith(",\"kind\":\"picture\"}"));
     EXPECT_THAT(r.err, testing::StartsWith(junk + ": "));
 
     const test::ProcessResult q = decode({"--json", "--charset", "utf8", quoted});
     EXPECT_EQ(q.exitCode, 0);
     EXPECT_THAT(q.out, HasSubstr("\"text\":\"say \\\"hi\\\"\\\\\\u0001\\t\\n\\u007f\xEF\xBF\xBD(\","
-                                 "\"level\":\"H\""));
+                                 "\"bytes\":\"73617920226869225c01090a7fc328\",\"level\":\"H\""));
 }
 
 TEST(DecodeCommand, EveryFileIsTriedAndFailuresAreNamed) {
@@ -262,7 +266,7 @@ TEST(DecodeCommand, ModulesExactlyAsEncodedWithTheStageMessageOnFailure) {
     const std::string blank = dir.file("blank.png");
     ASSERT_TRUE(writePngFile(blank, Raster(64, 64, makePixel(255, 255, 255))));
     const test::ProcessResult failed = decode({"--modules", blank});
-    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.exitCode, 4);  // no symbol found
     EXPECT_EQ(failed.out, "");
     EXPECT_EQ(failed.err, blank + ": Invalid number of Finder Pattern detected\n");
 
@@ -335,9 +339,12 @@ TEST(DecodeCommand, FastIsThePicturePipelineAlone) {
             EXPECT_EQ(fast.out, text + "\n");
             EXPECT_THAT(json.out, HasSubstr("\"text\":\"" + text + "\""));
         } else {
-            EXPECT_EQ(fast.exitCode, 1);
+            EXPECT_EQ(fast.exitCode, 4);
             EXPECT_EQ(fast.err, path + ": " + message + "\n");
-            EXPECT_EQ(json.out, "{\"file\":\"" + path + "\",\"error\":\"" + message + "\"}\n");
+            const std::string kind =
+                message == "Invalid number of Finder Pattern detected" ? "locate" : "decode";
+            EXPECT_EQ(json.out, "{\"file\":\"" + path + "\",\"error\":\"" + message +
+                                    "\",\"kind\":\"" + kind + "\"}\n");
         }
         EXPECT_EQ(modules.out, rows);
 
@@ -382,11 +389,19 @@ TEST(DecodeCommand, BadCommandLines) {
         {"--json", "--modules", "x.bmp"},
         {"--join", "--all", "x.bmp"},
         {"--join", "--modules", "x.bmp"},
+        {"-0", "--json", "x.bmp"},
+        {"-j", "0", "x.bmp"},
+        {"-j4x", "x.bmp"},
+        {"-0x", "x.bmp"},
     };
     for (const auto& args : cases) {
         const test::ProcessResult r = decode(args);
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_THAT(r.err, HasSubstr("usage: glyphor-cli decode"));
+        // As zbarimg: 1, and one line with a hint rather than the whole help.
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_THAT(r.err, testing::StartsWith("glyphor-cli decode: "));
+        EXPECT_THAT(r.err,
+                    testing::EndsWith("\nTry 'glyphor-cli decode --help' for the options.\n"));
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
         EXPECT_EQ(r.out, "");
     }
     const test::ProcessResult help = decode({"--help"});

@@ -55,7 +55,7 @@ TEST(DecodeLimitsTest, LargestPictureIsSearchedWithinTwoGibibytes) {
     }
     const std::string path = std::string(GLYPHOR_TEST_DATA_DIR) + "/png/checker-16384x3906.png";
     const test::ProcessResult r = runLimited(2048, "exec \"$CLI\" decode '" + path + "'");
-    EXPECT_EQ(r.exitCode, 1);  // no symbol in it
+    EXPECT_EQ(r.exitCode, 4);  // no symbol in it
     EXPECT_THAT(r.err, HasSubstr(path + ": "));
     EXPECT_THAT(r.err, testing::Not(HasSubstr("alloc")));
 }

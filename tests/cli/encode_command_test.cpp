@@ -33,7 +33,9 @@ TEST(EncodeCommandTest, ExitCodesAndMessages) {
     const Case cases[] = {
         {{"hello"}, "", 0, "version 1, mask "},
         {{"-v", "1", "--mask", "5", "x"}, "", 0, "version 1, mask 5\n"},
-        {{"--level=H", "--version=3", "-m", "0", "x"}, "", 0, "version 3, mask 0\n"},
+        {{"--level=H", "--symversion=3", "--mask", "0", "x"}, "", 0, "version 3, mask 0\n"},
+        {{"-lH", "-v3", "--mask=0", "x"}, "", 0, "version 3, mask 0\n"},  // bundled, as getopt
+        {{"-lq", "-m0", "-s100", "x"}, "", 0, "version 1, mask "},
         {{"-v", "1", std::string(20, 'a')}, "", 0, "version 2, mask "},  // auto-extend is on
         {{}, "from standard input", 0, "version 2, mask "},
         {{"--", "-s"}, "", 0, "version 1"},  // a text that looks like an option
@@ -45,14 +47,17 @@ TEST(EncodeCommandTest, ExitCodesAndMessages) {
          "needs version 2 at level M, more than version 1"},
         {{"-l", "H", std::string(1300, 'a')}, "", 1, "(1300 bytes) is too long for level H"},
         {{}, std::string(70000, '7'), 1, "(more than 65536 bytes) is too long for level M"},
-        {{"-s", "0", "x"}, "", 2, "module size must be 1 to 20 (got '0')"},
-        {{"-s", "21", "x"}, "", 2, "module size must be 1 to 20"},
-        {{"-s", "4x", "x"}, "", 2, "module size must be 1 to 20"},
-        {{"-s", "+4", "x"}, "", 2, "module size must be 1 to 20"},
+        {{"-s", "0", "x"}, "", 2, "module size must be 1 to 100 (got '0')"},
+        {{"-s", "101", "x"}, "", 2, "module size must be 1 to 100"},
+        {{"-s", "4x", "x"}, "", 2, "module size must be 1 to 100"},
+        {{"-s", "+4", "x"}, "", 2, "module size must be 1 to 100"},
+        {{"--module-size", "101", "x"}, "", 2, "module size must be 1 to 100"},
+        {{"-m", "41", "x"}, "", 2, "margin must be 0 to 40 modules (got '41')"},
+        {{"-v", "40", "-s", "90", "-o", "big.png", "x"}, "", 1, "pixels a side, more than 16384"},
         {{"-v", "41", "x"}, "", 2, "version must be auto or 1 to 40"},
         {{"-v", "0", "x"}, "", 2, "version must be auto or 1 to 40"},
-        {{"-m", "8", "x"}, "", 2, "mask must be auto or 0 to 7"},
-        {{"-m", "-1", "x"}, "", 2, "mask must be auto or 0 to 7"},
+        {{"--mask", "8", "x"}, "", 2, "mask must be auto or 0 to 7"},
+        {{"--mask", "-1", "x"}, "", 2, "mask must be auto or 0 to 7"},
         {{"-l", "X", "x"}, "", 2, "level must be L, M, Q or H"},
         {{"--fg", "red", "x"}, "", 2, "--fg must be a colour #RRGGBB (got 'red')"},
         {{"--bg", "#12345", "x"}, "", 2, "--bg must be a colour #RRGGBB"},
@@ -62,7 +67,8 @@ TEST(EncodeCommandTest, ExitCodesAndMessages) {
         {{"-o", "a.gif", "x"}, "", 2, "cannot tell the type from 'a.gif'"},
         {{"-o", "", "x"}, "", 2, "output file name is empty"},
         {{"--bogus", "x"}, "", 2, "unknown option '--bogus'"},
-        {{"-lH", "x"}, "", 2, "unknown option '-lH'"},
+        {{"-lX", "x"}, "", 2, "level must be L, M, Q or H (got 'X')"},
+        {{"-Hl", "x"}, "", 2, "unknown option '-H'"},
         {{"x", "-l"}, "", 2, "option -l needs a value"},
         {{"--no-auto-extend=1", "x"}, "", 2, "option --no-auto-extend takes no value"},
         {{"two", "texts"}, "", 2, "only one TEXT"},
@@ -80,10 +86,12 @@ TEST(EncodeCommandTest, ExitCodesAndMessages) {
         const test::ProcessResult r = encode(c.args, c.input);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_THAT(r.err, HasSubstr(c.inError));
+        // A bad command line is told in one line and a hint, not the whole help.
+        EXPECT_THAT(r.err, testing::Not(HasSubstr(usage)));
         if (c.exitCode == 2) {
-            EXPECT_THAT(r.err, HasSubstr(usage));
-        } else {
-            EXPECT_THAT(r.err, testing::Not(HasSubstr(usage)));
+            EXPECT_THAT(r.err,
+                        testing::EndsWith("\nTry 'glyphor-cli encode --help' for the options.\n"));
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2);
         }
         if (c.exitCode != 0) {
             EXPECT_EQ(r.out, "");
@@ -96,9 +104,10 @@ TEST(EncodeCommandTest, HelpDocumentsEveryOption) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     for (const char* option :
-         {"-l, --level", "-v, --version", "--no-auto-extend", "-m, --mask", "-s, --module-size",
-          "--charset utf8|ansi", "--fg #RRGGBB", "--bg #RRGGBB", "-o, --output", "-t, --type",
-          "mono-bmp", "utf8", "examples:", "glyphor-cli encode -l H"}) {
+         {"-l, --level", "-v, --symversion", "--no-auto-extend", "--mask", "-m, --margin",
+          "-s, --size", "--module-size", "-V, --version", "--charset utf8|ansi", "--fg #RRGGBB",
+          "--bg #RRGGBB", "-o, --output", "-t, --type", "mono-bmp", "utf8",
+          "examples:", "glyphor-cli encode -l H"}) {
         EXPECT_THAT(r.out, HasSubstr(option));
     }
     EXPECT_EQ(encode({"-h"}).out, r.out);
@@ -129,7 +138,7 @@ TEST(EncodeCommandTest, OutputsAreBuiltAsTheDialogBuildsThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         const std::vector<std::string> common = {
-            "-l", "Q", "-m", "6", "-s", "3", "--fg", "#204080", "--bg", "#fff0e0", "-t", c.type};
+            "-l", "Q", "--mask", "6", "-s", "3", "--fg", "#204080", "--bg", "#fff0e0", "-t", c.type};
         std::vector<std::string> toStdout = common;
         toStdout.push_back(text);
         const test::ProcessResult r = encode(toStdout);

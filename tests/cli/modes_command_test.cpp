@@ -286,7 +286,7 @@ TEST(ModesCommand, BadInputFailsWithoutText) {
     e.eci = 170;
     const std::string unknown = extendedSymbolFile(dir, "eci170.png", "text", e);
     const test::ProcessResult eci = cli("decode", {unknown});
-    EXPECT_EQ(eci.exitCode, 1);
+    EXPECT_EQ(eci.exitCode, 4);  // found, but not read
     EXPECT_EQ(eci.out, "");
     EXPECT_EQ(eci.err, unknown + ": 不支持的字符集 (ECI 170)\n");
 

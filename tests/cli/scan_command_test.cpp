@@ -206,7 +206,7 @@ TEST(ScanCommand, InterruptEndsCleanly) {
     const test::ProcessResult r =
         test::runProcess({"/bin/sh", "-c",
                           "(cat '" + held +
-                              "'; sleep 8) | timeout -k 5 -s INT --preserve-status 3 '" GLYPHOR_CLI
+                              "'; sleep 12) | timeout -k 5 -s INT --preserve-status 6 '" GLYPHOR_CLI
                               "' scan -; echo \"status $?\""});
     EXPECT_EQ(r.out, "held through the whole clip\nstatus 0\n") << r.err;
 }

@@ -178,6 +178,9 @@ TEST(MorePictureFormatsTest, PicturesBeyondTheLimitsAreRefused) {
         EXPECT_NE(pictureErrorOf(c.file).find(c.message), std::string::npos)
             << pictureErrorOf(c.file);
     }
+    // A screen far larger than its frame costs nothing in the file: the frame shows alone.
+    const Raster dot(1, 1, kBlack);
+    EXPECT_EQ(readPictureBytes(encodeGif(dot, {.left = 8999, .top = 8999})), dot);
 }
 
 // Writes the seeds of the four readers' fuzz targets anew: run with

@@ -67,9 +67,9 @@ TEST(SymbolImageTest, OutputSide) {
         int expected;
     };
     const Case cases[] = {
-        {29, 1, false, 29},  {29, 4, false, 116},    {185, 20, false, 3700}, {200, 20, true, 200},
-        {200, 1, true, 200}, {29, -5, false, 29},    {29, 0, false, 29},     {29, 99, false, 580},
-        {0, 4, false, 0},    {1 << 30, 4, false, 0},
+        {29, 1, false, 29},     {29, 4, false, 116}, {185, 20, false, 3700}, {200, 20, true, 200},
+        {200, 1, true, 200},    {29, -5, false, 29}, {29, 0, false, 29},     {29, 100, false, 2900},
+        {29, 101, false, 2900}, {0, 4, false, 0},    {1 << 30, 4, false, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(outputSide(c.imageSide, c.moduleSize, c.loaded), c.expected)

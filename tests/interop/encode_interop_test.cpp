@@ -177,7 +177,7 @@ TEST_P(EncodeInteropTest, PeerReadersGetTheBytesBack) {
                                          "-v",
                                          r.autoVersion ? "auto" : std::to_string(r.version),
                                          "--no-auto-extend",
-                                         "-m",
+                                         "--mask",
                                          r.mask < 0 ? "auto" : std::to_string(r.mask),
                                          "-s",
                                          std::to_string(r.moduleSize),
@@ -231,7 +231,7 @@ TEST(EncodeInteropTest, SvgAndTerminalDrawingsScan) {
     };
     const Case cases[] = {
         {"svg", {"-l", "H"}, "MECARD:N:Li,Lei;TEL:+861012345678;;"},
-        {"svg", {"-v", "27", "-m", "4"}, makePayload(Payload::Chinese, 200)},
+        {"svg", {"-v", "27", "--mask", "4"}, makePayload(Payload::Chinese, 200)},
         {"utf8", {}, "HELLO WORLD"},
         {"utf8", {"-l", "L", "-v", "12"}, makePayload(Payload::RawHigh, 150)},
     };

@@ -94,7 +94,7 @@ def test_files_are_the_command_lines_files(tmp_path):
         ours = tmp_path / f"py.{ext}"
         cli = tmp_path / f"cli.{ext}"
         s.save(str(ours), module_size=5, fg=(0x20, 0x40, 0x80), bg=0xFFF0E0)
-        subprocess.run([os.environ["GLYPHOR_CLI"], "encode", "-l", "L", "-m", "3", "-s", "5",
+        subprocess.run([os.environ["GLYPHOR_CLI"], "encode", "-l", "L", "--mask", "3", "-s", "5",
                         "--fg", "#204080", "--bg", "#FFF0E0", "-o", str(cli), "same bytes"],
                        check=True, capture_output=True)
         assert ours.read_bytes() == cli.read_bytes(), ext
@@ -182,7 +182,7 @@ def test_a_failed_save_keeps_the_file(tmp_path):
     path = tmp_path / "kept.png"
     path.write_bytes(b"old")
     with pytest.raises(glyphor.Error):
-        glyphor.make("x").save(str(path), module_size=99)
+        glyphor.make("x").save(str(path), module_size=101)
     assert path.read_bytes() == b"old"
 
 

@@ -19,6 +19,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTimer>
 #include <QTranslator>
@@ -212,7 +214,12 @@ TEST_F(WindowTest, SwatchShowsTheChosenColour) {
 }
 
 TEST_F(WindowTest, AboutBoxComesFromTheContextMenu) {
-    QList<QAction*> actions = window().contextMenu()->actions();
+    QList<QAction*> actions;
+    for (QAction* action : window().contextMenu()->actions()) {
+        if (action->isVisible()) {
+            actions.append(action);
+        }
+    }
     ASSERT_EQ(actions.size(), 6);
     EXPECT_TRUE(actions[0]->isSeparator());
     EXPECT_EQ(actions[1]->text(), QString::fromUtf8("粘贴图像(&P)\tCtrl+V"));
@@ -876,6 +883,97 @@ TEST_F(WindowTest, AboutBoxButtonIsQtsOwnInEitherLanguage) {
     EXPECT_EQ(chineseBox->windowTitle(), "Glyphor v1.0");
 }
 
+TEST_F(WindowTest, LoadedTextIsCopiedAndItsLinkOpenedFromTheMenu) {
+    auto action = [this](const QString& text) -> QAction* {
+        for (QAction* a : window().contextMenu()->actions()) {
+            if (a->text() == text) {
+                return a;
+            }
+        }
+        return nullptr;
+    };
+    QAction* copyText = action(QString::fromUtf8("复制文本"));
+    QAction* openLink = action(QString::fromUtf8("打开链接"));
+    ASSERT_NE(copyText, nullptr);
+    ASSERT_NE(openLink, nullptr);
+    EXPECT_FALSE(copyText->isVisible());
+    EXPECT_FALSE(openLink->isVisible());
+
+    window().textEdit()->setPlainText(QString::fromUtf8("https://example.org/路径"));
+    test::TempDir dir;
+    const std::string path = dir.file("link.png");
+    saveThrough(host, button(kIdSave), path, 4);
+    window().textEdit()->setPlainText("x");
+    loadThrough(host, button(kIdLoad), path);
+    EXPECT_TRUE(copyText->isVisible());
+    EXPECT_TRUE(openLink->isVisible());
+    copyText->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("https://example.org/路径"));
+    QList<QUrl> opened;
+    host.urlOpener = [&opened](const QUrl& url) {
+        opened.append(url);
+        return true;
+    };
+    openLink->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].host(), "example.org");
+    EXPECT_EQ(opened[0].path(), QString::fromUtf8("/路径"));
+    typeText("x");
+    EXPECT_FALSE(copyText->isVisible());
+    EXPECT_TRUE(messages.empty());
+}
+
+// Two runs of the program: what the first chose, the second starts with.
+TEST(WindowSettings, AreKeptAcrossTwoStarts) {
+    test::TempDir dir;
+    {
+        QtDialogHost host;
+        CGlyphorDlg dlg{host};
+        QTimer::singleShot(0, [&] {
+            GlyphorWindow& w = host.window();
+            for (const auto& [id, index] :
+                 {std::pair{kIdEcLevel, 2}, std::pair{kIdVersion, 5}, std::pair{kIdMask, 3},
+                  std::pair{kIdModuleSize, 7}, std::pair{kIdCharset, 0}}) {
+                w.combo(id)->setCurrentIndex(index);
+                emit w.combo(id)->activated(index);
+            }
+            host.colorDialogRunner = [](std::uint32_t) { return ColorChoice{true, 0x204080}; };
+            dlg.OnForegroundColor();
+            w.textEdit()->setPlainText("remembered");
+            const std::string path = dir.file("saved.bmp");
+            host.fileDialogRunner = [path](const FileDialogRequest&) {
+                return FileDialogResult{true, path, 1};
+            };
+            dlg.OnSaveImage();
+            w.close();  // the window's close button
+        });
+        host.DoModal(dlg);
+    }
+    QtDialogHost host;
+    CGlyphorDlg dlg{host};
+    FileDialogRequest asked;
+    QTimer::singleShot(0, [&] {
+        GlyphorWindow& w = host.window();
+        EXPECT_EQ(w.combo(kIdEcLevel)->currentText(), "Q(25%)");
+        EXPECT_EQ(w.combo(kIdVersion)->currentText(), "5");
+        EXPECT_EQ(w.combo(kIdMask)->currentText(), "2");
+        EXPECT_EQ(w.combo(kIdModuleSize)->currentText(), "8");
+        EXPECT_EQ(w.combo(kIdCharset)->currentText(), "ANSI");
+        EXPECT_TRUE(w.control(kIdAutoExtend)->isEnabled());
+        EXPECT_EQ(dlg.OnCtlColor(kIdForeground), 0x204080u);
+        EXPECT_EQ(w.textEdit()->toPlainText(), "");  // the text is not kept
+        host.fileDialogRunner = [&asked](const FileDialogRequest& r) {
+            asked = r;
+            return FileDialogResult{};
+        };
+        dlg.OnSaveImage();
+        w.close();
+    });
+    host.DoModal(dlg);
+    EXPECT_EQ(asked.initialFolder, dir.path().string());
+    QSettings(QStringLiteral("Glyphor"), QStringLiteral("glyphor")).clear();  // for the tests after
+}
+
 // scripts/screenshot.sh has it write the README's pictures into docs/.
 TEST_F(WindowTest, ScreenshotForReview) {
     const QString dir = qEnvironmentVariableIsEmpty("GLYPHOR_SCREENSHOT_DIR")
@@ -899,6 +997,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // Kept settings go to a folder of the run's own, never the user's.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     QApplication application(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();

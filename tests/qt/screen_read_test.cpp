@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QWindow>
 #include <cstdio>
@@ -24,8 +26,8 @@
 #include "app/glyphor_dlg.h"
 #include "app/qt/glyphor_window.h"
 #include "app/qt/qt_dialog_host.h"
-#include "symbology/decode_messages.h"
 #include "image/symbol_image.h"
+#include "symbology/decode_messages.h"
 #include "text/charset_conversion.h"
 
 extern char** environ;
@@ -273,6 +275,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     int result = 0;
+    // Kept settings go to a folder of the run's own, never the user's.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     {
         QApplication application(argc, argv);
         result = RUN_ALL_TESTS();

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFile>
@@ -16,8 +17,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QUrl>
 
 #include "app/about_dlg.h"
 #include "app/glyphor_dlg.h"
@@ -193,6 +196,7 @@ int QtDialogHost::DoModal(CGlyphorDlg& dlg) {
     QObject::connect(window_.get(), &QDialog::finished, &loop, &QEventLoop::quit);
     window_->show();
     loop.exec();
+    dlg.OnDestroy();
     dlg_ = nullptr;
     return window_->result();
 }
@@ -329,11 +333,18 @@ void QtDialogHost::AppendSystemMenuSeparator() {
 
 void QtDialogHost::AppendSystemMenuItem(unsigned command, const std::string& text) {
     QAction* action = window_->contextMenu()->addAction(fromAnsi(text));
+    menuItems_.insert(command, action);
     QObject::connect(action, &QAction::triggered, window_.get(), [this, command] {
         if (dlg_ != nullptr) {
             dlg_->OnSysCommand(command);
         }
     });
+}
+
+void QtDialogHost::ShowSystemMenuItem(unsigned command, bool shown) {
+    if (QAction* action = menuItems_.value(command)) {
+        action->setVisible(shown);
+    }
 }
 
 void QtDialogHost::InvalidateControl(int id, bool) {
@@ -385,6 +396,8 @@ FileDialogResult QtDialogHost::RunFileDialog(const FileDialogRequest& request) {
     });
     if (!request.initialName.empty()) {
         dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(request.initialName)));
+    } else if (!request.initialFolder.empty()) {
+        dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(request.initialFolder)));
     }
     FileDialogResult result;
     result.accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
@@ -437,6 +450,29 @@ std::string QtDialogHost::ClipboardFile() {
         return {};
     }
     return QFile::encodeName(mime->urls().first().toLocalFile()).toStdString();
+}
+
+void QtDialogHost::PutClipboardText(const std::string& utf8) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(utf8));
+}
+
+bool QtDialogHost::OpenUrl(const std::string& url) {
+    const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
+    if (!address.isValid()) {
+        return false;
+    }
+    return urlOpener ? urlOpener(address) : QDesktopServices::openUrl(address);
+}
+
+// QSettings' own place for the program: ~/.config/Glyphor/glyphor.conf on Linux.
+std::string QtDialogHost::ReadSetting(const std::string& key) {
+    const QSettings settings(QStringLiteral("Glyphor"), QStringLiteral("glyphor"));
+    return settings.value(QString::fromStdString(key)).toString().toStdString();
+}
+
+void QtDialogHost::WriteSetting(const std::string& key, const std::string& value) {
+    QSettings settings(QStringLiteral("Glyphor"), QStringLiteral("glyphor"));
+    settings.setValue(QString::fromStdString(key), QString::fromStdString(value));
 }
 
 bool QtDialogHost::ClipboardHasText() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QMap>
 #include <QPoint>
 #include <QString>
 #include <functional>
@@ -10,6 +11,8 @@
 #include "app/dialog_host.h"
 
 class QDialog;
+class QAction;
+class QUrl;
 
 namespace glyphor {
 
@@ -39,6 +42,7 @@ class QtDialogHost : public DialogHost {
     std::function<ColorChoice(std::uint32_t)> colorDialogRunner;
     std::function<int(const std::string& text, const std::string& caption, unsigned buttons)>
         messageBoxRunner;
+    std::function<bool(const QUrl&)> urlOpener;
     // A video file the camera view plays in place of a camera; empty: the camera.
     std::string cameraVideoFile;
     // The picture the camera view showed last, its outline included.
@@ -64,6 +68,7 @@ class QtDialogHost : public DialogHost {
     void SetCaption(const std::string& text) override;
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned command, const std::string& text) override;
+    void ShowSystemMenuItem(unsigned command, bool shown) override;
     void InvalidateControl(int id, bool erase) override;
     int MessageBox(const std::string& text, const std::string& caption, unsigned buttons) override;
     FileDialogResult RunFileDialog(const FileDialogRequest& request) override;
@@ -72,6 +77,10 @@ class QtDialogHost : public DialogHost {
     Raster ClipboardPicture() override;
     std::string ClipboardFile() override;
     bool ClipboardHasText() override;
+    void PutClipboardText(const std::string& utf8) override;
+    bool OpenUrl(const std::string& url) override;
+    std::string ReadSetting(const std::string& key) override;
+    void WriteSetting(const std::string& key, const std::string& value) override;
     void ShowWindow(bool show) override;
     Raster GrabScreen() override;
     CameraViewResult RunCameraView(const CameraViewRequest& request) override;
@@ -84,6 +93,7 @@ class QtDialogHost : public DialogHost {
     std::unique_ptr<GlyphorWindow> window_;
     CGlyphorDlg* dlg_ = nullptr;
     QPoint hiddenAt_;
+    QMap<unsigned, QAction*> menuItems_;
 };
 
 }  // namespace glyphor
