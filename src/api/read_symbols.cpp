@@ -7,7 +7,6 @@
 #include "api/module_layout.h"
 #include "api/reading_text.h"
 #include "api/structured_set.h"
-#include "decoder/glyphor_image.h"
 #include "glyphor/error.h"
 #include "glyphor/image_view.h"
 #include "glyphor/reading.h"
@@ -116,29 +115,13 @@ ImageView viewOfChannels(const std::uint8_t* pixels, int width, int height, int 
                                      : PixelFormat::Rgba);
 }
 
-// The matrix of whichever path read the symbol; when none reads it (or only the first search
-// is wanted), the picture pipeline's sampling without its data decoded, so that damaged data
-// still shows its modules.
 LocatedSymbol located(const GreyImage& grey, const ReadOptions& options) {
+    const auto sampled = std::make_unique<SampledSymbol>(locateModules(grey, options.fast));
     LocatedSymbol symbol;
-    if (!options.fast) {
-        try {
-            const auto reading = std::make_unique<SymbolReading>(readSymbol(grey));
-            symbol.version = reading->version;
-            symbol.side = reading->side;
-            symbol.modules = rowMajorModules(reading->modules, reading->side);
-            symbol.corners = cornersOf(reading->corners);
-            return symbol;
-        } catch (const DecodeError&) {
-        }
-    }
-    // The image is large, so it is not on the stack.
-    auto image = std::make_unique<GlyphorImage>(grey);
-    image->decode();
-    symbol.version = image->finderPattern->version;
-    symbol.side = image->moduleGridSide;
-    symbol.modules = rowMajorModules(image->moduleMatrix(), symbol.side);
-    symbol.corners = cornersOf(pipelineCorners(*image->finderPattern, symbol.side));
+    symbol.version = sampled->version;
+    symbol.side = sampled->side;
+    symbol.modules = rowMajorModules(sampled->modules, sampled->side);
+    symbol.corners = cornersOf(sampled->corners);
     return symbol;
 }
 

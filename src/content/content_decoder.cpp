@@ -1,21 +1,17 @@
 #include "content/content_decoder.h"
 
 #include <algorithm>
-#include <bit>
 
+#include "content/rs_decode.h"
 #include "symbology/decode_error.h"
 #include "symbology/decode_messages.h"
 #include "symbology/decoder_tables.h"
-#include "content/rs_decode.h"
 #include "symbology/mask_pattern.h"
+#include "symbology/symbol_information.h"
 #include "text/eci_charsets.h"
 
 namespace glyphor {
 namespace {
-
-// Module (x, y) of bit k of each copy of the format information.
-constexpr int kFirstCopy[15][2] = {{8, 0}, {8, 1}, {8, 2}, {8, 3}, {8, 4}, {8, 5}, {8, 7}, {8, 8},
-                                   {7, 8}, {5, 8}, {4, 8}, {3, 8}, {2, 8}, {1, 8}, {0, 8}};
 
 constexpr char kAlphanumeric[46] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
 
@@ -64,15 +60,16 @@ BlockLayout blockLayout(int version, int ecLevel) {
     return layout;
 }
 
-void ContentDecoder::decode(int version_, const ModuleMatrix& matrix, int side_) {
-    readCodewords(version_, matrix, side_);
+void ContentDecoder::decode(int version_, const ModuleMatrix& matrix, int side_, int format) {
+    readCodewords(version_, matrix, side_, format);
     correctErrors();
     decodeContent();
 }
 
-void ContentDecoder::readCodewords(int version_, const ModuleMatrix& matrix, int side_) {
+void ContentDecoder::readCodewords(int version_, const ModuleMatrix& matrix, int side_,
+                                   int format) {
     takeOver(version_, matrix, side_);
-    int f = readFormatInformation();
+    const int f = format >= 0 && format < 32 ? format : readFormatInformation();
     ecLevel = kLevelFromIndicator[f >> 3];
     maskPattern = f & 7;
     unmaskModules();
@@ -82,7 +79,7 @@ void ContentDecoder::readCodewords(int version_, const ModuleMatrix& matrix, int
 
 void ContentDecoder::takeOver(int version_, const ModuleMatrix& matrix, int side_) {
     // Every later step indexes the version table, so nothing else may come through.
-    if (version_ < 1 || version_ > 40 || side_ != 17 + 4 * version_) {
+    if (version_ < 1 || version_ > 40 || side_ != versionSide(version_)) {
         throw DecodeError(ReadStage::Version, kDecoderVersionMessage);
     }
     version = version_;
@@ -95,36 +92,12 @@ void ContentDecoder::takeOver(int version_, const ModuleMatrix& matrix, int side
     }
 }
 
-int ContentDecoder::matchFormat(const int (&cells)[15][2]) const {
-    int read = 0;
-    for (int k = 0; k < 15; ++k) {
-        read |= modules[moduleIndex(cells[k][0], cells[k][1])] << k;
-    }
-    read ^= static_cast<int>(formatMask);
-    for (int f = 0; f < 32; ++f) {
-        if (std::popcount(static_cast<unsigned>(read) ^ formatInfoCodes[f]) <= 3) {
-            return f;
-        }
-    }
-    return -1;
-}
-
 int ContentDecoder::readFormatInformation() {
-    int f = matchFormat(kFirstCopy);
-    if (f >= 0) {
-        return f;
+    // The first copy when it is within three bits of a code, else the second.
+    int f = readFormatCopy(modules, side, 0).format;
+    if (f < 0) {
+        f = readFormatCopy(modules, side, 1).format;
     }
-    int n = side;
-    int second[15][2];
-    for (int k = 0; k < 8; ++k) {
-        second[k][0] = n - 1 - k;
-        second[k][1] = 8;
-    }
-    for (int k = 8; k < 15; ++k) {
-        second[k][0] = 8;
-        second[k][1] = n - 15 + k;
-    }
-    f = matchFormat(second);
     if (f < 0) {
         throw DecodeError(ReadStage::Format, kFormatInfoMessage);
     }

@@ -38,11 +38,13 @@ class ContentDecoder {
   public:
     virtual ~ContentDecoder() = default;
 
-    // matrix holds side = 17 + 4 * version columns and rows, non-zero for dark.
-    void decode(int version, const ModuleMatrix& matrix, int side);
+    // matrix holds side = 17 + 4 * version columns and rows, non-zero for dark. format (0 to
+    // 31, level indicator << 3 | mask) when the caller has read it already; -1 reads it from
+    // the matrix.
+    void decode(int version, const ModuleMatrix& matrix, int side, int format = -1);
 
     // Steps 1 to 5 of decode: take-over to codeword extraction, leaving rawCodewords.
-    void readCodewords(int version, const ModuleMatrix& matrix, int side);
+    void readCodewords(int version, const ModuleMatrix& matrix, int side, int format = -1);
 
     // The steps of decode, in its order; public so that each can be checked alone.
     void takeOver(int version, const ModuleMatrix& matrix, int side);
@@ -88,7 +90,6 @@ class ContentDecoder {
 
   private:
     void appendRun(int runEci, std::string_view bytes);
-    int matchFormat(const int (&cells)[15][2]) const;
     void markSquare(int x0, int y0, int x1, int y1);
 };
 

@@ -9,6 +9,7 @@
 #include "symbology/decode_error.h"
 #include "symbology/decode_messages.h"
 #include "symbology/decoder_tables.h"
+#include "symbology/symbol_information.h"
 
 namespace glyphor {
 
@@ -574,12 +575,7 @@ int FinderPattern::readVersionInformation() const {
                 samples |= static_cast<std::uint32_t>(bits.at(p.x, p.y)) << (3 * i + j);
             }
         }
-        for (std::size_t k = 0; k < versionInfoCodes.size(); ++k) {
-            if (std::popcount(samples ^ versionInfoCodes[k]) <= 3) {
-                return static_cast<int>(k) + 7;
-            }
-        }
-        return 0;
+        return nearestVersion(samples).version;
     };
     axis.pitch = moduleWidths[1];
     axis.anchor = centres[1];

@@ -150,7 +150,7 @@ void GlyphorImage::buildSamplingGrid(const FinderPattern& finder,
     if (alignment.centreCount != n || alignment.logicalCount != n) {
         throw DecodeError(ReadStage::Locate, kVersionRangeMessage);
     }
-    const int side = 17 + 4 * finder.version;
+    const int side = versionSide(finder.version);
     samplingGrid.init(n - 1);
 
     std::vector<int> bounds(n);

@@ -230,9 +230,9 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
         }
         tried.push_back(version);
         const std::vector<PerspectiveTransform> transforms =
-            frameTransforms(bits_, frame, 17 + 4 * version);
+            frameTransforms(bits_, frame, versionSide(version));
         symbol.version = version;
-        symbol.side = 17 + 4 * version;
+        symbol.side = versionSide(version);
         if (version >= 7) {
             const VersionFit read = versionThrough(bits_, transforms[0], symbol.side);
             if (read.version != 0 && read.version != version &&

@@ -97,7 +97,7 @@ bool UprightLocator::locate(const FinderCandidate& topLeft, const FinderCandidat
                 break;
             }
             tried.push_back(version);
-            const int n = 17 + 4 * version;
+            const int n = versionSide(version);
             PerspectiveTransform grid;
             grid.fitAffine(
                 {PicturePoint{0, 0}, PicturePoint{double(n), 0}, PicturePoint{0, double(n)}},

@@ -31,17 +31,17 @@ SymbolReading readingOf(ContentDecoder& decoder, const SampledSymbol& symbol) {
     return reading;
 }
 
-// The picture pipeline.
-SymbolReading readByPipeline(GlyphorImage& image) {
-    image.decode();
+// The picture pipeline's sampling, before its data are decoded.
+std::unique_ptr<SampledSymbol> sampleByPipeline(const GreyImage& grey) {
+    // The image is large, so it is not on the stack.
+    auto image = std::make_unique<GlyphorImage>(grey);
+    image->decode();
     auto symbol = std::make_unique<SampledSymbol>();
-    symbol->version = image.finderPattern->version;
-    symbol->side = image.moduleGridSide;
-    symbol->modules = image.moduleMatrix();
-    symbol->corners = pipelineCorners(*image.finderPattern, symbol->side);
-    auto decoder = std::make_unique<ContentDecoder>();
-    decoder->decode(symbol->version, symbol->modules, symbol->side);
-    return readingOf(*decoder, *symbol);
+    symbol->version = image->finderPattern->version;
+    symbol->side = image->moduleGridSide;
+    symbol->modules = image->moduleMatrix();
+    symbol->corners = pipelineCorners(*image->finderPattern, symbol->side);
+    return symbol;
 }
 
 // The furthest failure so far: a later stage replaces it, an equal one does not.
@@ -61,11 +61,9 @@ bool readLocated(const SampledSymbol& symbol, SymbolReading& reading,
     if (format.format < 0) {
         return false;
     }
-    auto modules = std::make_unique<ModuleMatrix>(symbol.modules);
-    writeFormatInformation(*modules, symbol.side, format.format);
     auto decoder = std::make_unique<ContentDecoder>();
     try {
-        decoder->decode(symbol.version, *modules, symbol.side);
+        decoder->decode(symbol.version, symbol.modules, symbol.side, format.format);
     } catch (const DecodeError& e) {
         const FormatFit first = readFormatCopy(symbol.modules, symbol.side, 0);
         const FormatFit second = readFormatCopy(symbol.modules, symbol.side, 1);
@@ -116,9 +114,10 @@ SymbolReading readSymbol(const Raster& picture) {
 }
 
 SymbolReading readSymbolFast(const GreyImage& grey) {
-    // The image is large, so it is not on the stack.
-    auto image = std::make_unique<GlyphorImage>(grey);
-    return readByPipeline(*image);
+    const std::unique_ptr<SampledSymbol> symbol = sampleByPipeline(grey);
+    auto decoder = std::make_unique<ContentDecoder>();
+    decoder->decode(symbol->version, symbol->modules, symbol->side);
+    return readingOf(*decoder, *symbol);
 }
 
 SymbolReading readSymbolFast(const Raster& picture) {
@@ -188,6 +187,22 @@ std::vector<SymbolReading> readAllSymbols(const GreyImage& grey) {
             return ca.x < cb.x;
         });
     return readings;
+}
+
+SampledSymbol locateModules(const GreyImage& grey, bool fast) {
+    if (!fast) {
+        try {
+            const auto reading = std::make_unique<SymbolReading>(readSymbol(grey));
+            auto symbol = std::make_unique<SampledSymbol>();
+            symbol->version = reading->version;
+            symbol->side = reading->side;
+            symbol->modules = reading->modules;
+            symbol->corners = reading->corners;
+            return *symbol;
+        } catch (const DecodeError&) {
+        }
+    }
+    return *sampleByPipeline(grey);
 }
 
 SymbolReading readSymbolFile(const std::string& path) {

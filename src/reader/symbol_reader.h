@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "content/decoded_content.h"
-#include "symbology/module_matrix.h"
 #include "image/grey_image.h"
 #include "image/raster.h"
 #include "locate/located_symbol.h"
+#include "symbology/module_matrix.h"
 
 namespace glyphor {
 
@@ -44,6 +44,12 @@ SymbolReading readSymbolFast(const Raster& picture);
 // right). Throws as readSymbol when there is none.
 std::vector<SymbolReading> readAllSymbols(const GreyImage& grey);
 std::vector<SymbolReading> readAllSymbols(const Raster& picture);
+
+// The modules of the symbol in the picture: the reading's when a path reads it (only the
+// picture pipeline when fast), otherwise the picture pipeline's sampling without its data
+// decoded, so that damaged data still show their modules. Throws that pipeline's DecodeError
+// when it finds no symbol.
+SampledSymbol locateModules(const GreyImage& grey, bool fast);
 
 // Where the picture pipeline's symbol lies (top-left, top-right, bottom-right, bottom-left),
 // extrapolated from its finder centres.

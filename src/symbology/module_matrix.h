@@ -13,4 +13,10 @@ inline constexpr int moduleIndex(int x, int y) {
     return x * kMatrixStride + y;
 }
 
+// Modules on each side of a symbol of the version.
+inline constexpr int versionSide(int version) {
+    return 17 + 4 * version;
+}
+static_assert(versionSide(40) == kMatrixStride);
+
 }  // namespace glyphor

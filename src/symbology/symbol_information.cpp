@@ -64,18 +64,6 @@ VersionFit nearestVersion(std::uint32_t read) {
     return best;
 }
 
-void writeFormatInformation(ModuleMatrix& modules, int side, int format) {
-    const std::uint32_t code = formatInfoCodes[format] ^ formatMask;
-    for (int copy = 0; copy < 2; ++copy) {
-        for (int k = 0; k < 15; ++k) {
-            int x = 0;
-            int y = 0;
-            formatCells(side, copy, k, x, y);
-            modules[moduleIndex(x, y)] = (code >> k) & 1;
-        }
-    }
-}
-
 VersionFit readVersionInformation(const ModuleMatrix& modules, int side) {
     VersionFit best;
     for (int copy = 0; copy < 2; ++copy) {

@@ -16,9 +16,6 @@ FormatFit readFormatInformation(const ModuleMatrix& modules, int side);
 // The same for one copy: 0 beside the top-left finder, 1 split between the other two.
 FormatFit readFormatCopy(const ModuleMatrix& modules, int side, int copy);
 
-// Both copies set to the format's code, so that whichever copy is read gives it.
-void writeFormatInformation(ModuleMatrix& modules, int side, int format);
-
 // The version both copies of the version information point to (the nearer code, within 3
 // bits) and its distance; version 0 when neither copy is that near any code.
 struct VersionFit {

@@ -54,14 +54,15 @@ TEST(SymbolInformation, FormatFromTheNearerCopy) {
             EXPECT_EQ(fit.distance, c.distance) << c.name;
         }
     }
-    // Written back, both copies hold the code again.
+    // Each copy alone: four bits wrong in the first leave only the second.
     ModuleMatrix m = symbol.modules;
     for (int k : {0, 4, 8, 12}) {
         flipFormatBit(m, symbol.side, 0, k);
-        flipFormatBit(m, symbol.side, 1, k + 1);
     }
-    writeFormatInformation(m, symbol.side, clean.format);
-    EXPECT_EQ(m, symbol.modules);
+    flipFormatBit(m, symbol.side, 1, 3);
+    EXPECT_EQ(readFormatCopy(m, symbol.side, 0).format, -1);
+    EXPECT_EQ(readFormatCopy(m, symbol.side, 1).format, clean.format);
+    EXPECT_EQ(readFormatCopy(m, symbol.side, 1).distance, 1);
 }
 
 TEST(SymbolInformation, VersionFromEitherCopy) {
