@@ -32,16 +32,22 @@ SymbolReading readingOf(ContentDecoder& decoder, const SampledSymbol& symbol) {
 }
 
 // The picture pipeline's sampling, before its data are decoded.
-std::unique_ptr<SampledSymbol> sampleByPipeline(const GreyImage& grey) {
-    // The image is large, so it is not on the stack.
-    auto image = std::make_unique<GlyphorImage>(grey);
-    image->decode();
+std::unique_ptr<SampledSymbol> sampleByPipeline(GlyphorImage& image) {
+    image.decode();
     auto symbol = std::make_unique<SampledSymbol>();
-    symbol->version = image->finderPattern->version;
-    symbol->side = image->moduleGridSide;
-    symbol->modules = image->moduleMatrix();
-    symbol->corners = pipelineCorners(*image->finderPattern, symbol->side);
+    symbol->version = image.finderPattern->version;
+    symbol->side = image.moduleGridSide;
+    symbol->modules = image.moduleMatrix();
+    symbol->corners = pipelineCorners(*image.finderPattern, symbol->side);
     return symbol;
+}
+
+// The picture pipeline, then data decoding.
+SymbolReading readByPipeline(GlyphorImage& image) {
+    const std::unique_ptr<SampledSymbol> symbol = sampleByPipeline(image);
+    auto decoder = std::make_unique<ContentDecoder>();
+    decoder->decode(symbol->version, symbol->modules, symbol->side);
+    return readingOf(*decoder, *symbol);
 }
 
 // The furthest failure so far: a later stage replaces it, an equal one does not.
@@ -114,10 +120,9 @@ SymbolReading readSymbol(const Raster& picture) {
 }
 
 SymbolReading readSymbolFast(const GreyImage& grey) {
-    const std::unique_ptr<SampledSymbol> symbol = sampleByPipeline(grey);
-    auto decoder = std::make_unique<ContentDecoder>();
-    decoder->decode(symbol->version, symbol->modules, symbol->side);
-    return readingOf(*decoder, *symbol);
+    // The image is large, so it is not on the stack.
+    auto image = std::make_unique<GlyphorImage>(grey);
+    return readByPipeline(*image);
 }
 
 SymbolReading readSymbolFast(const Raster& picture) {
@@ -202,7 +207,9 @@ SampledSymbol locateModules(const GreyImage& grey, bool fast) {
         } catch (const DecodeError&) {
         }
     }
-    return *sampleByPipeline(grey);
+    // The image is large, so it is not on the stack.
+    auto image = std::make_unique<GlyphorImage>(grey);
+    return *sampleByPipeline(*image);
 }
 
 SymbolReading readSymbolFile(const std::string& path) {
