@@ -72,6 +72,16 @@ struct ClientSize {
 };
 
 // What the live camera view asks and says, in code page 936.
+// A rectangle of the screen, in the grabbed picture's pixels; chosen is false when the user
+// cancelled.
+struct ScreenRegion {
+    bool chosen = false;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 struct CameraViewRequest {
     std::string title;         // the view's caption
     std::string choosePrompt;  // asks which camera, when there are several
@@ -150,6 +160,11 @@ class DialogHost {
     virtual void ShowWindow(bool show) = 0;
     // The whole screen as it is shown now; empty when it cannot be read.
     virtual Raster GrabScreen() = 0;
+    // Shows the grabbed screen frozen over the whole screen and lets the user drag the
+    // rectangle to read: Escape cancels, a click without a drag means the whole screen.
+    virtual ScreenRegion ChooseScreenRegion(const Raster& screen) = 0;
+    // Lets the user pick one of several items (UTF-8); the index, or -1 when cancelled.
+    virtual int ChooseItem(const std::string& title, const std::vector<std::string>& itemsUtf8) = 0;
 
     // A live view of a camera (the user's choice when there are several) until a symbol is
     // read in one of its frames, which is outlined, or the view is closed.

@@ -60,6 +60,7 @@ struct DialogTexts {
     std::string copyTextMenu = ansi("复制文本");
     std::string openLinkMenu = ansi("打开链接");
     std::string openLinkFailed = ansi("打开链接失败！");
+    std::string chooseSymbol = ansi("选择要载入的二维码");
     std::string replacedWarning = ansi("部分字符已替换为“?”");
     std::string lowContrast = ansi("前景与背景对比度过低，可能无法识读");
     std::string lightOnDark = ansi("浅色模块在深色背景上，部分识读器无法识读");
@@ -229,7 +230,7 @@ Raster binarisedPicture(const Raster& picture) {
 }
 
 // The reader on the dialog's own copy of the picture.
-std::vector<ReadResult> readPicture(const Raster& picture) {
+std::vector<ReadResult> readPicture(const Raster& picture, bool all) {
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(picture.width()) * picture.height() * 3);
     std::size_t at = 0;
     for (RasterPixel p : picture.pixels()) {
@@ -237,7 +238,20 @@ std::vector<ReadResult> readPicture(const Raster& picture) {
         rgb[at++] = pixelGreen(p);
         rgb[at++] = pixelBlue(p);
     }
-    return readSymbols(rgb.data(), picture.width(), picture.height(), 3);
+    ReadOptions options;
+    options.all = all;
+    return readSymbols(rgb.data(), picture.width(), picture.height(), 3, options);
+}
+
+// How a reading is offered among several: its text on one line, cut when long.
+std::string itemText(const std::string& text) {
+    constexpr std::size_t kShown = 80;
+    std::string line;
+    for (std::size_t i = 0; i < text.size() && line.size() < kShown; ++i) {
+        const char c = text[i];
+        line += c == '\r' || c == '\n' || c == '\t' ? ' ' : c;
+    }
+    return validUtf8(line.size() < text.size() ? line + "…" : line);
 }
 
 }  // namespace
@@ -811,21 +825,36 @@ void CGlyphorDlg::OnReadScreen() {
     // The dialog would cover what the user wants read.
     host_.ShowWindow(false);
     Raster screen = host_.GrabScreen();
+    // The user marks what to read on the frozen screen, before the dialog covers it again.
+    const ScreenRegion region = screen.empty() ? ScreenRegion{} : host_.ChooseScreenRegion(screen);
     host_.ShowWindow(true);
     if (screen.empty()) {
         ShowLoadFailed("the screen cannot be read");
         return;
     }
-    LoadPicture(std::move(screen));
+    if (!region.chosen) {
+        return;
+    }
+    // The rectangle, clipped to the screen, is the loaded picture.
+    const int x = std::clamp(region.x, 0, screen.width());
+    const int y = std::clamp(region.y, 0, screen.height());
+    const int w = std::clamp(region.width, 0, screen.width() - x);
+    const int h = std::clamp(region.height, 0, screen.height() - y);
+    if (w == 0 || h == 0) {
+        return;
+    }
+    Raster picture(w, h);
+    picture.copyFrom(screen, 0, 0, w, h, x, y);
+    LoadPicture(std::move(picture), true);
 }
 
-int CGlyphorDlg::LoadPicture(Raster picture) {
+int CGlyphorDlg::LoadPicture(Raster picture, bool chooseAmongSeveral) {
     UpdateData(true);
     // The whole decode runs before anything of the dialog changes, so that a picture without
     // a readable symbol leaves the form, the lists, the labels and the image as they were.
     std::vector<ReadResult> readings;
     try {
-        readings = readPicture(picture);
+        readings = readPicture(picture, chooseAmongSeveral);
     } catch (const Error& e) {
         if (e.kind() == ErrorKind::Picture) {
             ShowLoadFailed(e.what());
@@ -834,7 +863,19 @@ int CGlyphorDlg::LoadPicture(Raster picture) {
         }
         return -1;
     }
-    const ReadResult& reading = readings.front();
+    std::size_t chosen = 0;
+    if (readings.size() > 1) {
+        std::vector<std::string> items;
+        for (const ReadResult& r : readings) {
+            items.push_back(itemText(r.text));
+        }
+        const int index = host_.ChooseItem(texts().chooseSymbol, items);
+        if (index < 0 || static_cast<std::size_t>(index) >= readings.size()) {
+            return -1;
+        }
+        chosen = static_cast<std::size_t>(index);
+    }
+    const ReadResult& reading = readings[chosen];
 
     const int version = reading.version;
     m_nVersionIndex = version;

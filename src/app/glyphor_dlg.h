@@ -129,8 +129,9 @@ class CGlyphorDlg {
     std::string m_strLoadFolder;
 
   private:
-    // What LoadAndDecode does with a picture once it is read: 1 loaded, -1 no symbol.
-    int LoadPicture(Raster picture);
+    // What LoadAndDecode does with a picture once it is read: 1 loaded, -1 no symbol (or
+    // none chosen). With several the user chooses which, else the first is taken.
+    int LoadPicture(Raster picture, bool chooseAmongSeveral = false);
     // Shows the load failure, with where the picture came from and why on a second line.
     void ShowLoadFailed(const std::string& reason);
     // Says, while the text holds them, that code page 936 has replaced characters.

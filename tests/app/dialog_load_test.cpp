@@ -573,7 +573,12 @@ TEST_F(LoadTest, ScreenReadHidesTheDialogAndLoadsTheSymbolOnTheScreen) {
         host.events.clear();
         host.messages.clear();
         dlg.OnSysCommand(CGlyphorDlg::kIdmReadScreen);
-        EXPECT_THAT(host.events, ::testing::ElementsAre("hide", "grab", "show"));
+        // Nothing to mark on a screen that could not be read.
+        if (f.screen.empty()) {
+            EXPECT_THAT(host.events, ::testing::ElementsAre("hide", "grab", "show"));
+        } else {
+            EXPECT_THAT(host.events, ::testing::ElementsAre("hide", "grab", "region", "show"));
+        }
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_EQ(host.messages[0].text, f.message);
         EXPECT_TRUE(state() == before);
@@ -584,11 +589,70 @@ TEST_F(LoadTest, ScreenReadHidesTheDialogAndLoadsTheSymbolOnTheScreen) {
     host.messages.clear();
     dlg.OnSysCommand(CGlyphorDlg::kIdmReadScreen);
     // Shown again before the result, so that the message or the form is seen.
-    EXPECT_THAT(host.events, ::testing::ElementsAre("hide", "grab", "show", "paint"));
+    EXPECT_THAT(host.events, ::testing::ElementsAre("hide", "grab", "region", "show", "paint"));
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(host.shown(kIdText), "on the screen");
     EXPECT_EQ(host.shown(kIdSizeLabel), "800 x 600");
     EXPECT_EQ(dlg.m_bLoadedImage, 1);
+}
+
+// The user marks a rectangle of the frozen screen: it is the loaded picture, every symbol in it
+// is read, and with several the user chooses which one goes into the form.
+TEST_F(LoadTest, ScreenReadLoadsTheRectangleTheUserMarks) {
+    auto symbolOf = [this](const char* text) {
+        host.type(text);
+        return makeOutputImage(dlg.m_symbolBitmap, 4 * dlg.m_nImageSide);
+    };
+    const Raster left = symbolOf("LEFT");
+    const Raster right = symbolOf("RIGHT SYMBOL");
+    Raster screen(1000, 500, makePixel(255, 255, 255));
+    screen.copyFrom(left, 100, 100, left.width(), left.height(), 0, 0);
+    screen.copyFrom(right, 600, 120, right.width(), right.height(), 0, 0);
+    host.screen = screen;
+    host.type("typed");
+    const DialogState before = state();
+
+    // Escape on the frozen screen: nothing read, nothing said.
+    host.regionReplies.push_back({false});
+    dlg.OnSysCommand(CGlyphorDlg::kIdmReadScreen);
+    EXPECT_THAT(host.events, ::testing::Contains("region"));
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(state() == before);
+
+    host.regionReplies.push_back({true, 580, 90, 300, 260});
+    dlg.OnSysCommand(CGlyphorDlg::kIdmReadScreen);
+    ASSERT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.shown(kIdText), "RIGHT SYMBOL");
+    EXPECT_EQ(host.shown(kIdSizeLabel), "300 x 260");
+    Raster marked(300, 260);
+    marked.copyFrom(screen, 0, 0, 300, 260, 580, 90);
+    EXPECT_EQ(dlg.m_symbolBitmap, marked);
+    EXPECT_TRUE(host.itemChoices.empty());
+
+    // Both symbols: the user is asked, in reading order, and the second is taken.
+    host.regionReplies.push_back({true, 0, 0, 1000, 500});
+    host.itemReply = 1;
+    dlg.OnSysCommand(CGlyphorDlg::kIdmReadScreen);
+    ASSERT_EQ(host.itemChoices.size(), 1u);
+    EXPECT_EQ(host.itemChoices[0].title, "选择要载入的二维码");
+    EXPECT_THAT(host.itemChoices[0].items, ::testing::ElementsAre("LEFT", "RIGHT SYMBOL"));
+    EXPECT_EQ(host.shown(kIdText), "RIGHT SYMBOL");
+    host.itemReply = 0;
+    host.regionReplies.push_back({true, 0, 0, 1000, 500});
+    dlg.OnSysCommand(CGlyphorDlg::kIdmReadScreen);
+    EXPECT_EQ(host.shown(kIdText), "LEFT");
+
+    // Choosing none leaves the form; a rectangle past the screen's edge is clipped to it.
+    host.type("typed");
+    host.itemReply = -1;
+    host.regionReplies.push_back({true, 0, 0, 1000, 500});
+    dlg.OnSysCommand(CGlyphorDlg::kIdmReadScreen);
+    EXPECT_EQ(host.shown(kIdText), "typed");
+    host.regionReplies.push_back({true, 50, 50, 5000, 5000});
+    host.itemReply = 0;
+    dlg.OnSysCommand(CGlyphorDlg::kIdmReadScreen);
+    EXPECT_EQ(host.shown(kIdSizeLabel), "950 x 450");
+    EXPECT_TRUE(host.messages.empty());
 }
 
 }  // namespace

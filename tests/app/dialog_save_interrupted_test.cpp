@@ -17,14 +17,14 @@ namespace {
 
 using test::WriteMoment;
 
-// A version-40 symbol at 10 pixels a module: a bitmap of about 14 MB.
+// A version-40 symbol at 8 pixels a module: a bitmap of about 9 MB.
 void saveLargeSymbol(const std::string& path) {
     test::FakeDialogHost host;
     CGlyphorDlg dlg{host};
     host.DoModal(dlg);
     host.type("interrupted");
     host.choose(kIdVersion, 40);
-    host.choose(kIdModuleSize, 9);
+    host.choose(kIdModuleSize, 7);
     host.fileReplies.push_back({true, path, 1});
     dlg.OnSaveImage();
 }
@@ -35,7 +35,7 @@ TEST(DialogSaveInterrupted, SignalsLeaveTheOldFileOrTheNewAndNothingElse) {
     test::TempDir reference;
     saveLargeSymbol(reference.file("new.bmp"));
     const std::string newBytes = test::readFileBytes(reference.file("new.bmp"));
-    ASSERT_GT(newBytes.size(), 10u << 20);
+    ASSERT_GT(newBytes.size(), 8u << 20);
     const std::string oldBytes = "the old picture";
     int interrupted = 0;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {

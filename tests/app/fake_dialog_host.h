@@ -134,6 +134,20 @@ class FakeDialogHost : public DialogHost {
         events.push_back("grab");
         return screen;
     }
+    // Without a scripted reply the user clicks: the whole screen.
+    ScreenRegion ChooseScreenRegion(const Raster& shown) override {
+        events.push_back("region");
+        if (regionReplies.empty()) {
+            return {true, 0, 0, shown.width(), shown.height()};
+        }
+        const ScreenRegion reply = regionReplies.front();
+        regionReplies.pop_front();
+        return reply;
+    }
+    int ChooseItem(const std::string& title, const std::vector<std::string>& items) override {
+        itemChoices.push_back({AnsiToUtf8(title), items});
+        return itemReply;
+    }
     ClientSize PreviewClientSize() const override { return previewSize; }
     void ShowPreview(const Raster& surface) override {
         preview = surface;
@@ -198,6 +212,13 @@ class FakeDialogHost : public DialogHost {
     std::map<std::string, std::string> settings;
     std::set<unsigned> hiddenMenuItems;
     Raster screen;
+    std::deque<ScreenRegion> regionReplies;
+    struct ItemChoice {
+        std::string title;  // UTF-8
+        std::vector<std::string> items;
+    };
+    std::vector<ItemChoice> itemChoices;
+    int itemReply = 0;
     ClientSize previewSize{171, 159};
     Raster preview;
     int paints = 0;

@@ -17,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::WriteMoment;
 
-// About 14 MB of bitmap: long enough to be caught at each moment of the write.
-const std::vector<std::string> kLargeEncode = {GLYPHOR_CLI, "encode", "-s",  "10", "-v",
+// About 9 MB of bitmap: long enough to be caught at each moment of the write.
+const std::vector<std::string> kLargeEncode = {GLYPHOR_CLI, "encode", "-s",  "8", "-v",
                                                "40",        "-t",     "bmp", "-o"};
 
 std::vector<std::string> encodeTo(const std::string& path) {

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QImage>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -550,6 +551,18 @@ TEST_F(WindowTest, RealSaveDialogAddsTheExtensionAndReportsTheFilter) {
     EXPECT_FALSE(result.accepted);
     EXPECT_EQ(result.path, "");
     EXPECT_EQ(result.filterIndex, 1);
+}
+
+TEST_F(WindowTest, RealListOfSymbolsToChooseFrom) {
+    whenShown<QInputDialog>([](QInputDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QString::fromUtf8("选择要载入的二维码"));
+        EXPECT_EQ(d.comboBoxItems(), QStringList({"A", QString::fromUtf8("第二")}));
+        d.setTextValue(QString::fromUtf8("第二"));
+        d.accept();
+    });
+    EXPECT_EQ(host.ChooseItem(Utf8ToAnsi("选择要载入的二维码"), {"A", "第二"}), 1);
+    whenShown<QInputDialog>([](QInputDialog& d) { d.reject(); });
+    EXPECT_EQ(host.ChooseItem(Utf8ToAnsi("选择要载入的二维码"), {"A", "B"}), -1);
 }
 
 TEST_F(WindowTest, RealColourDialogAndMessageBox) {

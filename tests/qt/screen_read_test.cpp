@@ -10,22 +10,28 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/glyphor_dlg.h"
 #include "app/qt/glyphor_window.h"
 #include "app/qt/qt_dialog_host.h"
+#include "app/qt/region_selector.h"
 #include "image/symbol_image.h"
 #include "symbology/decode_messages.h"
 #include "text/charset_conversion.h"
@@ -154,6 +160,51 @@ void settle() {
     }
 }
 
+// Plays the user on the frozen screen once it is up.
+void onFrozenScreen(std::function<void(RegionSelector&)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* selector = qobject_cast<RegionSelector*>(widget);
+            if (selector != nullptr && selector->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                act(*selector);
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+// A drag of the left button from one point to another; to the same point it is a click.
+void drag(RegionSelector& selector, QPoint from, QPoint to) {
+    QMouseEvent press(QEvent::MouseButtonPress, from, selector.mapToGlobal(from), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&selector, &press);
+    QMouseEvent move(QEvent::MouseMove, to, selector.mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&selector, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, selector.mapToGlobal(to), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&selector, &release);
+}
+
+void clickWholeScreen() {
+    onFrozenScreen([](RegionSelector& s) { drag(s, QPoint(500, 400), QPoint(501, 400)); });
+}
+
+QImage pictureOf(const Raster& symbol) {
+    QImage picture(symbol.width(), symbol.height(), QImage::Format_RGB32);
+    for (int y = 0; y < symbol.height(); ++y) {
+        for (int x = 0; x < symbol.width(); ++x) {
+            picture.setPixel(x, y, 0xFF000000u | symbol.pixel(x, y));
+        }
+    }
+    return picture;
+}
+
 class ScreenReadTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -205,6 +256,7 @@ TEST_F(ScreenReadTest, FindsTheSymbolInAnotherWindowUnderTheDialog) {
     window().raise();  // the dialog lies over the symbol until it hides itself
     settle();
 
+    clickWholeScreen();
     readScreen();
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("屏幕上的 Glyphor"));
@@ -239,15 +291,64 @@ TEST_F(ScreenReadTest, WindowStaysWhereItWas) {
     settle();
     const QPoint placed = w.pos();
     for (int read = 0; read < 2; ++read) {
+        clickWholeScreen();
         placedDlg.OnSysCommand(CGlyphorDlg::kIdmReadScreen);
         settle();
         EXPECT_EQ(w.pos(), placed) << "read " << read;
     }
 }
 
+// The user drags a rectangle on the frozen screen: the symbol in it loads and the rectangle is
+// the picture; over two symbols the user chooses; Escape reads nothing.
+TEST_F(ScreenReadTest, RegionReadLoadsTheMarkedRectangle) {
+    auto symbolWindow = [this](const char* text, QPoint at) {
+        window().textEdit()->setPlainText(QString::fromUtf8(text));
+        auto label = std::make_unique<QLabel>();
+        label->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        const QImage picture =
+            pictureOf(makeOutputImage(dlg.m_symbolBitmap, 4 * dlg.m_symbolBitmap.width()));
+        label->setPixmap(QPixmap::fromImage(picture));
+        label->setGeometry(QRect(at, picture.size()));
+        label->show();
+        return label;
+    };
+    const auto first = symbolWindow("第一个", QPoint(40, 40));
+    const auto second = symbolWindow("SECOND", QPoint(560, 380));
+    window().move(300, 40);
+    window().textEdit()->setPlainText("typed");
+    settle();
+
+    onFrozenScreen([](RegionSelector& s) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&s, &escape);
+    });
+    readScreen();
+    EXPECT_EQ(window().textEdit()->toPlainText(), "typed");
+    EXPECT_TRUE(window().isVisible());
+
+    onFrozenScreen([](RegionSelector& s) { drag(s, QPoint(900, 740), QPoint(540, 360)); });
+    readScreen();
+    ASSERT_TRUE(messages.empty());
+    EXPECT_EQ(window().textEdit()->toPlainText(), "SECOND");
+    EXPECT_EQ(dlg.m_symbolBitmap.width(), 360);
+    EXPECT_EQ(dlg.m_symbolBitmap.height(), 380);
+
+    std::vector<std::string> offered;
+    host.itemChooser = [&offered](const std::string&, const std::vector<std::string>& items) {
+        offered = items;
+        return 0;
+    };
+    onFrozenScreen([](RegionSelector& s) { drag(s, QPoint(10, 10), QPoint(1000, 760)); });
+    readScreen();
+    EXPECT_EQ(offered, (std::vector<std::string>{"第一个", "SECOND"}));
+    EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("第一个"));
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(ScreenReadTest, EmptyScreenFailsAsALoadWithoutASymbol) {
     window().textEdit()->setPlainText("kept");
     const Raster before = dlg.m_symbolBitmap;
+    clickWholeScreen();
     readScreen();
     EXPECT_EQ(messages,
               std::vector<std::string>{std::string("Glyphor v1.0: ") + kFinderCountMessage});

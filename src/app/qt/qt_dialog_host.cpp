@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -28,6 +29,7 @@
 #include "app/qt/dialog_widgets.h"
 #include "app/qt/glyphor_icon.h"
 #include "app/qt/glyphor_window.h"
+#include "app/qt/region_selector.h"
 #include "image/picture_error.h"
 #include "image/picture_limits.h"
 #include "text/charset_conversion.h"
@@ -506,6 +508,43 @@ Raster QtDialogHost::GrabScreen() {
         screen = QGuiApplication::primaryScreen();
     }
     return screen == nullptr ? Raster() : rasterFromImage(screen->grabWindow(0).toImage());
+}
+
+ScreenRegion QtDialogHost::ChooseScreenRegion(const Raster& screen) {
+    // Raster pixels are 0x00RRGGBB, which is what RGB32 reads.
+    QImage image(screen.width(), screen.height(), QImage::Format_RGB32);
+    for (int y = 0; y < screen.height(); ++y) {
+        std::copy(screen.row(y), screen.row(y) + screen.width(),
+                  reinterpret_cast<RasterPixel*>(image.scanLine(y)));
+    }
+    QScreen* shown =
+        window_->screen() != nullptr ? window_->screen() : QGuiApplication::primaryScreen();
+    RegionSelector selector(image, shown != nullptr ? shown->geometry() : image.rect());
+    const std::optional<QRect> chosen = selector.choose();
+    if (!chosen) {
+        return {};
+    }
+    return {true, chosen->x(), chosen->y(), chosen->width(), chosen->height()};
+}
+
+int QtDialogHost::ChooseItem(const std::string& title, const std::vector<std::string>& itemsUtf8) {
+    if (itemChooser) {
+        return itemChooser(title, itemsUtf8);
+    }
+    QStringList items;
+    for (const std::string& item : itemsUtf8) {
+        items.append(QString::fromStdString(item));
+    }
+    QInputDialog dialog(window_.get());
+    dialog.setWindowTitle(fromAnsi(title));
+    dialog.setLabelText(fromAnsi(title));
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
+    if (dialog.exec() != QDialog::Accepted) {
+        return -1;
+    }
+    return static_cast<int>(items.indexOf(dialog.textValue()));
 }
 
 ClientSize QtDialogHost::PreviewClientSize() const {

@@ -43,6 +43,7 @@ class QtDialogHost : public DialogHost {
     std::function<int(const std::string& text, const std::string& caption, unsigned buttons)>
         messageBoxRunner;
     std::function<bool(const QUrl&)> urlOpener;
+    std::function<int(const std::string& title, const std::vector<std::string>& items)> itemChooser;
     // A video file the camera view plays in place of a camera; empty: the camera.
     std::string cameraVideoFile;
     // The picture the camera view showed last, its outline included.
@@ -83,6 +84,8 @@ class QtDialogHost : public DialogHost {
     void WriteSetting(const std::string& key, const std::string& value) override;
     void ShowWindow(bool show) override;
     Raster GrabScreen() override;
+    ScreenRegion ChooseScreenRegion(const Raster& screen) override;
+    int ChooseItem(const std::string& title, const std::vector<std::string>& itemsUtf8) override;
     CameraViewResult RunCameraView(const CameraViewRequest& request) override;
     ClientSize PreviewClientSize() const override;
     void ShowPreview(const Raster& surface) override;
