@@ -867,7 +867,11 @@ TEST_F(WindowTest, ContrastWarningShowsAboveThePreview) {
     host.colorDialogRunner = [](std::uint32_t) { return ColorChoice{true, 0x000000}; };
     QApplication::sendEvent(window().swatch(kIdBackground), &click);
     EXPECT_EQ(warning->text(), QString::fromUtf8("浅色模块在深色背景上，部分识读器无法识读"));
-    EXPECT_TRUE(window().preview()->geometry().contains(warning->geometry().topLeft()));
+    // Across the top of the preview, its one line whole.
+    const QRect preview = window().preview()->geometry();
+    EXPECT_TRUE(preview.intersects(warning->geometry()));
+    EXPECT_LT(warning->geometry().bottom(), preview.center().y());
+    EXPECT_LE(warning->sizeHint().width(), warning->width());
     host.colorDialogRunner = [](std::uint32_t) { return ColorChoice{true, 0xFFFFFF}; };
     QApplication::sendEvent(window().swatch(kIdBackground), &click);
     host.colorDialogRunner = [](std::uint32_t) { return ColorChoice{true, 0x000000}; };

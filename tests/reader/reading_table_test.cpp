@@ -169,6 +169,30 @@ TEST(ReadingTable, SameReadingOnEveryPath) {
     }
 }
 
+// The command line gives what the library does for a symbol only the second path reads.
+TEST(ReadingTable, CommandLineReadsTurnedSymbolsWhole) {
+    test::TempDir dir;
+    MakeOptions o;
+    o.text = "Привет мир";
+    o.eci = 7;
+    test::View turned;
+    turned.degrees = 30;
+    const std::string path = dir.file("turned.png");
+    ASSERT_TRUE(writePngFile(
+        path, test::toRaster(test::viewPicture(test::matrixOf(makeSymbol(o)), turned))));
+    for (bool all : {false, true}) {
+        std::vector<std::string> argv = {GLYPHOR_CLI, "decode", "--json", path};
+        if (all) {
+            argv.push_back("--all");
+        }
+        const test::ProcessResult r = test::runProcess(argv);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_THAT(r.out, testing::HasSubstr("\"text\":\"Привет мир\""));
+        EXPECT_THAT(r.out, testing::HasSubstr("\"symbology\":\"]Q2\",\"eci\":7,"
+                                              "\"charset\":\"iso-8859-5\""));
+    }
+}
+
 // The parts of a set, each turned its own way, joined through the library and the command.
 TEST(ReadingTable, TurnedPartsJoin) {
     test::TempDir dir;

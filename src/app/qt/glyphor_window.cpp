@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -65,9 +66,9 @@ constexpr TemplateItem kTemplate[] = {
     {kIdInputType, Kind::List, "", 194, 139, 53, 111},
     // Beyond the template: says that code page 936 replaced characters of the text.
     {kIdCharsetWarning, Kind::Label, "", 62, 141, 128, 9},
-    // Beyond the template: a banner over the top of the preview while the colours are such
-    // that readers may fail; no room is left beside it for the text.
-    {kIdContrastWarning, Kind::Warning, "", 35, 21, 112, 18},
+    // Beyond the template: a banner across the top of the preview, as wide as its group, while
+    // the colours are such that readers may fail; no room is left beside it for the text.
+    {kIdContrastWarning, Kind::Warning, "", 23, 21, 136, 11},
 };
 
 // Screen reader names of the controls without a text of their own, in UTF-8.
@@ -184,10 +185,13 @@ void GlyphorWindow::buildControls() {
                 break;
             case Kind::Warning: {
                 auto* label = new QLabel(this);
-                label->setWordWrap(true);
                 label->setAlignment(Qt::AlignCenter);
                 label->setStyleSheet(QStringLiteral(
                     "QLabel { background: #FFF4C0; color: #7A4B00; border: 1px solid #D8B040; }"));
+                // A point smaller, so that the warning's one line fits the preview's width.
+                QFont small = font();
+                small.setPointSizeF(small.pointSizeF() - 1);
+                label->setFont(small);
                 label->hide();
                 widget = label;
                 break;
