@@ -23,5 +23,6 @@
 #include "glyphor/export.h"
 #include "glyphor/image_view.h"
 #include "glyphor/reading.h"
+#include "glyphor/segments.h"
 #include "glyphor/symbol.h"
 #include "glyphor/version.h"

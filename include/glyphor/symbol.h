@@ -27,6 +27,9 @@ struct MakeOptions {
     Level level = Level::M;
     int version = 0;         // 1..40, or 0 for the smallest that holds the text
     bool autoExtend = true;  // a larger version when the text does not fit the given one
+    int maxVersion = 40;     // the largest version it may take, 1..40
+    // The highest level at which the text still fits the version chosen, from `level` up.
+    bool boostLevel = false;
     int mask = -1;           // 0..7, or -1 for the one with the lowest penalty
     Charset charset = Charset::Utf8;
     // An ECI header naming the stored charset (assignment number, e.g. 26 UTF-8, 29 GB 18030,

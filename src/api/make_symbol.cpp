@@ -1,9 +1,10 @@
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "api/module_layout.h"
+#include "api/made_symbol.h"
 #include "encoder/message_split.h"
 #include "encoder/symbol_encoder.h"
 #include "glyphor/error.h"
@@ -26,6 +27,10 @@ void checkSettings(const MakeOptions& o) {
     }
     if (o.version < 0 || o.version > 40) {
         throw Error(ErrorKind::Usage, "the version must be 1 to 40, or 0 for automatic");
+    }
+    if (o.maxVersion < std::max(o.version, 1) || o.maxVersion > 40) {
+        throw Error(ErrorKind::Usage,
+                    "the largest version must be 1 to 40, and not below the version");
     }
     if (o.mask < -1 || o.mask > 7) {
         throw Error(ErrorKind::Usage, "the mask must be 0 to 7, or -1 for automatic");
@@ -93,14 +98,9 @@ SymbolEncoder::Extensions extensionsOf(const MakeOptions& o) {
     return e;
 }
 
-Symbol symbolOf(const SymbolEncoder& encoder, Level level) {
-    Symbol symbol;
-    symbol.version = encoder.version;
-    symbol.mask = encoder.maskPattern;
-    symbol.level = level;
-    symbol.side = encoder.side;
-    symbol.modules = rowMajorModules(encoder.modules, encoder.side);
-    return symbol;
+// The largest version the options allow.
+int largestVersion(const MakeOptions& o) {
+    return o.version != 0 && !o.autoExtend ? o.version : o.maxVersion;
 }
 
 // Says why the encoder refused the bytes.
@@ -115,16 +115,32 @@ std::string whyNotEncoded(const MakeOptions& o, int ecLevel, const std::string& 
                                  ? part + " (more than " + std::to_string(kMaxTextBytes) + " bytes)"
                                  : part + " (" + std::to_string(bytes.size()) + " bytes)";
     const std::string level = std::string("level ") + kLevelNames[ecLevel];
-    if (o.version != 0 && !o.autoExtend && !beyondLimit) {
+    const int largest = largestVersion(o);
+    if (largest < kMaxVersion && !beyondLimit) {
         auto probe = std::make_unique<SymbolEncoder>();
         probe->extensions = extensions;
-        if (probe->encode(ecLevel, 0, true, o.mask, std::string_view(bytes))) {
-            return what + " needs version " + std::to_string(probe->version) + " at " + level +
-                   ", more than version " + std::to_string(o.version) +
-                   " (--no-auto-extend is given)";
+        probe->ecLevel = ecLevel;
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        const int needed = probe->chooseVersion(o.version, data, static_cast<int>(bytes.size()));
+        if (needed != 0) {
+            return what + " needs version " + std::to_string(std::max(needed, o.version)) + " at " +
+                   level + ", more than version " + std::to_string(largest) + ": its data take " +
+                   std::to_string(probe->dataBitCount) + " bits, version " +
+                   std::to_string(largest) + " at " + level + " holds " +
+                   std::to_string(encoderVersionTable[largest].dataCodewords[ecLevel] * 8);
         }
     }
     return what + " is too long for " + level + " even at version 40";
+}
+
+// An encoder set up for the options.
+std::unique_ptr<SymbolEncoder> encoderFor(const MakeOptions& o) {
+    // The encoder keeps every buffer for version 40 inside itself: too large for the stack.
+    auto encoder = std::make_unique<SymbolEncoder>();
+    encoder->extensions = extensionsOf(o);
+    encoder->maxVersion = largestVersion(o);
+    encoder->boostLevel = o.boostLevel;
+    return encoder;
 }
 
 }  // namespace
@@ -135,15 +151,13 @@ Symbol makeSymbol(const MakeOptions& o) {
     const bool unconvertible = o.text.size() > kMaxUnconvertedBytes;
     const std::string bytes = unconvertible ? std::string() : storedBytes(o);
     const bool beyondLimit = unconvertible || bytes.size() > kMaxTextBytes;
-    // The encoder keeps every buffer for version 40 inside itself: too large for the stack.
-    auto encoder = std::make_unique<SymbolEncoder>();
-    encoder->extensions = extensionsOf(o);
+    auto encoder = encoderFor(o);
     if (beyondLimit || bytes.empty() ||
         !encoder->encode(ecLevel, o.version, o.autoExtend, o.mask, std::string_view(bytes))) {
         throw Error(ErrorKind::Encode,
                     whyNotEncoded(o, ecLevel, bytes, beyondLimit, encoder->extensions));
     }
-    return symbolOf(*encoder, o.level);
+    return symbolOf(*encoder);
 }
 
 std::vector<Symbol> makeSymbolSet(const MakeOptions& o, int count) {
@@ -166,8 +180,7 @@ std::vector<Symbol> makeSymbolSet(const MakeOptions& o, int count) {
     }
     std::vector<Symbol> symbols;
     for (int k = 0; k < count; ++k) {
-        auto encoder = std::make_unique<SymbolEncoder>();
-        encoder->extensions = extensionsOf(o);
+        auto encoder = encoderFor(o);
         encoder->extensions.saPosition = k;
         encoder->extensions.saTotal = count;
         encoder->extensions.saParity = messageParity(bytes);
@@ -178,7 +191,7 @@ std::vector<Symbol> makeSymbolSet(const MakeOptions& o, int count) {
                 whyNotEncoded(o, ecLevel, part, false, encoder->extensions,
                               "part " + std::to_string(k + 1) + " of " + std::to_string(count)));
         }
-        symbols.push_back(symbolOf(*encoder, o.level));
+        symbols.push_back(symbolOf(*encoder));
     }
     return symbols;
 }

@@ -129,7 +129,10 @@ int runEncode(int argc, char** argv) {
             return 1;
         }
     } catch (const Error& e) {
-        complain(e.what());
+        // The library says which version is needed; the option that held it back is ours.
+        const bool heldBack = e.kind() == ErrorKind::Encode && o.version != 0 && !o.autoExtend &&
+                              std::strstr(e.what(), "needs version") != nullptr;
+        complain(std::string(e.what()) + (heldBack ? " (--no-auto-extend is given)" : ""));
         return 1;
     }
     return 0;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "symbology/mask_pattern.h"
 #include "encoder/mask_penalty.h"
+#include "symbology/mask_pattern.h"
 
 namespace glyphor {
 namespace {
@@ -247,10 +247,115 @@ bool SymbolEncoder::encode(int ecLevel, int version, bool autoExtend, int maskPa
     } else if (version != 0 && !autoExtend) {
         return false;
     }
+    if (used > maxVersion) {
+        return false;
+    }
     this->version = used;
-    completeBitStream(encoderVersionTable[used].dataCodewords[ecLevel]);
+    raiseLevel(dataBitCount);
+    completeBitStream(encoderVersionTable[used].dataCodewords[this->ecLevel]);
     makeErrorCorrection();
     side = 17 + 4 * used;
+    placeModules();
+    return true;
+}
+
+void SymbolEncoder::raiseLevel(int bits) {
+    while (boostLevel && ecLevel < 3 &&
+           encoderVersionTable[version].dataCodewords[ecLevel + 1] * 8 >= bits) {
+        ++ecLevel;
+    }
+}
+
+int SymbolEncoder::streamBits(const StreamSegment* segments, int count, int group) const {
+    const Extensions& e = extensions;
+    // No wider than int: the caller keeps the segments' bytes within kMaxTextBytes.
+    long long bits = e.saPosition >= 0 ? 20 : 0;
+    for (int k = 0; k < count; ++k) {
+        const StreamSegment& s = segments[k];
+        if (s.kind == StreamSegment::Kind::Eci) {
+            bits += s.eci < 0x80 ? 12 : s.eci < 0x4000 ? 20 : 28;
+        } else if (s.kind == StreamSegment::Kind::Fnc1First) {
+            bits += 4;
+        } else {
+            const int row = countRow(s.mode);
+            const int chars = s.mode >= SegmentMode::Kanji ? s.length / 2 : s.length;
+            if (s.length < 0 || chars >= 1 << countIndicatorWidths[row][group]) {
+                return -1;
+            }
+            bits += segmentBitCost(s.mode, s.length, group);
+        }
+    }
+    return static_cast<int>(bits);
+}
+
+bool SymbolEncoder::encodeSegments(int ecLevel, int minVersion, int maskPattern,
+                                   const StreamSegment* segments, int count) {
+    const int lowest = std::max(minVersion, 1);
+    if (ecLevel < 0 || ecLevel > 3 || lowest > kMaxVersion || maxVersion < lowest ||
+        maxVersion > kMaxVersion || maskPattern < -1 || maskPattern > 7 || count < 0 ||
+        (segments == nullptr && count > 0)) {
+        return false;
+    }
+    for (int k = 0; k < count; ++k) {
+        const StreamSegment& s = segments[k];
+        if (s.kind == StreamSegment::Kind::Eci && (s.eci < 0 || s.eci > 999999)) {
+            return false;
+        }
+        if (s.kind == StreamSegment::Kind::Data &&
+            ((s.length > 0 && s.data == nullptr) ||
+             (s.mode >= SegmentMode::Kanji && s.length % 2 != 0))) {
+            return false;
+        }
+    }
+    this->ecLevel = ecLevel;
+    this->maskPattern = maskPattern;
+    int found = 0;
+    int bits = -1;
+    for (int v = lowest; v <= maxVersion && found == 0; ++v) {
+        // The count indicators, and so the bits, change only between version groups.
+        if (v == lowest || versionGroup(v) != versionGroup(v - 1)) {
+            bits = streamBits(segments, count, versionGroup(v));
+        }
+        if (bits >= 0 && encoderVersionTable[v].dataCodewords[ecLevel] * 8 >= bits) {
+            found = v;
+        }
+    }
+    if (found == 0) {
+        return false;
+    }
+    version = found;
+    raiseLevel(bits);
+    const int group = versionGroup(found);
+    dataCodewordBuf.fill(0);
+    extensions.eci = -1;
+    extensions.fnc1First = false;
+    int at = appendHeaders();
+    for (int k = 0; k < count && at != -1; ++k) {
+        const StreamSegment& s = segments[k];
+        if (s.kind == StreamSegment::Kind::Eci) {
+            const auto value = static_cast<std::uint32_t>(s.eci);
+            at = appendBits(4, at, 0x7);
+            if (value < 0x80) {
+                at = appendBits(8, at, value);
+            } else if (value < 0x4000) {
+                at = appendBits(16, at, 0x8000 | value);
+            } else {
+                at = appendBits(8, at, 0xC0 | value >> 16);
+                at = appendBits(16, at, value & 0xFFFF);
+            }
+        } else if (s.kind == StreamSegment::Kind::Fnc1First) {
+            at = appendBits(4, at, 0x5);
+        } else {
+            at = appendSegment(s.mode, s.data, s.length, group, at);
+        }
+    }
+    dataBitCount = at;
+    if (at == -1) {
+        return false;
+    }
+    completeBitStream(encoderVersionTable[found].dataCodewords[this->ecLevel]);
+    makeErrorCorrection();
+    side = 17 + 4 * found;
     placeModules();
     return true;
 }
@@ -392,62 +497,71 @@ bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, int gro
     dataBitCount = appendHeaders();
     const std::uint8_t* p = text;
     for (int k = 0; k < segmentCount && dataBitCount != -1; ++k) {
-        const SegmentMode mode = M[k];
-        const int len = L[k];
-        const int row = countRow(mode);
-        const bool doubleByte = mode >= SegmentMode::Kanji;
-        dataBitCount = appendBits(4, dataBitCount, kModeIndicators[static_cast<int>(mode)]);
-        if (mode == SegmentMode::Hanzi) {
-            dataBitCount = appendBits(4, dataBitCount, kHanziSubsetGb2312);
-        }
-        dataBitCount = appendBits(countIndicatorWidths[row][group], dataBitCount,
-                                  static_cast<std::uint32_t>(doubleByte ? len / 2 : len));
-        const std::uint8_t* end = p + len;
-        switch (mode) {
-            case SegmentMode::Numeric:
-                for (; end - p >= 3 && dataBitCount != -1; p += 3) {
-                    dataBitCount = appendBits(
-                        10, dataBitCount, (p[0] - '0') * 100u + (p[1] - '0') * 10u + (p[2] - '0'));
-                }
-                if (end - p == 2) {
-                    dataBitCount = appendBits(7, dataBitCount, (p[0] - '0') * 10u + (p[1] - '0'));
-                } else if (end - p == 1) {
-                    dataBitCount = appendBits(4, dataBitCount, p[0] - '0');
-                }
-                break;
-            case SegmentMode::Alphanumeric:
-                for (; end - p >= 2 && dataBitCount != -1; p += 2) {
-                    dataBitCount =
-                        appendBits(11, dataBitCount,
-                                   45u * kAlphanumericValues[p[0]] + kAlphanumericValues[p[1]]);
-                }
-                if (end - p == 1) {
-                    dataBitCount = appendBits(6, dataBitCount, kAlphanumericValues[p[0]]);
-                }
-                break;
-            case SegmentMode::Kanji:
-                for (; p < end && dataBitCount != -1; p += 2) {
-                    std::uint32_t code = static_cast<std::uint32_t>(p[0]) << 8 | p[1];
-                    code -= code < 0xE040 ? 0x8140 : 0xC140;
-                    dataBitCount = appendBits(13, dataBitCount, (code >> 8) * 0xC0 + (code & 0xFF));
-                }
-                break;
-            case SegmentMode::Hanzi:
-                for (; p < end && dataBitCount != -1; p += 2) {
-                    // Rows 0xAB to 0xAF of GB 2312 are empty and take no values.
-                    const std::uint32_t row = p[0] - (p[0] < 0xB0 ? 0xA1u : 0xA6u);
-                    dataBitCount = appendBits(13, dataBitCount, row * 96 + (p[1] - 0xA1u));
-                }
-                break;
-            default:
-                for (; p < end && dataBitCount != -1; ++p) {
-                    dataBitCount = appendBits(8, dataBitCount, *p);
-                }
-                break;
-        }
-        p = end;
+        dataBitCount = appendSegment(M[k], p, L[k], group, dataBitCount);
+        p += L[k];
     }
     return dataBitCount != -1;
+}
+
+int SymbolEncoder::appendSegment(SegmentMode mode, const std::uint8_t* p, int len, int group,
+                                 int at) {
+    int dataBitCount = at;
+    const int row = countRow(mode);
+    const bool doubleByte = mode >= SegmentMode::Kanji;
+    const int count = doubleByte ? len / 2 : len;
+    // A count its indicator cannot hold would make another text of the stream.
+    if (count >= 1 << countIndicatorWidths[row][group]) {
+        return -1;
+    }
+    dataBitCount = appendBits(4, dataBitCount, kModeIndicators[static_cast<int>(mode)]);
+    if (mode == SegmentMode::Hanzi) {
+        dataBitCount = appendBits(4, dataBitCount, kHanziSubsetGb2312);
+    }
+    dataBitCount = appendBits(countIndicatorWidths[row][group], dataBitCount,
+                              static_cast<std::uint32_t>(count));
+    const std::uint8_t* end = p + len;
+    switch (mode) {
+        case SegmentMode::Numeric:
+            for (; end - p >= 3 && dataBitCount != -1; p += 3) {
+                dataBitCount = appendBits(10, dataBitCount,
+                                          (p[0] - '0') * 100u + (p[1] - '0') * 10u + (p[2] - '0'));
+            }
+            if (end - p == 2) {
+                dataBitCount = appendBits(7, dataBitCount, (p[0] - '0') * 10u + (p[1] - '0'));
+            } else if (end - p == 1) {
+                dataBitCount = appendBits(4, dataBitCount, p[0] - '0');
+            }
+            break;
+        case SegmentMode::Alphanumeric:
+            for (; end - p >= 2 && dataBitCount != -1; p += 2) {
+                dataBitCount = appendBits(
+                    11, dataBitCount, 45u * kAlphanumericValues[p[0]] + kAlphanumericValues[p[1]]);
+            }
+            if (end - p == 1) {
+                dataBitCount = appendBits(6, dataBitCount, kAlphanumericValues[p[0]]);
+            }
+            break;
+        case SegmentMode::Kanji:
+            for (; p < end && dataBitCount != -1; p += 2) {
+                std::uint32_t code = static_cast<std::uint32_t>(p[0]) << 8 | p[1];
+                code -= code < 0xE040 ? 0x8140 : 0xC140;
+                dataBitCount = appendBits(13, dataBitCount, (code >> 8) * 0xC0 + (code & 0xFF));
+            }
+            break;
+        case SegmentMode::Hanzi:
+            for (; p < end && dataBitCount != -1; p += 2) {
+                // Rows 0xAB to 0xAF of GB 2312 are empty and take no values.
+                const std::uint32_t row = p[0] - (p[0] < 0xB0 ? 0xA1u : 0xA6u);
+                dataBitCount = appendBits(13, dataBitCount, row * 96 + (p[1] - 0xA1u));
+            }
+            break;
+        default:
+            for (; p < end && dataBitCount != -1; ++p) {
+                dataBitCount = appendBits(8, dataBitCount, *p);
+            }
+            break;
+    }
+    return dataBitCount;
 }
 
 void SymbolEncoder::classifyDoubleBytes(const std::uint8_t* text, int length) {

@@ -28,6 +28,18 @@ int segmentBitCost(SegmentMode mode, int length, int group);
 // highest degree first. Does nothing when ecLength has no entry in generatorExponents.
 void rsRemainder(int dataLength, int ecLength, std::uint8_t* buffer);
 
+// One segment of a bit stream the caller composes: characters in one mode (the bytes as the
+// mode stores them: digits, alphanumeric characters, any bytes, or double bytes for Kanji and
+// Hanzi), an ECI designator, or FNC1 in first position. The bytes are the caller's.
+struct StreamSegment {
+    enum class Kind : std::uint8_t { Data, Eci, Fnc1First };
+    Kind kind = Kind::Data;
+    SegmentMode mode = SegmentMode::Byte;
+    const std::uint8_t* data = nullptr;
+    int length = 0;  // bytes
+    int eci = -1;    // the assignment number of an Eci segment
+};
+
 // Makes one symbol from bytes and settings. All storage is inside the object, sized for
 // version 40, so encoding allocates nothing; the object is meant for one encode call.
 class SymbolEncoder {
@@ -58,6 +70,10 @@ class SymbolEncoder {
         bool hanzi = false;      // GB 2312 double bytes of a code page 936 text
     };
     Extensions extensions;
+    // The largest version encode may choose, and whether it then takes the highest level at
+    // which the data still fits that version.
+    int maxVersion = kMaxVersion;
+    bool boostLevel = false;
 
     // ecLevel 0..3 (L, M, Q, H), version 0 (automatic) or 1..40, maskPattern -1 (automatic)
     // or 0..7. On true, version, maskPattern, side and modules hold the finished symbol;
@@ -66,6 +82,16 @@ class SymbolEncoder {
     bool encode(int ecLevel, int version, bool autoExtend, int maskPattern, const char* text);
     // Every byte is encoded, NUL included.
     bool encode(int ecLevel, int version, bool autoExtend, int maskPattern, std::string_view text);
+
+    // The segments as given, in the smallest version from minVersion (1..40) to maxVersion
+    // whose capacity at ecLevel holds them, raised as boostLevel says; extensions add only
+    // their structured-append header. False when none holds them or a setting is out of
+    // range; the segments' own bytes are not checked against their modes.
+    bool encodeSegments(int ecLevel, int minVersion, int maskPattern, const StreamSegment* segments,
+                        int count);
+    // Data bits of the segments (with structured append) in version group `group`, before the
+    // terminator; -1 when a count is beyond its indicator.
+    int streamBits(const StreamSegment* segments, int count, int group) const;
 
     // The steps of encode, in calling order, open so that each can be checked on its own.
 
@@ -112,6 +138,10 @@ class SymbolEncoder {
     std::array<std::uint8_t, kMaxBlockCodewords> rsWork;
 
   private:
+    // Mode indicator, count and data of one segment at bit `at`; the next position or -1.
+    int appendSegment(SegmentMode mode, const std::uint8_t* data, int length, int group, int at);
+    // The level raised while the data bits still fit the version, when boostLevel is set.
+    void raiseLevel(int bits);
     void joinSegment(int from, int into);
     void classifyDoubleBytes(const std::uint8_t* text, int length);
     int appendHeaders();

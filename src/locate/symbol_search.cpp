@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -88,8 +89,84 @@ bool mostlyDarkBorder(const BinaryPixels& bits) {
 
 // The triples of every candidate with its nearest neighbours of like module size, best first;
 // their number grows with the candidates', not with its cube.
+// The candidates in square cells, so that each finds its nearest neighbours in the cells
+// round it rather than among all.
+class CandidateCells {
+  public:
+    explicit CandidateCells(const std::vector<FinderCandidate>& candidates) {
+        double x0 = 0;
+        double y0 = 0;
+        double x1 = 1;
+        double y1 = 1;
+        for (const FinderCandidate& c : candidates) {
+            x1 = std::max(x1, c.centre.x + 1);
+            y1 = std::max(y1, c.centre.y + 1);
+        }
+        // About two candidates a cell where they are spread evenly.
+        const double n = static_cast<double>(std::max<std::size_t>(candidates.size(), 1));
+        size_ = std::max(8.0, std::sqrt((x1 - x0) * (y1 - y0) * 2 / n));
+        columns_ = static_cast<int>(x1 / size_) + 1;
+        rows_ = static_cast<int>(y1 / size_) + 1;
+        first_.assign(static_cast<std::size_t>(columns_) * rows_ + 1, 0);
+        for (const FinderCandidate& c : candidates) {
+            ++first_[cellOf(c.centre) + 1];
+        }
+        for (std::size_t k = 1; k < first_.size(); ++k) {
+            first_[k] += first_[k - 1];
+        }
+        members_.resize(candidates.size());
+        std::vector<int> next(first_.begin(), first_.end() - 1);
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            members_[next[cellOf(candidates[k].centre)]++] = static_cast<int>(k);
+        }
+    }
+
+    // Calls visit(j) for the candidates of every cell at ring r (Chebyshev distance in cells)
+    // round the cell of p; false when the ring lies wholly outside the grid.
+    template <class Visit>
+    bool ring(PicturePoint p, int r, const Visit& visit) const {
+        const int cx = static_cast<int>(p.x / size_);
+        const int cy = static_cast<int>(p.y / size_);
+        bool any = false;
+        for (int y = cy - r; y <= cy + r; ++y) {
+            if (y < 0 || y >= rows_) {
+                continue;
+            }
+            const int step = y == cy - r || y == cy + r ? 1 : 2 * r;
+            for (int x = cx - r; x <= cx + r; x += std::max(step, 1)) {
+                if (x < 0 || x >= columns_) {
+                    continue;
+                }
+                any = true;
+                const std::size_t cell = static_cast<std::size_t>(y) * columns_ + x;
+                for (int m = first_[cell]; m < first_[cell + 1]; ++m) {
+                    visit(members_[m]);
+                }
+            }
+        }
+        return any;
+    }
+
+    double size() const { return size_; }
+
+  private:
+    std::size_t cellOf(PicturePoint p) const {
+        return static_cast<std::size_t>(static_cast<int>(p.y / size_)) * columns_ +
+               static_cast<int>(p.x / size_);
+    }
+
+    double size_ = 8;
+    int columns_ = 1;
+    int rows_ = 1;
+    std::vector<int> first_;
+    std::vector<int> members_;
+};
+
+// The triples of every candidate with its nearest neighbours of like module size, best first;
+// their number grows with the candidates', not with its cube.
 std::vector<FinderTriple> nearbyTriples(const std::vector<FinderCandidate>& candidates) {
     const int n = static_cast<int>(candidates.size());
+    const CandidateCells cells(candidates);
     std::vector<FinderTriple> triples;
     std::vector<std::array<int, 3>> seen;
     std::vector<std::pair<double, int>> near;
@@ -98,15 +175,25 @@ std::vector<FinderTriple> nearbyTriples(const std::vector<FinderCandidate>& cand
     for (int i = 0; i < n; ++i) {
         const FinderCandidate& c = candidates[i];
         near.clear();
-        for (int j = 0; j < n; ++j) {
+        auto consider = [&](int j) {
             const FinderCandidate& o = candidates[j];
             if (j == i || std::max(o.moduleSize, c.moduleSize) >
                               kMaxNeighbourSizeRatio * std::min(o.moduleSize, c.moduleSize)) {
-                continue;
+                return;
             }
             const double dx = o.centre.x - c.centre.x;
             const double dy = o.centre.y - c.centre.y;
             near.emplace_back(dx * dx + dy * dy, j);
+        };
+        // Ring by ring, until the nearest found lie closer than any cell further out can.
+        for (int r = 0; cells.ring(c.centre, r, consider); ++r) {
+            if (static_cast<int>(near.size()) >= kNeighbours) {
+                std::nth_element(near.begin(), near.begin() + (kNeighbours - 1), near.end());
+                const double reach = r * cells.size();
+                if (near[kNeighbours - 1].first <= reach * reach) {
+                    break;
+                }
+            }
         }
         const int k = std::min<int>(kNeighbours, static_cast<int>(near.size()));
         std::partial_sort(near.begin(), near.begin() + k, near.end());

@@ -289,7 +289,9 @@ TEST(GlyphorApiTest, EveryFailureIsAnErrorOfItsKind) {
              o.version = 2;
              o.autoExtend = false;
          }),
-         ErrorKind::Encode, "(100 bytes) needs version 6 at level M, more than version 2"},
+         ErrorKind::Encode,
+         "(100 bytes) needs version 6 at level M, more than version 2: its data take 812 bits, "
+         "version 2 at level M holds 224"},
         {drawWith([](auto& o) { o.moduleSize = 0; }), ErrorKind::Usage, "module size"},
         {drawWith([](auto& o) { o.moduleSize = 101; }), ErrorKind::Usage, "module size"},
         // Version 1 at 100 pixels a module is 2500 pixels, version 40 would be 18500.

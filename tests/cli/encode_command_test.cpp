@@ -44,7 +44,8 @@ TEST(EncodeCommandTest, ExitCodesAndMessages) {
         {{"-v", "1", "--no-auto-extend", std::string(20, 'a')},
          "",
          1,
-         "needs version 2 at level M, more than version 1"},
+         "needs version 2 at level M, more than version 1: its data take 172 bits, version 1 "
+         "at level M holds 128 (--no-auto-extend is given)"},
         {{"-l", "H", std::string(1300, 'a')}, "", 1, "(1300 bytes) is too long for level H"},
         {{}, std::string(70000, '7'), 1, "(more than 65536 bytes) is too long for level M"},
         {{"-s", "0", "x"}, "", 2, "module size must be 1 to 100 (got '0')"},

@@ -15,6 +15,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -563,6 +564,14 @@ TEST_F(WindowTest, RealListOfSymbolsToChooseFrom) {
     EXPECT_EQ(host.ChooseItem(Utf8ToAnsi("选择要载入的二维码"), {"A", "第二"}), 1);
     whenShown<QInputDialog>([](QInputDialog& d) { d.reject(); });
     EXPECT_EQ(host.ChooseItem(Utf8ToAnsi("选择要载入的二维码"), {"A", "B"}), -1);
+    // Two symbols of the same text are told apart by their row.
+    whenShown<QInputDialog>([](QInputDialog& d) {
+        auto* list = d.findChild<QListView*>();
+        ASSERT_NE(list, nullptr);
+        list->setCurrentIndex(list->model()->index(2, 0));
+        d.accept();
+    });
+    EXPECT_EQ(host.ChooseItem(Utf8ToAnsi("选择要载入的二维码"), {"A", "B", "A"}), 2);
 }
 
 TEST_F(WindowTest, RealColourDialogAndMessageBox) {

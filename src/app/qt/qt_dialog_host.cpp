@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -543,6 +544,12 @@ int QtDialogHost::ChooseItem(const std::string& title, const std::vector<std::st
     dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
     if (dialog.exec() != QDialog::Accepted) {
         return -1;
+    }
+    // By the row chosen, not its text: two symbols may hold the same text.
+    if (const auto* list = dialog.findChild<QListView*>();
+        list != nullptr && list->currentIndex().isValid() &&
+        list->currentIndex().data().toString() == dialog.textValue()) {
+        return list->currentIndex().row();
     }
     return static_cast<int>(items.indexOf(dialog.textValue()));
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "api/module_layout.h"
+#include "encoder/symbol_encoder.h"
+#include "glyphor/symbol.h"
+
+namespace glyphor {
+
+// The public form of the encoder's finished symbol, at the level it was made with.
+inline Symbol symbolOf(const SymbolEncoder& encoder) {
+    Symbol symbol;
+    symbol.version = encoder.version;
+    symbol.mask = encoder.maskPattern;
+    symbol.level = static_cast<Level>(encoder.ecLevel);
+    symbol.side = encoder.side;
+    symbol.modules = rowMajorModules(encoder.modules, encoder.side);
+    return symbol;
+}
+
+}  // namespace glyphor
