@@ -12,8 +12,8 @@
 #include "api/symbol_drawing.h"
 #include "app/about_dlg.h"
 #include "app/dialog_host.h"
-#include "encoder/symbol_encoder.h"
 #include "glyphor/error.h"
+#include "glyphor/segments.h"
 #include "image/bitmap_file_writer.h"
 #include "image/clipboard_dib.h"
 #include "image/grey_image.h"
@@ -23,7 +23,6 @@
 #include "image/svg_file_writer.h"
 #include "image/symbol_image.h"
 #include "locate/binariser.h"
-#include "symbology/symbol_tables.h"
 #include "text/ansi_literal.h"
 #include "text/business_card.h"
 #include "text/charset_conversion.h"
@@ -31,6 +30,9 @@
 namespace glyphor {
 
 namespace {
+
+// Versions 1 to this are offered in the version list.
+constexpr int kLargestVersion = 40;
 
 // The dialog's own texts, in code page 936.
 struct DialogTexts {
@@ -95,39 +97,29 @@ bool isAlphanumeric(unsigned char c) {
            std::string_view(" $%*+-./:").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-// Most characters of one mode that version and level hold.
-int capacity(SegmentMode mode, int version, int ecLevel) {
-    const int bits = encoderVersionTable[version].dataCodewords[ecLevel] * 8;
-    const int group = versionGroup(version);
-    int n = 0;
-    while (n < SymbolEncoder::kMaxTextLength && segmentBitCost(mode, n + 1, group) <= bits) {
-        ++n;
-    }
-    return n;
-}
-
 // Why the encoder refused a text that is not empty, in the units of the one mode that holds
 // all of it: a text that fails is longer than that mode's capacity, since its best segmentation
 // is never worse than that mode alone.
 std::string whyTooLong(const std::string& bytes, int ecLevel, int version, bool autoExtend) {
     const DialogTexts& t = texts();
-    const int at = version != 0 && !autoExtend ? version : kMaxVersion;
-    SegmentMode mode = SegmentMode::Numeric;
+    const int at = version != 0 && !autoExtend ? version : kLargestVersion;
+    DataMode mode = DataMode::Numeric;
     for (unsigned char c : bytes) {
         if (c < '0' || c > '9') {
-            mode = isAlphanumeric(c) ? SegmentMode::Alphanumeric : SegmentMode::Byte;
-            if (mode == SegmentMode::Byte) {
+            mode = isAlphanumeric(c) ? DataMode::Alphanumeric : DataMode::Byte;
+            if (mode == DataMode::Byte) {
                 break;
             }
         }
     }
-    const std::string& unit = mode == SegmentMode::Numeric        ? t.digitsUnit
-                              : mode == SegmentMode::Alphanumeric ? t.charactersUnit
-                                                                  : t.bytesUnit;
+    const std::string& unit = mode == DataMode::Numeric        ? t.digitsUnit
+                              : mode == DataMode::Alphanumeric ? t.charactersUnit
+                                                               : t.bytesUnit;
+    // The library's capacity of that mode, as every front would state it.
+    const int holds = capacity(at, static_cast<Level>(ecLevel & 3), mode);
     char buffer[256];
-    std::snprintf(buffer, sizeof buffer, t.tooLong.c_str(), at, "LMQH"[ecLevel & 3],
-                  capacity(mode, at, ecLevel & 3), unit.c_str(), static_cast<int>(bytes.size()),
-                  unit.c_str());
+    std::snprintf(buffer, sizeof buffer, t.tooLong.c_str(), at, "LMQH"[ecLevel & 3], holds,
+                  unit.c_str(), static_cast<int>(bytes.size()), unit.c_str());
     return buffer;
 }
 
@@ -355,7 +347,7 @@ bool CGlyphorDlg::OnInitDialog() {
         }
     };
     fill(kIdEcLevel, {"L(7%)", "M(15%)", "Q(25%)", "H(30%)"}, 1, 0);
-    fill(kIdVersion, {t.automatic}, 1, 40);
+    fill(kIdVersion, {t.automatic}, 1, kLargestVersion);
     fill(kIdMask, {t.automatic}, 0, 7);
     fill(kIdModuleSize, {}, 1, 20);
     fill(kIdCharset, {"ANSI", "UTF-8"}, 1, 0);
@@ -383,7 +375,7 @@ void CGlyphorDlg::RestoreSettings() {
         }
     };
     number("level", 0, 3, m_nEcLevel);
-    number("version", 0, kMaxVersion, m_nVersionIndex);
+    number("version", 0, kLargestVersion, m_nVersionIndex);
     number("mask", 0, 8, m_nMaskIndex);
     int moduleSize = m_nModuleSizeIndex + 1;  // kept in pixels
     number("moduleSize", kMinModuleSize, kMaxModuleSize, moduleSize);
