@@ -55,6 +55,27 @@ void ours(benchmark::State& state) {
     }
 }
 
+// The same inputs as one segment the caller chose (numeric for the digits, bytes otherwise):
+// the segment level without the mode analysis.
+void oursOneSegment(benchmark::State& state) {
+    const Input& in = input(static_cast<int>(state.range(0)));
+    state.SetLabel(kNames[state.range(0)]);
+    glyphor::StreamSegment segment;
+    segment.mode = in.digits ? glyphor::SegmentMode::Numeric : glyphor::SegmentMode::Byte;
+    segment.data = reinterpret_cast<const std::uint8_t*>(in.text.data());
+    segment.length = static_cast<int>(in.text.size());
+    for (auto _ : state) {
+        std::unique_ptr<SymbolEncoder> e(new SymbolEncoder);
+        const bool ok = e->encodeSegments(in.ecLevel, 1, -1, &segment, 1);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(e->modules.data());
+        if (!ok) {
+            state.SkipWithError("encodeSegments failed");
+            break;
+        }
+    }
+}
+
 void libqrencode(benchmark::State& state) {
     const Input& in = input(static_cast<int>(state.range(0)));
     state.SetLabel(kNames[state.range(0)]);
@@ -75,6 +96,7 @@ void libqrencode(benchmark::State& state) {
 }
 
 BENCHMARK(ours)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(oursOneSegment)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(libqrencode)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Reading video frames: frames per second on one core for generated 1280x720 and 1920x1080
-// H.264 clips (no symbol, one still, one moving, one moving and blurred), Glyphor's reader and
-// zxing-cpp on the same decoded grey frames; then, before the timings, the time from a
-// symbol's first frame to its report when the frames come at 30 per second.
+// H.264 clips (no symbol, one still, one moving, one moving and blurred), Glyphor's reader (whole,
+// and its first search alone as --fast reads) and zxing-cpp on the same decoded grey frames; then,
+// before the timings, the time from a symbol's first frame to its report when the frames come at 30
+// per second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -102,6 +103,17 @@ bool glyphorReads(const GreyPicture& p) {
     }
 }
 
+// The first search only, as --fast reads.
+bool glyphorFastReads(const GreyPicture& p) {
+    glyphor::ReadOptions options;
+    options.fast = true;
+    try {
+        return !glyphor::readSymbols(p.pixels.data(), p.width, p.height, 1, options).empty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool zxingReads(const GreyPicture& p) {
     return glyphor::test::zxingRead(p).has_value();
 }
@@ -127,7 +139,8 @@ void registerAll() {
     for (auto [w, h] : sizes) {
         for (const Kind& kind : kKinds) {
             for (auto [name, read] :
-                 {std::pair{"glyphor", &glyphorReads}, std::pair{"zxing", &zxingReads}}) {
+                 {std::pair{"glyphor", &glyphorReads}, std::pair{"glyphor-fast", &glyphorFastReads},
+                  std::pair{"zxing", &zxingReads}}) {
                 const std::string title = std::to_string(h) + "p/" + kind.name + "/" + name;
                 benchmark::RegisterBenchmark(title.c_str(), [w = w, h = h, kind,
                                                              read = read](benchmark::State& s) {

@@ -1,5 +1,6 @@
 // Several threads making, drawing, writing and reading at once, through the shared library as
-// a program uses it. Run by the sanitizer build too, where a race that corrupts memory shows.
+// a program uses it. Run by the sanitizer build too, where a race that corrupts memory shows;
+// under ThreadSanitizer, run it with TSAN_OPTIONS=suppressions=tests/tsan.supp.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
