@@ -239,11 +239,23 @@ std::vector<FinderTriple> nearbyTriples(const std::vector<FinderCandidate>& cand
 
 }  // namespace
 
-int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool every) {
+bool noFinderOutside(const BinaryPixels& bits, const std::array<PicturePoint, 4>& symbol) {
+    for (const int dark : {1, 0}) {
+        for (const FinderCandidate& c : findFinderCandidates(bits, kMaxCandidates, dark)) {
+            if (!inside(symbol, c.centre)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool every,
+                  const std::vector<std::array<PicturePoint, 4>>& read) {
     if (grey.width() == 0 || grey.height() == 0) {
         return 0;
     }
-    std::vector<std::array<PicturePoint, 4>> taken;
+    std::vector<std::array<PicturePoint, 4>> taken = read;
     int triplesTried = 0;
     auto budget = [&] {
         return every ? kMaxTriplesEvery + kTriplesPerSymbolFound * static_cast<int>(taken.size())

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include "image/grey_image.h"
 #include "locate/symbol_locator.h"
+#include "symbology/binary_pixels.h"
 
 namespace glyphor {
 
@@ -12,6 +16,12 @@ namespace glyphor {
 // and the tilted one. Every located symbol goes to accept; the search ends at the first one
 // taken, or, with every, goes on to find the others (each once). Work is capped: a picture
 // without a symbol ends after a bounded number of attempts. Returns how many were taken.
-int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool every = false);
+// read: symbols already read (corners as in SampledSymbol), not looked for again.
+int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool every = false,
+                  const std::vector<std::array<PicturePoint, 4>>& read = {});
+
+// Whether every finder candidate of either polarity in the pixels lies inside the symbol:
+// then they show no other.
+bool noFinderOutside(const BinaryPixels& bits, const std::array<PicturePoint, 4>& symbol);
 
 }  // namespace glyphor

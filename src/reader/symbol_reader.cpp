@@ -32,16 +32,22 @@ SymbolReading readingOf(ContentDecoder& decoder, const SampledSymbol& symbol) {
 }
 
 // The picture pipeline's sampling, before its data are decoded.
-std::unique_ptr<SampledSymbol> sampleByPipeline(const GreyImage& grey) {
-    // The image is large, so it is not on the stack.
-    auto image = std::make_unique<GlyphorImage>(grey);
-    image->decode();
+std::unique_ptr<SampledSymbol> sampleByPipeline(GlyphorImage& image) {
+    image.decode();
     auto symbol = std::make_unique<SampledSymbol>();
-    symbol->version = image->finderPattern->version;
-    symbol->side = image->moduleGridSide;
-    symbol->modules = image->moduleMatrix();
-    symbol->corners = pipelineCorners(*image->finderPattern, symbol->side);
+    symbol->version = image.finderPattern->version;
+    symbol->side = image.moduleGridSide;
+    symbol->modules = image.moduleMatrix();
+    symbol->corners = pipelineCorners(*image.finderPattern, symbol->side);
     return symbol;
+}
+
+// The picture pipeline, then data decoding.
+SymbolReading readByPipeline(GlyphorImage& image) {
+    const std::unique_ptr<SampledSymbol> symbol = sampleByPipeline(image);
+    auto decoder = std::make_unique<ContentDecoder>();
+    decoder->decode(symbol->version, symbol->modules, symbol->side);
+    return readingOf(*decoder, *symbol);
 }
 
 // The furthest failure so far: a later stage replaces it, an equal one does not.
@@ -114,10 +120,9 @@ SymbolReading readSymbol(const Raster& picture) {
 }
 
 SymbolReading readSymbolFast(const GreyImage& grey) {
-    const std::unique_ptr<SampledSymbol> symbol = sampleByPipeline(grey);
-    auto decoder = std::make_unique<ContentDecoder>();
-    decoder->decode(symbol->version, symbol->modules, symbol->side);
-    return readingOf(*decoder, *symbol);
+    // The image is large, so it is not on the stack.
+    auto image = std::make_unique<GlyphorImage>(grey);
+    return readByPipeline(*image);
 }
 
 SymbolReading readSymbolFast(const Raster& picture) {
@@ -130,6 +135,23 @@ std::vector<SymbolReading> readAllSymbols(const Raster& picture) {
 
 std::vector<SymbolReading> readAllSymbols(const GreyImage& grey) {
     std::vector<SymbolReading> readings;
+    std::vector<std::array<PicturePoint, 4>> read;
+    // The picture pipeline first: a symbol it reads is one of them, and when its own
+    // binarisation shows no finder pattern outside that symbol, the only one.
+    std::optional<DecodeError> pipelineFailure;
+    {
+        // The image is large, so it is not on the stack.
+        auto image = std::make_unique<GlyphorImage>(grey);
+        try {
+            readings.push_back(readByPipeline(*image));
+            if (noFinderOutside(image->binaryPixels, readings.back().corners)) {
+                return readings;
+            }
+            read.push_back(readings.back().corners);
+        } catch (const DecodeError& e) {
+            pipelineFailure = e;
+        }
+    }
     std::optional<DecodeError> furthest;
     auto reading = std::make_unique<SymbolReading>();
     searchSymbols(
@@ -141,19 +163,13 @@ std::vector<SymbolReading> readAllSymbols(const GreyImage& grey) {
             readings.push_back(std::move(*reading));
             return true;
         },
-        true);
+        true, read);
     if (readings.empty()) {
-        // The search above covered the second path's every attempt: only the picture
-        // pipeline is left, and the furthest failure when it fails too.
-        try {
-            readings.push_back(readSymbolFast(grey));
-        } catch (const DecodeError& e) {
-            if (!furthest || e.stage() >= furthest->stage()) {
-                throw;
-            }
-            throw *furthest;
+        // Neither path read a symbol: the furthest failure, of equals the picture pipeline's.
+        if (!furthest || pipelineFailure->stage() >= furthest->stage()) {
+            throw *pipelineFailure;
         }
-        return readings;
+        throw *furthest;
     }
     // Rows of symbols: a symbol whose centre lies above the middle of another comes first.
     auto centre = [](const SymbolReading& r) {
@@ -191,7 +207,9 @@ SampledSymbol locateModules(const GreyImage& grey, bool fast) {
         } catch (const DecodeError&) {
         }
     }
-    return *sampleByPipeline(grey);
+    // The image is large, so it is not on the stack.
+    auto image = std::make_unique<GlyphorImage>(grey);
+    return *sampleByPipeline(*image);
 }
 
 SymbolReading readSymbolFile(const std::string& path) {
