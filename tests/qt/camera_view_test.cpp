@@ -4,9 +4,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCameraDevice>
+#include <QDialog>
 #include <QMediaDevices>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <string>
@@ -72,6 +74,13 @@ TEST_F(CameraViewTest, FirstSymbolLoadsIntoTheFormAndIsOutlined) {
     const ClipSpec spec = cameraClip(ClipCodec::Mjpeg, "avi", 1280, 720);
     host.cameraVideoFile = test::clipFile("camera-view", spec);
     host.window().textEdit()->setPlainText("before");
+    // Should the clip end unread, the view would wait for a symbol forever: closed here, the
+    // failure shows below.
+    QTimer::singleShot(60000, [] {
+        if (auto* view = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            view->reject();
+        }
+    });
     cameraItem()->trigger();
     EXPECT_TRUE(messages.empty()) << messages.front();
     // A MECARD text goes back into the card form, one field a line.
