@@ -1,5 +1,6 @@
 #include "glyphor/image_view.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -78,6 +79,11 @@ GreyImage greyOfView(const ImageView& image) {
                                           " bytes is shorter than a row of " +
                                           std::to_string(image.width()) + " pixels (" +
                                           std::to_string(rowBytes) + " bytes)");
+    }
+    // Beyond this the offset of the last row would not fit a pointer difference.
+    if (image.rowStride() > PTRDIFF_MAX / image.height()) {
+        throw Error(ErrorKind::Usage, "the row stride of " + std::to_string(image.rowStride()) +
+                                          " bytes is larger than any picture in memory");
     }
     if (image.format() == PixelFormat::Grey) {
         return GreyImage::over(image.pixels(), image.width(), image.height(), image.rowStride());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -121,6 +122,8 @@ TEST(ImageViewGreyTest, BadViewsAreRefusedBeforeAnyPixelIsRead) {
          "the row stride of 15 bytes is shorter than a row of 4 pixels (16 bytes)"},
         {ImageView(pixel, 4, 4, PixelFormat::Grey, -4), ErrorKind::Usage,
          "the row stride of -4 bytes is shorter than a row of 4 pixels (4 bytes)"},
+        {ImageView(pixel, 4, 4, PixelFormat::Grey, PTRDIFF_MAX / 2), ErrorKind::Usage,
+         "the row stride of 4611686018427387903 bytes is larger than any picture in memory"},
     };
     for (const Case& c : cases) {
         try {
