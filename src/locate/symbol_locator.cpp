@@ -6,15 +6,18 @@
 #include <optional>
 #include <vector>
 
-#include "symbology/decoder_tables.h"
 #include "locate/alignment_search.h"
 #include "locate/finder_edge_corner.h"
 #include "locate/grid_sampler.h"
 #include "locate/perspective_transform.h"
+#include "symbology/decoder_tables.h"
 #include "symbology/symbol_information.h"
 
 namespace glyphor {
 namespace {
+
+// Finder centres moved less than this part of a module sample the same grid again.
+constexpr double kLeastRecentring = 0.1;
 
 // One module's steps at (u, v) of the map.
 ModuleSteps stepsAt(const PerspectiveTransform& t, double u, double v) {
@@ -121,7 +124,7 @@ std::optional<RegionTransform> regionTransform(const BinaryPixels& bits,
 // One module's step at a finder along a unit direction: the pattern's width across its centre
 // is seven modules. Zero when its edges are not found.
 double finderPitch(const BinaryPixels& bits, PicturePoint centre, double ux, double uy,
-                   double moduleSize) {
+                   double moduleSize, double* shift = nullptr) {
     const double reach = 4 * moduleSize + 2;
     const auto ahead =
         finderEdgeAlong(bits, centre, {centre.x + ux * reach, centre.y + uy * reach});
@@ -129,6 +132,10 @@ double finderPitch(const BinaryPixels& bits, PicturePoint centre, double ux, dou
         finderEdgeAlong(bits, centre, {centre.x - ux * reach, centre.y - uy * reach});
     if (!ahead || !behind) {
         return 0;
+    }
+    if (shift) {
+        *shift = ((ahead->x + behind->x) / 2 - centre.x) * ux +
+                 ((ahead->y + behind->y) / 2 - centre.y) * uy;
     }
     return std::hypot(ahead->x - behind->x, ahead->y - behind->y) / 7;
 }
@@ -138,6 +145,8 @@ double finderPitch(const BinaryPixels& bits, PicturePoint centre, double ux, dou
 struct FinderPitches {
     double along[3] = {0, 0, 0};  // top-left, top-right, bottom-left
     double down[3] = {0, 0, 0};
+    double alongShift[3] = {0, 0, 0};
+    double downShift[3] = {0, 0, 0};
     PicturePoint alongUnit;
     PicturePoint downUnit;
 };
@@ -150,8 +159,10 @@ FinderPitches measurePitches(const BinaryPixels& bits, const Frame& f) {
     p.downUnit = {(f.bottomLeft.x - f.topLeft.x) / ld, (f.bottomLeft.y - f.topLeft.y) / ld};
     const PicturePoint centres[3] = {f.topLeft, f.topRight, f.bottomLeft};
     for (int k = 0; k < 3; ++k) {
-        p.along[k] = finderPitch(bits, centres[k], p.alongUnit.x, p.alongUnit.y, f.moduleSize);
-        p.down[k] = finderPitch(bits, centres[k], p.downUnit.x, p.downUnit.y, f.moduleSize);
+        p.along[k] = finderPitch(bits, centres[k], p.alongUnit.x, p.alongUnit.y, f.moduleSize,
+                                 &p.alongShift[k]);
+        p.down[k] = finderPitch(bits, centres[k], p.downUnit.x, p.downUnit.y, f.moduleSize,
+                                &p.downShift[k]);
     }
     return p;
 }
@@ -221,60 +232,91 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
             versions.push_back(estimated + d);
         }
     }
-    std::vector<int> tried;
-    SampledSymbol symbol;
-    for (std::size_t next = 0; next < versions.size(); ++next) {
-        const int version = versions[next];
-        if (std::find(tried.begin(), tried.end(), version) != tried.end()) {
-            continue;
-        }
-        tried.push_back(version);
-        const std::vector<PerspectiveTransform> transforms =
-            frameTransforms(bits_, frame, versionSide(version));
-        symbol.version = version;
-        symbol.side = versionSide(version);
-        if (version >= 7) {
-            const VersionFit read = versionThrough(bits_, transforms[0], symbol.side);
-            if (read.version != 0 && read.version != version &&
-                std::find(tried.begin(), tried.end(), read.version) == tried.end()) {
-                // The version information outranks the distance; only a clear reading of it
-                // replaces the measured version.
-                versions.insert(versions.begin() + next + 1, read.version);
-                if (read.distance <= 1) {
-                    tried.pop_back();
-                    versions.push_back(version);
-                    continue;
-                }
-            }
-        }
-        for (const PerspectiveTransform& transform : transforms) {
-            const int format = formatDistanceThrough(bits_, transform, symbol.side, symbol.modules);
-            if (format > 3) {
+    // The versions whose grid was sampled and offered, yet not taken, first offered first.
+    std::vector<int> offered;
+    // Sampled from the given finder centres with the versions in the order given.
+    auto locateFrom = [&](const Frame& frame, std::vector<int> versions) {
+        std::vector<int> tried;
+        SampledSymbol symbol;
+        for (std::size_t next = 0; next < versions.size(); ++next) {
+            const int version = versions[next];
+            if (std::find(tried.begin(), tried.end(), version) != tried.end()) {
                 continue;
             }
-            // Far from the finders a bent or curved symbol leaves the one transform; the
-            // regions' own transforms follow it.
+            tried.push_back(version);
+            const std::vector<PerspectiveTransform> transforms =
+                frameTransforms(bits_, frame, versionSide(version));
+            symbol.version = version;
+            symbol.side = versionSide(version);
             if (version >= 7) {
-                const std::optional<RegionTransform> regions =
-                    regionTransform(bits_, transform, version, frame.moduleSize);
-                if (regions && timingAlternatesThrough(bits_, *regions, symbol.side, format) &&
-                    sampleGrid(bits_, *regions, symbol.side, frame.moduleSize, symbol.modules)) {
-                    setCorners(symbol, *regions);
-                    if (offerOriented(symbol, accept)) {
-                        return true;
+                const VersionFit read = versionThrough(bits_, transforms[0], symbol.side);
+                if (read.version != 0 && read.version != version &&
+                    std::find(tried.begin(), tried.end(), read.version) == tried.end()) {
+                    // The version information outranks the distance; only a clear reading of it
+                    // replaces the measured version.
+                    versions.insert(versions.begin() + next + 1, read.version);
+                    if (read.distance <= 1) {
+                        tried.pop_back();
+                        versions.push_back(version);
+                        continue;
                     }
                 }
             }
-            if (timingAlternatesThrough(bits_, transform, symbol.side, format) &&
-                sampleGrid(bits_, transform, symbol.side, frame.moduleSize, symbol.modules)) {
-                setCorners(symbol, transform);
-                if (offerOriented(symbol, accept)) {
-                    return true;
+            for (const PerspectiveTransform& transform : transforms) {
+                const int format =
+                    formatDistanceThrough(bits_, transform, symbol.side, symbol.modules);
+                if (format > 3) {
+                    continue;
+                }
+                // Far from the finders a bent or curved symbol leaves the one transform; the
+                // regions' own transforms follow it.
+                if (version >= 7) {
+                    const std::optional<RegionTransform> regions =
+                        regionTransform(bits_, transform, version, frame.moduleSize);
+                    if (regions && timingAlternatesThrough(bits_, *regions, symbol.side, format) &&
+                        sampleGrid(bits_, *regions, symbol.side, frame.moduleSize,
+                                   symbol.modules)) {
+                        setCorners(symbol, *regions);
+                        if (offerOriented(symbol, accept)) {
+                            return true;
+                        }
+                        offered.push_back(version);
+                    }
+                }
+                if (timingAlternatesThrough(bits_, transform, symbol.side, format) &&
+                    sampleGrid(bits_, transform, symbol.side, frame.moduleSize, symbol.modules)) {
+                    setCorners(symbol, transform);
+                    if (offerOriented(symbol, accept)) {
+                        return true;
+                    }
+                    offered.push_back(version);
                 }
             }
         }
+        return false;
+    };
+    if (locateFrom(frame, versions)) {
+        return true;
     }
-    return false;
+    if (offered.empty()) {
+        return false;
+    }
+    // Centres averaged over scan lines drift in blur and on curved paper; the middle of each
+    // finder's edges gives another frame, worth sampling only where it differs and only in
+    // the first version whose format and timing were read.
+    Frame recentred = frame;
+    PicturePoint* centres[3] = {&recentred.topLeft, &recentred.topRight, &recentred.bottomLeft};
+    double moved = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (pitches.along[k] > 0 && pitches.down[k] > 0) {
+            centres[k]->x += pitches.alongShift[k] * pitches.alongUnit.x +
+                             pitches.downShift[k] * pitches.downUnit.x;
+            centres[k]->y += pitches.alongShift[k] * pitches.alongUnit.y +
+                             pitches.downShift[k] * pitches.downUnit.y;
+            moved = std::max(moved, std::hypot(pitches.alongShift[k], pitches.downShift[k]));
+        }
+    }
+    return moved > kLeastRecentring * frame.moduleSize && locateFrom(recentred, {offered.front()});
 }
 
 }  // namespace glyphor

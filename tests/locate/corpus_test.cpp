@@ -172,7 +172,7 @@ TEST(CorpusTest, EveryCategoryReadAtItsLevelWithoutWrongText) {
 }
 
 // How many of the shared photographs, each at four rotations, Glyphor reads at least.
-constexpr int kLeastPhotographsRead = 220;
+constexpr int kLeastPhotographsRead = 226;
 
 std::optional<std::string> glyphorData(const test::GreyPicture& p) {
     try {
