@@ -5,11 +5,15 @@
     PYTHONPATH=build/python /usr/bin/python3 bench/python_bench.py build/api_calls
 
 Reading: glyphor.read against zxingcpp.read_barcodes (QR Code only) and pyzbar.decode on the
-same grey NumPy arrays. Making: glyphor.make against qrcode (QRCode.make, fit) and qrcodegen
-(QrCode.encode_binary / encode_text) on the same inputs, to the module matrix. The C++ times
+same grey NumPy arrays: single pictures, then a folder of 200 one after another and on 8
+threads. Making: glyphor.make against qrcode (QRCode.make, fit), qrcodegen (QrCode.encode_text)
+and segno (make) on the same inputs, to the module matrix. Then the same 200 pictures as PNG
+files given to glyphor-cli decode (GLYPHOR_CLI, default build/glyphor-cli), ZXingReader and
+zbarimg, each in one call. The C++ times
 are api_calls's readSymbols and makeSymbol on the same bytes. Each case first checks that
 every peer gets the text (or makes the same version) before timing it.
 """
+import os
 import subprocess
 import sys
 import tempfile
@@ -23,6 +27,7 @@ import glyphor
 import pyzbar.pyzbar as pyzbar
 import qrcode
 import qrcodegen
+import segno
 import zxingcpp
 
 
@@ -109,7 +114,8 @@ def make_glyphor(text, level):
 
 
 def read_glyphor(pixels):
-    return glyphor.read(pixels)[0].text
+    results = glyphor.read(pixels)
+    return results[0].text if results else None
 
 
 def read_zxing(pixels):
@@ -120,6 +126,84 @@ def read_zxing(pixels):
 def read_zbar(pixels):
     results = pyzbar.decode(pixels, symbols=[pyzbar.ZBarSymbol.QRCODE])
     return results[0].data.decode() if results else None
+
+
+def make_segno(text, level):
+    qr = segno.make(text, error=level.lower(), micro=False, boost_error=False)
+    return qr.version, qr.matrix
+
+
+def folder_of_pictures(count):
+    """count different pictures, versions 1 to 10 at 3 to 5 px/module, some off-centre on a
+    larger canvas, as a folder of scans would hold."""
+    pictures = []
+    for k in range(count):
+        version = 1 + k % 10
+        pixels = grey_picture(version, 3 + k % 3)
+        if k % 4 == 3:
+            canvas = np.full((pixels.shape[0] + 200, pixels.shape[1] + 300), 255, np.uint8)
+            canvas[120:120 + pixels.shape[0], 40:40 + pixels.shape[1]] = pixels
+            pixels = canvas
+        pictures.append(pixels)
+    return pictures
+
+
+def timed(call, rounds=3):
+    best = float("inf")
+    for _ in range(rounds):
+        start = time.perf_counter()
+        call()
+        best = min(best, time.perf_counter() - start)
+    return best
+
+
+def batch_rows(pictures):
+    """The folder read one picture after another, and on 8 threads (each call lets the
+    others run while it reads), by each reader; then decode of the same files saved as PNG,
+    in one call of each command line program."""
+    from concurrent.futures import ThreadPoolExecutor
+    readers = [("glyphor", read_glyphor), ("zxing-cpp", read_zxing), ("pyzbar", read_zbar)]
+    missed = {name: sum(read(p) is None for p in pictures) for name, read in readers}
+    serial = {name: timed(lambda: [read(p) for p in pictures]) for name, read in readers}
+    pool = ThreadPoolExecutor(8)
+    threaded = {name: timed(lambda: list(pool.map(read, pictures))) for name, read in readers}
+    pool.shutdown()
+    work = tempfile.TemporaryDirectory()
+    files = []
+    for k, pixels in enumerate(pictures):
+        path = str(Path(work.name, "p%03d.png" % k))
+        Image.fromarray(pixels).save(path)
+        files.append(path)
+    cli = os.environ.get("GLYPHOR_CLI", "build/glyphor-cli")
+    commands = [("glyphor-cli decode", [cli, "decode"] + files),
+                ("ZXingReader", ["ZXingReader", "-1", "-format", "QRCode"] + files),
+                ("zbarimg", ["zbarimg", "-q", "--raw"] + files)]
+    command_times = {}
+    for name, argv in commands:
+        command_times[name] = timed(lambda: subprocess.run(argv, stdout=subprocess.DEVNULL,
+                                                           stderr=subprocess.DEVNULL), 2)
+    return missed, serial, threaded, command_times
+
+
+def print_batch(pictures):
+    missed, serial, threaded, commands = batch_rows(pictures)
+    n = len(pictures)
+    print()
+    print(f"| Folder of {n} pictures | glyphor | zxing-cpp | pyzbar | glyphor / zxing-cpp "
+          "| glyphor / pyzbar |")
+    print("|---|---|---|---|---|---|")
+    for label, t in (("one after another", serial), ("8 threads", threaded)):
+        print(f"| {label} | {t['glyphor'] * 1e3:.0f} ms | {t['zxing-cpp'] * 1e3:.0f} ms "
+              f"| {t['pyzbar'] * 1e3:.0f} ms | {t['glyphor'] / t['zxing-cpp']:.2f} "
+              f"| {t['glyphor'] / t['pyzbar']:.2f} |")
+    print(f"| not read | {missed['glyphor']} | {missed['zxing-cpp']} | {missed['pyzbar']} | | |")
+    print()
+    print(f"| {n} files in one call | glyphor-cli decode | ZXingReader | zbarimg "
+          "| glyphor / ZXingReader | glyphor / zbarimg |")
+    print("|---|---|---|---|---|---|")
+    g, z, b = commands["glyphor-cli decode"], commands["ZXingReader"], commands["zbarimg"]
+    print(f"| wall time | {g * 1e3:.0f} ms | {z * 1e3:.0f} ms | {b * 1e3:.0f} ms "
+          f"| {g / z:.2f} | {g / b:.2f} |")
 
 
 def main():
@@ -166,17 +250,20 @@ def main():
         return f"{seconds * 1e6:.3g} us" if seconds < 1e-3 else f"{seconds * 1e3:.3g} ms"
 
     print("| Input | Version | C++ makeSymbol | glyphor.make | module / C++ | qrcode | qrcodegen "
-          "| glyphor / qrcode | glyphor / qrcodegen |")
-    print("|---|---|---|---|---|---|---|---|---|")
+          "| segno | glyphor / qrcode | glyphor / qrcodegen | glyphor / segno |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
     for i, (name, text, level) in enumerate(make_cases):
         version, _ = make_glyphor(text, level)
-        versions = {make_qrcode(text, level)[0], make_qrcodegen(text, level)[0]}
+        versions = {make_qrcode(text, level)[0], make_qrcodegen(text, level)[0],
+                    make_segno(text, level)[0]}
         note = "" if versions == {version} else f" (peers: {sorted(versions)})"
-        c, ours, peer1, peer2 = in_turns(f"m{i}", lambda: make_glyphor(text, level),
-                                         lambda: make_qrcode(text, level),
-                                         lambda: make_qrcodegen(text, level))
+        c, ours, peer1, peer2, peer3 = in_turns(f"m{i}", lambda: make_glyphor(text, level),
+                                                lambda: make_qrcode(text, level),
+                                                lambda: make_qrcodegen(text, level),
+                                                lambda: make_segno(text, level))
         print(f"| {name} | {version}{note} | {us(c)} | {us(ours)} | {ours / c:.2f} | {us(peer1)} "
-              f"| {us(peer2)} | {ours / peer1:.3f} | {ours / peer2:.3f} |")
+              f"| {us(peer2)} | {us(peer3)} | {ours / peer1:.3f} | {ours / peer2:.3f} "
+              f"| {ours / peer3:.3f} |")
     print()
     print("| Picture | C++ readSymbols | glyphor.read | module / C++ | zxing-cpp | pyzbar "
           "| glyphor / zxing-cpp | glyphor / pyzbar |")
@@ -191,6 +278,7 @@ def main():
         print(f"| {name} ({pixels.shape[1]} x {pixels.shape[0]}) | {us(c)} | {us(ours)} "
               f"| {ours / c:.2f} | {us(peer1)} | {us(peer2)} | {ours / peer1:.2f} "
               f"| {ours / peer2:.2f} |")
+    print_batch(folder_of_pictures(200))
 
 
 if __name__ == "__main__":

@@ -82,7 +82,8 @@ This package holds the headers, the static library, the CMake package
 (find_package(Glyphor)) and the pkg-config file glyphor.pc.")
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS library)
 # A static link and glyphor.pc's Requires.private need these.
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libpng-dev, libjpeg-dev")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
+    "libpng-dev, libjpeg-dev, libgif-dev, libwebp-dev, libtiff-dev")
 # Nothing in it is an executable, so dpkg-shlibdeps has nothing to look at.
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SHLIBDEPS OFF)
 

@@ -11,8 +11,15 @@ if(NOT Python3_FOUND OR NOT pybind11_FOUND)
 endif()
 
 pybind11_add_module(glyphor_python MODULE python/glyphor_module.cpp python/video_scan.cpp)
+# A package whose __init__ is the extension itself, so that its stubs and py.typed sit beside
+# it while the module keeps the one name glyphor (which pickled results refer to).
 set_target_properties(glyphor_python PROPERTIES
-    OUTPUT_NAME glyphor LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/python)
+    OUTPUT_NAME __init__ LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/python/glyphor)
+set(GLYPHOR_PYTHON_FILES ${PROJECT_SOURCE_DIR}/python/glyphor/__init__.pyi
+                         ${PROJECT_SOURCE_DIR}/python/glyphor/py.typed)
+add_custom_command(TARGET glyphor_python POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${GLYPHOR_PYTHON_FILES}
+            ${PROJECT_BINARY_DIR}/python/glyphor)
 # The API's headers only; the core comes in as a library file, without its include folders.
 target_include_directories(glyphor_python PRIVATE
     ${PROJECT_SOURCE_DIR}/include ${PROJECT_BINARY_DIR}/include)
@@ -31,11 +38,11 @@ install(CODE "
     else()
         set(site lib/python${GLYPHOR_PYTHON_VERSION}/dist-packages)
     endif()
-    file(INSTALL \"$<TARGET_FILE:glyphor_python>\"
-         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${site}\")
+    file(INSTALL \"$<TARGET_FILE:glyphor_python>\" ${GLYPHOR_PYTHON_FILES}
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${site}/glyphor\")
     if(CMAKE_INSTALL_DO_STRIP)
         execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
-            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${site}/$<TARGET_FILE_NAME:glyphor_python>\")
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${site}/glyphor/$<TARGET_FILE_NAME:glyphor_python>\")
     endif()
 " COMPONENT python)
 
@@ -45,6 +52,15 @@ if(GLYPHOR_TESTS AND GLYPHOR_BUILD_APP)
                      ${PROJECT_SOURCE_DIR}/tests/python)
     set_tests_properties(python_module PROPERTIES ENVIRONMENT
         "PYTHONPATH=${PROJECT_BINARY_DIR}/python;GLYPHOR_CLI=$<TARGET_FILE:glyphor-cli>;QRENCODE=${QRENCODE}")
+    # Builds the package anew for each Python: long, and only beside the plain build.
+    if(NOT GLYPHOR_SANITIZE)
+        add_test(NAME python_pip_install
+                 COMMAND bash ${PROJECT_SOURCE_DIR}/tests/python/pip_install_test.sh
+                         ${PROJECT_SOURCE_DIR})
+        # Two compile jobs, counted as two by ctest -j, so the other tests keep their pace.
+        set_tests_properties(python_pip_install PROPERTIES TIMEOUT 1200 PROCESSORS 2
+            ENVIRONMENT "GLYPHOR_BUILD_JOBS=2;GLYPHOR_CLI=$<TARGET_FILE:glyphor-cli>;QRENCODE=${QRENCODE}")
+    endif()
 endif()
 if(TEST installed_tree)
     set_property(TEST installed_tree APPEND PROPERTY

@@ -1,8 +1,10 @@
 // The Python module: a thin front on the public API, nothing else of the core.
+#include <pybind11/eval.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cctype>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -42,11 +44,11 @@ const char* kindName(glyphor::ErrorKind kind) {
 
 glyphor::Level parseLevel(const std::string& name) {
     for (int i = 0; i < 4; ++i) {
-        if (name == kLevelNames[i]) {
+        if (name == kLevelNames[i] || (name.size() == 1 && name[0] == kLevelNames[i][0] + 32)) {
             return static_cast<glyphor::Level>(i);
         }
     }
-    usage("level must be \"L\", \"M\", \"Q\" or \"H\", not \"" + name + "\"");
+    usage("level must be \"L\", \"M\", \"Q\" or \"H\" (either case), not \"" + name + "\"");
 }
 
 glyphor::Charset parseCharset(const std::string& name) {
@@ -90,18 +92,29 @@ std::uint32_t parseColour(const py::handle& colour) {
     usage("a colour must be \"#RRGGBB\", 0xRRGGBB or (red, green, blue)");
 }
 
-py::array_t<std::uint8_t> moduleArray(const std::vector<std::uint8_t>& modules, int side) {
+// The modules as a NumPy array when NumPy is there, else as a list of rows of 0 and 1.
+py::object moduleArray(const std::vector<std::uint8_t>& modules, int side) {
+    try {
+        py::module_::import("numpy");
+    } catch (const py::error_already_set&) {
+        py::list rows;
+        for (int y = 0; y < side; ++y) {
+            py::list row;
+            for (int x = 0; x < side; ++x) {
+                row.append(modules[static_cast<std::size_t>(y) * side + x]);
+            }
+            rows.append(row);
+        }
+        return std::move(rows);
+    }
     py::array_t<std::uint8_t> array({side, side});
     if (!modules.empty()) {
         std::memcpy(array.mutable_data(), modules.data(), modules.size());
     }
-    return array;
+    return std::move(array);
 }
 
-glyphor::Symbol makeSymbol(const py::object& text, const std::string& level,
-                           std::optional<int> version, std::optional<int> mask,
-                           const std::string& charset) {
-    glyphor::MakeOptions o;
+std::string textBytes(const py::object& text) {
     if (py::isinstance<py::str>(text)) {
         // A lone surrogate has no UTF-8 form: say so as every other bad text does.
         PyObject* utf8 = PyUnicode_AsUTF8String(text.ptr());
@@ -109,12 +122,20 @@ glyphor::Symbol makeSymbol(const py::object& text, const std::string& level,
             PyErr_Clear();
             usage("text must be valid Unicode: it holds a lone surrogate");
         }
-        o.text = py::reinterpret_steal<py::bytes>(utf8).cast<std::string>();
-    } else if (py::isinstance<py::bytes>(text) || py::isinstance<py::bytearray>(text)) {
-        o.text = py::bytes(text).cast<std::string>();
-    } else {
-        usage("text must be str or bytes");
+        return py::reinterpret_steal<py::bytes>(utf8).cast<std::string>();
     }
+    if (py::isinstance<py::bytes>(text) || py::isinstance<py::bytearray>(text)) {
+        return py::bytes(text).cast<std::string>();
+    }
+    usage("text must be str or bytes");
+}
+
+glyphor::MakeOptions makeOptions(const py::object& text, const std::string& level,
+                                 std::optional<int> version, std::optional<int> mask,
+                                 const std::string& charset, std::optional<int> eci, bool kanji,
+                                 bool hanzi, bool gs1, bool autoExtend) {
+    glyphor::MakeOptions o;
+    o.text = textBytes(text);
     o.level = parseLevel(level);
     o.version = version.value_or(0);
     if (version && (*version < 1 || *version > 40)) {
@@ -125,52 +146,134 @@ glyphor::Symbol makeSymbol(const py::object& text, const std::string& level,
         usage("mask must be 0 to 7, or None for the best");
     }
     o.charset = parseCharset(charset);
-    if (glyphor::losesCharacters(o.text, o.charset) &&
+    o.eci = eci.value_or(-1);
+    if (eci && *eci < 0) {
+        usage("eci must be an assignment number 0 to 999999, or None");
+    }
+    o.kanji = kanji;
+    o.hanzi = hanzi;
+    o.gs1 = gs1;
+    o.autoExtend = autoExtend;
+    if ((o.charset == glyphor::Charset::Ansi || (o.hanzi && o.eci == -1)) &&
+        glyphor::losesCharacters(o.text, glyphor::Charset::Ansi) &&
         PyErr_WarnEx(PyExc_UserWarning,
                      "characters without a code page 936 form were replaced by '?'", 1) < 0) {
         throw py::error_already_set();  // warnings turned into errors
     }
+    return o;
+}
+
+glyphor::Symbol makeSymbol(const py::object& text, const std::string& level,
+                           std::optional<int> version, std::optional<int> mask,
+                           const std::string& charset, std::optional<int> eci, bool kanji,
+                           bool hanzi, bool gs1, bool autoExtend) {
+    const glyphor::MakeOptions o =
+        makeOptions(text, level, version, mask, charset, eci, kanji, hanzi, gs1, autoExtend);
     py::gil_scoped_release unlocked;
     return glyphor::makeSymbol(o);
 }
 
-void save(const glyphor::Symbol& symbol, const py::object& path, int moduleSize,
-          const py::object& fg, const py::object& bg, bool monochrome, int quietZone) {
-    const std::string file = py::str(py::module_::import("os").attr("fspath")(path));
-    glyphor::FileType type = glyphor::fileTypeForPath(file);
-    if (monochrome) {
-        if (type != glyphor::FileType::Bmp) {
-            usage("monochrome is for .bmp files");
-        }
-        type = glyphor::FileType::MonoBmp;
+std::vector<glyphor::Symbol> makeSymbolSet(const py::object& text, int count,
+                                           const std::string& level, std::optional<int> version,
+                                           std::optional<int> mask, const std::string& charset,
+                                           std::optional<int> eci, bool kanji, bool hanzi, bool gs1,
+                                           bool autoExtend) {
+    const glyphor::MakeOptions o =
+        makeOptions(text, level, version, mask, charset, eci, kanji, hanzi, gs1, autoExtend);
+    py::gil_scoped_release unlocked;
+    return glyphor::makeSymbolSet(o, count);
+}
+
+glyphor::FileType fileTypeNamed(const std::string& kind) {
+    std::string k;
+    for (const char c : kind) {
+        k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
+    if (k == "png") {
+        return glyphor::FileType::Png;
+    }
+    if (k == "bmp") {
+        return glyphor::FileType::Bmp;
+    }
+    if (k == "mono-bmp") {
+        return glyphor::FileType::MonoBmp;
+    }
+    if (k == "svg") {
+        return glyphor::FileType::Svg;
+    }
+    if (k == "txt" || k == "text") {
+        return glyphor::FileType::Text;
+    }
+    usage("kind must be \"png\", \"bmp\", \"mono-bmp\", \"svg\" or \"txt\", not \"" + kind + "\"");
+}
+
+glyphor::DrawOptions drawOptions(int moduleSize, const py::object& fg, const py::object& bg,
+                                 int quietZone) {
     glyphor::DrawOptions draw;
     draw.moduleSize = moduleSize;
     draw.foreground = parseColour(fg);
     draw.background = parseColour(bg);
     draw.quietZone = quietZone;
+    return draw;
+}
+
+py::bytes render(const glyphor::Symbol& symbol, const std::string& kind, int moduleSize,
+                 const py::object& fg, const py::object& bg, int quietZone) {
+    const glyphor::DrawOptions draw = drawOptions(moduleSize, fg, bg, quietZone);
+    const glyphor::FileType type = fileTypeNamed(kind);
+    std::vector<std::uint8_t> data;
+    {
+        py::gil_scoped_release unlocked;
+        data = glyphor::renderFile(symbol, type, draw);
+    }
+    return py::bytes(reinterpret_cast<const char*>(data.data()), data.size());
+}
+
+// A path as str, bytes or os.PathLike; bytes are decoded as the file system does.
+std::string pathText(const py::object& path) {
+    py::module_ os = py::module_::import("os");
+    return py::str(os.attr("fsdecode")(os.attr("fspath")(path)));
+}
+
+void saveToPath(const glyphor::Symbol& symbol, const py::object& path, const py::object& kind,
+                int moduleSize, const py::object& fg, const py::object& bg, bool monochrome,
+                int quietZone) {
+    const std::string file = pathText(path);
+    glyphor::FileType type =
+        kind.is_none() ? glyphor::fileTypeForPath(file) : fileTypeNamed(py::str(kind));
+    if (monochrome) {
+        if (type != glyphor::FileType::Bmp && type != glyphor::FileType::MonoBmp) {
+            usage("monochrome is for .bmp files");
+        }
+        type = glyphor::FileType::MonoBmp;
+    }
+    const glyphor::DrawOptions draw = drawOptions(moduleSize, fg, bg, quietZone);
     py::gil_scoped_release unlocked;
     glyphor::writeFile(file, symbol, type, draw);
 }
 
-std::vector<glyphor::ReadResult> readPixels(py::object image, const glyphor::ReadOptions& o) {
+glyphor::ReadOptions readOptions(bool fast, bool all, const std::string& charset) {
+    glyphor::ReadOptions o;
+    o.fast = fast;
+    o.all = all;
+    if (charset == "auto") {
+        o.charset = glyphor::TextCharset::Auto;
+    } else if (charset == "utf8" || charset == "utf-8") {
+        o.charset = glyphor::TextCharset::Utf8;
+    } else if (charset == "ansi" || charset == "gbk" || charset == "cp936") {
+        o.charset = glyphor::TextCharset::Ansi;
+    } else {
+        usage("charset must be \"auto\", \"utf8\" or \"ansi\", not \"" + charset + "\"");
+    }
+    return o;
+}
+
+// Pixels seen in place where their layout allows (rows of whole pixels one after another,
+// any row stride), else copied into such rows first.
+std::vector<glyphor::ReadResult> readArray(py::object image, const glyphor::ReadOptions& o) {
     py::module_ numpy = py::module_::import("numpy");
-    // A PIL image in a mode other than grey, RGB or RGBA (palette, 1-bit, CMYK, 16-bit) is
-    // read as RGB; PIL images turn into arrays through the array interface.
-    if (py::hasattr(image, "mode") && py::hasattr(image, "convert")) {
-        const std::string mode = py::str(image.attr("mode"));
-        if (mode != "L" && mode != "RGB" && mode != "RGBA") {
-            image = image.attr("convert")("RGB");
-        }
-    }
-    if (!py::isinstance<py::array>(image) && !py::hasattr(image, "__array_interface__") &&
-        !py::hasattr(image, "__array__") && !py::isinstance<py::sequence>(image)) {
-        usage("read takes a path, a NumPy array or a PIL image, not " +
-              std::string(py::str(py::type::of(image).attr("__name__"))));
-    }
-    py::array array = numpy.attr("ascontiguousarray")(image);
-    if (!py::isinstance<py::array_t<std::uint8_t>>(array) || array.dtype().kind() != 'u' ||
-        array.itemsize() != 1) {
+    py::array array = numpy.attr("asarray")(image);
+    if (array.dtype().kind() != 'u' || array.itemsize() != 1) {
         usage("pixels must be an array of uint8, not " + std::string(py::str(array.attr("dtype"))));
     }
     if (array.ndim() != 2 && array.ndim() != 3) {
@@ -183,33 +286,287 @@ std::vector<glyphor::ReadResult> readPixels(py::object image, const glyphor::Rea
     if (array.shape(0) > 1 << 20 || array.shape(1) > 1 << 20) {
         usage("the picture is too large");
     }
-    const int height = static_cast<int>(array.shape(0));
-    const int width = static_cast<int>(array.shape(1));
-    const auto* pixels = static_cast<const std::uint8_t*>(array.data());
+    const bool inPlace = array.strides(0) > 0 && array.strides(1) == channels &&
+                         (array.ndim() == 2 || array.strides(2) == 1) &&
+                         array.strides(0) >= array.shape(1) * channels;
+    if (!inPlace) {
+        array = numpy.attr("ascontiguousarray")(array);
+    }
+    const auto format = channels == 1   ? glyphor::PixelFormat::Grey
+                        : channels == 3 ? glyphor::PixelFormat::Rgb
+                                        : glyphor::PixelFormat::Rgba;
+    const glyphor::ImageView view(static_cast<const std::uint8_t*>(array.data()),
+                                  static_cast<int>(array.shape(1)),
+                                  static_cast<int>(array.shape(0)), format, array.strides(0));
     py::gil_scoped_release unlocked;
-    return glyphor::readSymbols(pixels, width, height, channels, o);
+    return glyphor::readSymbols(view, o);
 }
 
-std::vector<glyphor::ReadResult> readImage(const py::object& image, bool fast, bool all) {
-    glyphor::ReadOptions o;
-    o.fast = fast;
-    o.all = all;
-    py::object os = py::module_::import("os");
+// A PIL image: grey, RGB and RGBA as they are, any other mode as RGB; through NumPy when it
+// is there, else through the image's bytes.
+std::vector<glyphor::ReadResult> readPil(py::object image, const glyphor::ReadOptions& o) {
+    std::string mode = py::str(image.attr("mode"));
+    if (mode != "L" && mode != "RGB" && mode != "RGBA") {
+        image = image.attr("convert")("RGB");
+        mode = "RGB";
+    }
+    try {
+        py::module_::import("numpy");
+        return readArray(image, o);
+    } catch (const py::error_already_set& e) {
+        if (!e.matches(PyExc_ImportError)) {
+            throw;
+        }
+    }
+    const std::string pixels = py::bytes(image.attr("tobytes")()).cast<std::string>();
+    const py::tuple size = image.attr("size");
+    const auto format = mode == "L"     ? glyphor::PixelFormat::Grey
+                        : mode == "RGB" ? glyphor::PixelFormat::Rgb
+                                        : glyphor::PixelFormat::Rgba;
+    const glyphor::ImageView view(reinterpret_cast<const std::uint8_t*>(pixels.data()),
+                                  size[0].cast<int>(), size[1].cast<int>(), format);
+    py::gil_scoped_release unlocked;
+    return glyphor::readSymbols(view, o);
+}
+
+std::vector<glyphor::ReadResult> readEncoded(const std::string& bytes,
+                                             const glyphor::ReadOptions& o) {
+    py::gil_scoped_release unlocked;
+    return glyphor::readSymbolsFromBytes(bytes.data(), bytes.size(), o);
+}
+
+std::vector<glyphor::ReadResult> readAny(const py::object& image, const glyphor::ReadOptions& o) {
+    py::module_ os = py::module_::import("os");
     if (py::isinstance<py::str>(image) || py::isinstance(image, os.attr("PathLike"))) {
-        const std::string path = py::str(os.attr("fspath")(image));
+        const std::string path = pathText(image);
         py::gil_scoped_release unlocked;
         return glyphor::readSymbols(path, o);
     }
-    if (py::isinstance<py::bytes>(image)) {
-        usage("read takes a path, a NumPy array or a PIL image; decode bytes with PIL first");
+    if (py::isinstance<py::bytes>(image) || py::isinstance<py::bytearray>(image) ||
+        py::isinstance<py::memoryview>(image)) {
+        const std::string bytes = py::bytes(py::module_::import("builtins").attr("bytes")(image));
+        // Bytes naming a file that is there are a path (os.fsencode'd names); any others are
+        // the picture itself.
+        if (!bytes.empty() && bytes.size() < 4096 && bytes.find('\0') == std::string::npos &&
+            py::bool_(os.attr("path").attr("isfile")(py::bytes(bytes)))) {
+            const std::string path = pathText(py::bytes(bytes));
+            py::gil_scoped_release unlocked;
+            return glyphor::readSymbols(path, o);
+        }
+        return readEncoded(bytes, o);
     }
-    return readPixels(image, o);
+    if (py::hasattr(image, "mode") && py::hasattr(image, "convert") &&
+        py::hasattr(image, "tobytes")) {
+        return readPil(image, o);
+    }
+    if (py::hasattr(image, "read")) {
+        const py::object data = image.attr("read")();
+        if (!py::isinstance<py::bytes>(data)) {
+            usage("a file object to read from must be opened in binary mode");
+        }
+        return readEncoded(data.cast<std::string>(), o);
+    }
+    if (py::hasattr(image, "__array_interface__") || py::hasattr(image, "__array__") ||
+        py::hasattr(image, "shape")) {
+        return readArray(image, o);
+    }
+    usage(
+        "read takes a path, bytes of a picture file, a binary file object, a NumPy array or "
+        "a PIL image, not " +
+        std::string(py::str(py::type::of(image).attr("__name__"))));
 }
+
+// No symbol in the picture, or none whose data reads, is an empty list unless errors are
+// asked for.
+std::vector<glyphor::ReadResult> readImage(const py::object& image, bool fast, bool all,
+                                           const std::string& charset, bool errors) {
+    const glyphor::ReadOptions o = readOptions(fast, all, charset);
+    try {
+        return readAny(image, o);
+    } catch (const glyphor::Error& e) {
+        if (!errors &&
+            (e.kind() == glyphor::ErrorKind::Locate || e.kind() == glyphor::ErrorKind::Decode)) {
+            return {};
+        }
+        throw;
+    }
+}
+
+py::tuple resultState(const glyphor::ReadResult& r) {
+    py::list corners;
+    for (const glyphor::Corner& c : r.corners) {
+        corners.append(py::make_tuple(c.x, c.y));
+    }
+    return py::make_tuple(
+        py::bytes(r.data), py::bytes(r.text), static_cast<int>(r.level), r.version, r.mask, r.side,
+        py::bytes(reinterpret_cast<const char*>(r.modules.data()), r.modules.size()), corners,
+        r.eci, r.symbologyIdentifier,
+        py::make_tuple(r.structuredAppend.index, r.structuredAppend.count,
+                       r.structuredAppend.parity),
+        static_cast<int>(r.charset), r.charsetName, r.charsetFromSymbol);
+}
+
+glyphor::ReadResult resultFromState(const py::tuple& t) {
+    if (t.size() != 14) {
+        usage("not a pickled glyphor.Result");
+    }
+    glyphor::ReadResult r;
+    r.data = t[0].cast<std::string>();
+    r.text = t[1].cast<std::string>();
+    r.level = static_cast<glyphor::Level>(t[2].cast<int>() & 3);
+    r.version = t[3].cast<int>();
+    r.mask = t[4].cast<int>();
+    r.side = t[5].cast<int>();
+    const std::string modules = t[6].cast<std::string>();
+    r.modules.assign(modules.begin(), modules.end());
+    const py::list corners = t[7];
+    for (std::size_t k = 0; k < 4 && k < corners.size(); ++k) {
+        const py::tuple c = corners[k];
+        r.corners[k] = {c[0].cast<double>(), c[1].cast<double>()};
+    }
+    r.eci = t[8].cast<int>();
+    r.symbologyIdentifier = t[9].cast<std::string>();
+    const py::tuple sa = t[10];
+    r.structuredAppend = {sa[0].cast<int>(), sa[1].cast<int>(), sa[2].cast<int>()};
+    r.charset = static_cast<glyphor::Charset>(t[11].cast<int>() & 1);
+    r.charsetName = t[12].cast<std::string>();
+    r.charsetFromSymbol = t[13].cast<bool>();
+    return r;
+}
+
+// The public functions and methods, written in Python over the private ones so that inspect
+// and help() show their signatures.
+constexpr const char* kPythonLayer = R"PY(
+import base64 as _base64
+import collections as _collections
+
+StructuredAppend = _collections.namedtuple("StructuredAppend", "index count parity")
+StructuredAppend.__doc__ = ("The place of a symbol in a structured-append set: index from 0, "
+                            "count of symbols, and the message's parity byte.")
+
+
+def make(text, level="M", version=None, mask=None, charset="utf8", *, eci=None, kanji=False,
+         hanzi=False, gs1=False, auto_extend=True):
+    """Makes a symbol of text (str, or bytes stored as they are).
+
+    level is "L", "M", "Q" or "H" in either case; version 1 to 40 (a larger one is taken when
+    the text does not fit, unless auto_extend is False) or None for the smallest; mask 0 to 7
+    or None for the best; charset "utf8" or "ansi" (code page 936). eci puts an ECI header
+    naming the stored charset (26 UTF-8, 29 GB 18030, 20 Shift JIS, 3 ISO-8859-1, ...) and
+    stores the text in it; kanji stores Shift JIS with kanji and kana in the Kanji mode; hanzi
+    stores code page 936 with GB 2312 characters in the Hanzi mode; gs1 marks GS1 element
+    strings (FNC1 in first position). Raises glyphor.Error.
+    """
+    return _make(text, level, version, mask, charset, eci, kanji, hanzi, gs1, auto_extend)
+
+
+def make_set(text, count, level="M", version=None, mask=None, charset="utf8", *, eci=None,
+             kanji=False, hanzi=False, gs1=False, auto_extend=True):
+    """Splits text over count symbols (1 to 16) linked by structured-append headers.
+
+    Each part is cut between characters and made as make() makes a symbol; returns the
+    symbols in order. Raises glyphor.Error.
+    """
+    return _make_set(text, count, level, version, mask, charset, eci, kanji, hanzi, gs1,
+                     auto_extend)
+
+
+def read(image, *, fast=False, all=False, charset="auto", errors=False):
+    """Reads the symbols in a picture; returns a list of Result, empty when none is found.
+
+    image is a path (str, bytes or os.PathLike) of a BMP, PNG, JPEG, GIF, WebP, TIFF or PNM
+    file, the bytes of such a file, a binary file object, a NumPy uint8 array (height x width
+    grey, or x 3 RGB, x 4 RGBA; strided views are read in place) or a PIL image. fast keeps to
+    the first, quickest search; all reads every symbol, in reading order; charset ("auto",
+    "utf8" or "ansi") says how bytes that no ECI names are read. With errors=True a picture
+    without a readable symbol raises glyphor.Error (kind "locate" or "decode") instead of
+    giving an empty list; a file that is no picture always raises.
+    """
+    return _read(image, fast, all, charset, errors)
+
+
+def _save(self, file, module_size=4, fg="#000000", bg="#FFFFFF", monochrome=False,
+          quiet_zone=4, *, kind=None):
+    """Writes the symbol to a path or a binary file object.
+
+    The kind ("png", "bmp", "mono-bmp", "svg" or "txt") is told by the path's extension
+    unless given; a file object without a name takes "png". fg and bg are "#RRGGBB",
+    0xRRGGBB or (r, g, b); quiet_zone is the light border in modules; monochrome writes a
+    1-bit bitmap. A path is replaced only once the new file is complete.
+    """
+    if hasattr(file, "write"):
+        if kind is None:
+            name = getattr(file, "name", None)
+            kind = "png"
+            if isinstance(name, str) and "." in name:
+                kind = name.rsplit(".", 1)[1].lower()
+        if monochrome:
+            kind = "mono-bmp"
+        file.write(_render(self, kind, module_size, fg, bg, quiet_zone))
+        return
+    _save_path(self, file, kind, module_size, fg, bg, monochrome, quiet_zone)
+
+
+def _png(self, module_size=4, fg="#000000", bg="#FFFFFF", quiet_zone=4):
+    """The PNG file's bytes."""
+    return _render(self, "png", module_size, fg, bg, quiet_zone)
+
+
+def _bmp(self, module_size=4, fg="#000000", bg="#FFFFFF", quiet_zone=4, monochrome=False):
+    """The bitmap file's bytes: 32-bit colour, or 1-bit with monochrome."""
+    return _render(self, "mono-bmp" if monochrome else "bmp", module_size, fg, bg, quiet_zone)
+
+
+def _svg(self, module_size=4, fg="#000000", bg="#FFFFFF", quiet_zone=4):
+    """The SVG file as text."""
+    return _render(self, "svg", module_size, fg, bg, quiet_zone).decode("utf-8")
+
+
+def _terminal(self, quiet_zone=4):
+    """UTF-8 block characters that draw the symbol in a terminal."""
+    return _render(self, "txt", 4, "#000000", "#FFFFFF", quiet_zone).decode("utf-8")
+
+
+def _data_uri(self, kind="png", module_size=4, fg="#000000", bg="#FFFFFF", quiet_zone=4):
+    """A data: URI of the picture ("png", "bmp" or "svg") for HTML and CSS."""
+    media = {"png": "image/png", "bmp": "image/bmp", "svg": "image/svg+xml"}
+    if kind not in media:
+        raise ValueError('kind must be "png", "bmp" or "svg"')
+    data = _render(self, kind, module_size, fg, bg, quiet_zone)
+    return "data:%s;base64,%s" % (media[kind], _base64.b64encode(data).decode("ascii"))
+
+
+def _to_pil(self, module_size=4, fg="#000000", bg="#FFFFFF", quiet_zone=4):
+    """The picture as a PIL image (RGB or L); needs PIL."""
+    import io
+    from PIL import Image
+    image = Image.open(io.BytesIO(_png(self, module_size, fg, bg, quiet_zone)))
+    image.load()
+    return image
+
+
+Symbol.save = _save
+Symbol.png = _png
+Symbol.bmp = _bmp
+Symbol.svg = _svg
+Symbol.terminal = _terminal
+Symbol.data_uri = _data_uri
+Symbol.to_pil = _to_pil
+for _f in (_save, _png, _bmp, _svg, _terminal, _data_uri, _to_pil):
+    _f.__qualname__ = "Symbol." + _f.__name__.lstrip("_")
+    _f.__name__ = _f.__name__.lstrip("_")
+del _f
+)PY";
 
 }  // namespace
 
 PYBIND11_MODULE(glyphor, m) {
-    m.doc() = "Makes and reads QR Code symbols.";
+    m.doc() =
+        "Makes and reads QR Code symbols.\n\n"
+        "    symbol = glyphor.make(\"https://example.org\", level=\"Q\")\n"
+        "    symbol.save(\"code.png\", module_size=8)\n"
+        "    for result in glyphor.read(\"code.png\"):\n"
+        "        print(result.text)\n";
     m.attr("__version__") = GLYPHOR_VERSION_STRING;
 
     static py::exception<glyphor::Error> error(m, "Error");
@@ -228,40 +585,75 @@ PYBIND11_MODULE(glyphor, m) {
         }
     });
 
-    py::class_<glyphor::Symbol>(m, "Symbol", "A made symbol.")
-        .def_readonly("version", &glyphor::Symbol::version)
-        .def_readonly("mask", &glyphor::Symbol::mask)
-        .def_readonly("side", &glyphor::Symbol::side)
+    py::class_<glyphor::Symbol>(m, "Symbol",
+                                "A made symbol: its settings and its modules. Pickles; equal "
+                                "when its modules and settings are.")
+        .def_readonly("version", &glyphor::Symbol::version, "The version, 1 to 40.")
+        .def_readonly("mask", &glyphor::Symbol::mask, "The mask pattern, 0 to 7.")
+        .def_readonly("side", &glyphor::Symbol::side, "Modules a side: 17 + 4 x version.")
         .def_property_readonly(
             "level",
-            [](const glyphor::Symbol& s) { return kLevelNames[static_cast<int>(s.level)]; })
+            [](const glyphor::Symbol& s) { return kLevelNames[static_cast<int>(s.level)]; },
+            "The error correction level, \"L\", \"M\", \"Q\" or \"H\".")
         .def_property_readonly(
             "modules", [](const glyphor::Symbol& s) { return moduleArray(s.modules, s.side); },
-            "side x side array of 0 (light) and 1 (dark), rows first, without the quiet zone.")
-        .def("save", &save, py::arg("path"), py::arg("module_size") = 4, py::arg("fg") = "#000000",
-             py::arg("bg") = "#FFFFFF", py::arg("monochrome") = false, py::arg("quiet_zone") = 4,
-             "Writes the symbol as .bmp, .png, .svg or .txt (terminal text), told by the "
-             "extension; fg and bg are \"#RRGGBB\", 0xRRGGBB or (r, g, b); quiet_zone is the "
-             "light border in modules.")
+            "side x side of 0 (light) and 1 (dark), rows first, without the quiet zone: a "
+            "NumPy array, or a list of rows without NumPy.")
+        .def("__eq__",
+             [](const glyphor::Symbol& a, const glyphor::Symbol& b) {
+                 return a.version == b.version && a.mask == b.mask && a.level == b.level &&
+                        a.side == b.side && a.modules == b.modules;
+             })
+        .def(py::pickle(
+            [](const glyphor::Symbol& s) {
+                return py::make_tuple(
+                    s.version, s.mask, static_cast<int>(s.level), s.side,
+                    py::bytes(reinterpret_cast<const char*>(s.modules.data()), s.modules.size()));
+            },
+            [](const py::tuple& t) {
+                if (t.size() != 5) {
+                    usage("not a pickled glyphor.Symbol");
+                }
+                glyphor::Symbol s;
+                s.version = t[0].cast<int>();
+                s.mask = t[1].cast<int>();
+                s.level = static_cast<glyphor::Level>(t[2].cast<int>() & 3);
+                s.side = t[3].cast<int>();
+                const std::string modules = t[4].cast<std::string>();
+                if (s.side < 0 || modules.size() != static_cast<std::size_t>(s.side) * s.side) {
+                    usage("not a pickled glyphor.Symbol");
+                }
+                s.modules.assign(modules.begin(), modules.end());
+                return s;
+            }))
         .def("__repr__", [](const glyphor::Symbol& s) {
             return "<glyphor.Symbol version " + std::to_string(s.version) + ", level " +
                    kLevelNames[static_cast<int>(s.level)] + ", mask " + std::to_string(s.mask) +
                    ">";
         });
 
-    py::class_<glyphor::ReadResult>(m, "Result", "A symbol read from a picture.")
-        .def_property_readonly("text", [](const glyphor::ReadResult& r) { return py::str(r.text); })
-        .def_property_readonly("data",
-                               [](const glyphor::ReadResult& r) { return py::bytes(r.data); })
-        .def_readonly("version", &glyphor::ReadResult::version)
-        .def_readonly("mask", &glyphor::ReadResult::mask)
-        .def_readonly("side", &glyphor::ReadResult::side)
-        .def_readonly("eci", &glyphor::ReadResult::eci)
+    py::class_<glyphor::ReadResult>(m, "Result",
+                                    "A symbol read from a picture. Pickles, so that results "
+                                    "cross process boundaries (multiprocessing).")
+        .def_property_readonly(
+            "text", [](const glyphor::ReadResult& r) { return py::str(r.text); },
+            "The data as text, read in the charset named by charset.")
+        .def_property_readonly(
+            "data", [](const glyphor::ReadResult& r) { return py::bytes(r.data); },
+            "The stored bytes.")
+        .def_readonly("version", &glyphor::ReadResult::version, "The version, 1 to 40.")
+        .def_readonly("mask", &glyphor::ReadResult::mask, "The mask pattern, 0 to 7.")
+        .def_readonly("side", &glyphor::ReadResult::side, "Modules a side.")
+        .def_readonly("eci", &glyphor::ReadResult::eci,
+                      "The ECI designator the symbol gives, -1 when it gives none.")
         .def_property_readonly(
             "level",
-            [](const glyphor::ReadResult& r) { return kLevelNames[static_cast<int>(r.level)]; })
+            [](const glyphor::ReadResult& r) { return kLevelNames[static_cast<int>(r.level)]; },
+            "The error correction level, \"L\", \"M\", \"Q\" or \"H\".")
         .def_property_readonly(
-            "modules", [](const glyphor::ReadResult& r) { return moduleArray(r.modules, r.side); })
+            "modules", [](const glyphor::ReadResult& r) { return moduleArray(r.modules, r.side); },
+            "The sampled modules, side x side, rows first, 1 dark: a NumPy array, or a list of "
+            "rows without NumPy.")
         .def_property_readonly(
             "corners",
             [](const glyphor::ReadResult& r) {
@@ -271,22 +663,40 @@ PYBIND11_MODULE(glyphor, m) {
                 }
                 return corners;
             },
-            "(x, y) of the top-left, top-right, bottom-right and bottom-left corners.")
+            "(x, y) of the top-left, top-right, bottom-right and bottom-left corners, in "
+            "pixels.")
+        .def_readonly("symbology_identifier", &glyphor::ReadResult::symbologyIdentifier,
+                      "The symbology identifier, \"]Q1\" to \"]Q6\".")
+        .def_property_readonly(
+            "structured_append",
+            [](const glyphor::ReadResult& r) -> py::object {
+                if (r.structuredAppend.count <= 0) {
+                    return py::none();
+                }
+                return py::module_::import("glyphor").attr("StructuredAppend")(
+                    r.structuredAppend.index, r.structuredAppend.count, r.structuredAppend.parity);
+            },
+            "StructuredAppend(index, count, parity) for a part of a set, else None.")
+        .def_readonly("charset", &glyphor::ReadResult::charsetName,
+                      "The charset the text was read in: \"utf-8\", \"cp936\", \"gb18030\", "
+                      "\"shift_jis\", \"iso-8859-1\", ...")
+        .def_readonly("charset_from_symbol", &glyphor::ReadResult::charsetFromSymbol,
+                      "True when an ECI or the Kanji mode named the charset.")
+        .def("__eq__",
+             [](const glyphor::ReadResult& a, const glyphor::ReadResult& b) {
+                 return resultState(a).equal(resultState(b));
+             })
+        .def(py::pickle(&resultState, &resultFromState))
         .def("__repr__", [](const glyphor::ReadResult& r) {
             return "<glyphor.Result " + std::string(py::repr(py::str(r.text))) + ", version " +
                    std::to_string(r.version) + ">";
         });
 
-    m.def("make", &makeSymbol, py::arg("text"), py::arg("level") = "M",
-          py::arg("version") = py::none(), py::arg("mask") = py::none(),
-          py::arg("charset") = "utf8",
-          "Makes a symbol of text (str, or bytes stored as they are) at level \"L\" to \"H\"; "
-          "version 1 to 40 (grown when the text does not fit) or None for the smallest, mask 0 "
-          "to 7 or None for the best; charset \"utf8\" or \"ansi\" (code page 936).");
-    m.def("read", &readImage, py::arg("image"), py::kw_only(), py::arg("fast") = false,
-          py::arg("all") = false,
-          "Reads the symbols in a picture: a path (BMP, PNG, JPEG), a NumPy uint8 array "
-          "(grey, RGB or RGBA) or a PIL image. Returns a list of Result; raises glyphor.Error "
-          "when none can be read.");
+    m.def("_make", &makeSymbol);
+    m.def("_make_set", &makeSymbolSet);
+    m.def("_read", &readImage);
+    m.def("_render", &render);
+    m.def("_save_path", &saveToPath);
     addScan(m);
+    py::exec(kPythonLayer, m.attr("__dict__"));
 }

@@ -14,7 +14,7 @@ packages=(
     clang libclang-rt-14-dev
     # The Python module, its tests and the peers its benchmark runs against.
     python3 python3-dev python3-pybind11 pybind11-dev python3-pytest python3-numpy python3-pil
-    python3-zxing-cpp python3-pyzbar python3-qrcode python3-qrcodegen
+    python3-zxing-cpp python3-pyzbar python3-qrcode python3-qrcodegen python3-segno python3-venv
     # Packaging and the checks of the installed program's files.
     dpkg-dev lintian desktop-file-utils appstream man-db groff-base gzip binutils
 )

@@ -55,8 +55,8 @@ expect_files glyphor /usr/bin/glyphor /usr/bin/glyphor-cli \
     /usr/share/icons/hicolor/48x48/apps/glyphor.png \
     /usr/share/icons/hicolor/scalable/apps/glyphor.svg /usr/share/doc/glyphor/copyright
 expect_only glyphor "^(/usr/bin/.*|/usr/share/.*)$"
-expect_only python3-glyphor "^(/usr/lib/python3/dist-packages/glyphor\.cpython-.*\.so|/usr/share/doc/python3-glyphor/.*)$"
-grep -q '^/usr/lib/python3/dist-packages/glyphor\.cpython-.*\.so$' <<<"$(contents python3-glyphor)" ||
+expect_only python3-glyphor "^(/usr/lib/python3/dist-packages/glyphor/(__init__\.cpython-.*\.so|__init__\.pyi|py\.typed)|/usr/share/doc/python3-glyphor/.*)$"
+grep -q '^/usr/lib/python3/dist-packages/glyphor/__init__\.cpython-.*\.so$' <<<"$(contents python3-glyphor)" ||
     fail "python3-glyphor lacks the module"
 
 expect_depends() {  # PACKAGE NAME...
@@ -72,8 +72,8 @@ expect_depends() {  # PACKAGE NAME...
         fail "$p depends on Qt: $depends"
     fi
 }
-expect_depends libglyphor1 libc6 libstdc++6 libpng16-16 libjpeg62-turbo
-expect_depends libglyphor-dev libglyphor1 libpng-dev libjpeg-dev
+expect_depends libglyphor1 libc6 libstdc++6 libpng16-16 libjpeg62-turbo libgif7 libwebp7 libtiff6
+expect_depends libglyphor-dev libglyphor1 libpng-dev libjpeg-dev libgif-dev libwebp-dev libtiff-dev
 expect_depends glyphor libglyphor1 libqt6widgets6
 expect_depends python3-glyphor python3 python3-numpy
 dpkg-deb -f "$(deb libglyphor-dev)" Depends | grep -q 'libglyphor1 (= 1\.0)' ||
@@ -110,7 +110,7 @@ for f in "$work/programs/usr/bin/glyphor" "$work/programs/usr/bin/glyphor-cli"; 
     [[ $(readelf -hW "$f") == *"DYN (Position-Independent Executable"* ]] || fail "$f is no PIE"
 done
 hardened "$work/lib$lib/libglyphor.so.1"
-hardened "$(find "$work/python" -name 'glyphor.cpython-*.so')"
+hardened "$(find "$work/python" -name '__init__.cpython-*.so')"
 if [[ $(readelf -SW "$work/dev$lib/libglyphor.a") == *.debug_* ]]; then
     fail "the static library carries debug information"
 fi

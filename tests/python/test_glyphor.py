@@ -146,11 +146,11 @@ def test_errors_carry_their_kind_and_message(tmp_path):
     cases = [
         (lambda: glyphor.read(str(bad)), "picture", ""),
         (lambda: glyphor.read(str(tmp_path / "missing.png")), "picture", ""),
-        (lambda: glyphor.read(np.full((50, 50), 255, np.uint8)), "locate", ""),
+        (lambda: glyphor.read(np.full((50, 50), 255, np.uint8), errors=True), "locate", ""),
         (lambda: glyphor.read(np.zeros((50, 50), np.float32)), "usage", "uint8"),
         (lambda: glyphor.read(np.zeros((5, 5, 2), np.uint8)), "usage", "channels"),
         (lambda: glyphor.read(np.zeros((0, 5), np.uint8)), "usage", ""),
-        (lambda: glyphor.read(b"\x89PNG"), "usage", "path"),
+        (lambda: glyphor.read(b"\x89PNG\r\n\x1a\n"), "picture", "truncated"),
         (lambda: glyphor.make(""), "encode", "empty"),
         (lambda: glyphor.make("\ud800"), "usage", "surrogate"),
         (lambda: glyphor.make("9" * 8000), "encode", "too long"),
