@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "api/made_symbol.h"
+#include "api/symbol_settings.h"
+#include "encoder/character_classes.h"
 #include "encoder/symbol_encoder.h"
 #include "glyphor/error.h"
 #include "glyphor/segments.h"
@@ -36,22 +38,6 @@ SegmentMode encoderMode(DataMode mode) {
     return SegmentMode::Byte;
 }
 
-bool alphanumeric(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == ' ' || c == '$' || c == '%' ||
-           c == '*' || c == '+' || c == '-' || c == '.' || c == '/' || c == ':';
-}
-
-bool kanjiPair(unsigned lead, unsigned trail) {
-    const unsigned code = lead << 8 | trail;
-    return ((code >= 0x8140 && code <= 0x9FFC) || (code >= 0xE040 && code <= 0xEBBF)) &&
-           trail >= 0x40 && trail != 0x7F && trail <= 0xFC;
-}
-
-bool hanziPair(unsigned lead, unsigned trail) {
-    return ((lead >= 0xA1 && lead <= 0xA9) || (lead >= 0xB0 && lead <= 0xF7)) && trail >= 0xA1 &&
-           trail <= 0xFE;
-}
-
 std::string hex(unsigned value, int digits) {
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "%0*X", digits, value);
@@ -78,7 +64,7 @@ void checkData(const Segment& s, int number) {
                 }
                 break;
             case DataMode::Alphanumeric:
-                if (!alphanumeric(p[k])) {
+                if (!alphanumericCharacter(p[k])) {
                     throw Error(ErrorKind::Usage, name + " holds " + hex(p[k], 2) + at +
                                                       ", which the alphanumeric mode lacks");
                 }
@@ -103,22 +89,6 @@ void checkData(const Segment& s, int number) {
             case DataMode::Byte:
                 return;
         }
-    }
-}
-
-void checkOptions(const SegmentOptions& o) {
-    if (static_cast<unsigned>(o.level) > static_cast<unsigned>(Level::H)) {
-        throw Error(ErrorKind::Usage, "the level must be L, M, Q or H");
-    }
-    if (o.version < 0 || o.version > 40) {
-        throw Error(ErrorKind::Usage, "the version must be 1 to 40, or 0 for automatic");
-    }
-    if (o.maxVersion < std::max(o.version, 1) || o.maxVersion > 40) {
-        throw Error(ErrorKind::Usage,
-                    "the largest version must be 1 to 40, and not below the version");
-    }
-    if (o.mask < -1 || o.mask > 7) {
-        throw Error(ErrorKind::Usage, "the mask must be 0 to 7, or -1 for automatic");
     }
 }
 
@@ -202,7 +172,7 @@ std::string whyNotEncoded(const SegmentOptions& o, const std::vector<StreamSegme
 }  // namespace
 
 Symbol makeSymbol(const std::vector<Segment>& segments, const SegmentOptions& options) {
-    checkOptions(options);
+    checkSymbolSettings(options.level, options.version, options.maxVersion, options.mask);
     const std::vector<StreamSegment> stream = streamOf(segments);
     // The encoder keeps every buffer for version 40 inside itself: too large for the stack.
     auto encoder = std::make_unique<SymbolEncoder>();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "api/made_symbol.h"
+#include "api/symbol_settings.h"
 #include "encoder/message_split.h"
 #include "encoder/symbol_encoder.h"
 #include "glyphor/error.h"
@@ -22,19 +23,7 @@ constexpr const char* kLevelNames = "LMQH";
 constexpr std::size_t kMaxUnconvertedBytes = 4 * kMaxTextBytes;
 
 void checkSettings(const MakeOptions& o) {
-    if (static_cast<unsigned>(o.level) > static_cast<unsigned>(Level::H)) {
-        throw Error(ErrorKind::Usage, "the level must be L, M, Q or H");
-    }
-    if (o.version < 0 || o.version > 40) {
-        throw Error(ErrorKind::Usage, "the version must be 1 to 40, or 0 for automatic");
-    }
-    if (o.maxVersion < std::max(o.version, 1) || o.maxVersion > 40) {
-        throw Error(ErrorKind::Usage,
-                    "the largest version must be 1 to 40, and not below the version");
-    }
-    if (o.mask < -1 || o.mask > 7) {
-        throw Error(ErrorKind::Usage, "the mask must be 0 to 7, or -1 for automatic");
-    }
+    checkSymbolSettings(o.level, o.version, o.maxVersion, o.mask);
     if (o.charset != Charset::Utf8 && o.charset != Charset::Ansi) {
         throw Error(ErrorKind::Usage, "the character set must be UTF-8 or ANSI");
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "encoder/character_classes.h"
 #include "encoder/mask_penalty.h"
 #include "symbology/mask_pattern.h"
 
@@ -42,17 +43,6 @@ constexpr std::uint32_t kHanziSubsetGb2312 = 0x1;
 
 int countRow(SegmentMode mode) {
     return mode >= SegmentMode::Kanji ? kCountRowDoubleByte : static_cast<int>(mode);
-}
-
-bool kanjiPair(unsigned lead, unsigned trail) {
-    const unsigned code = lead << 8 | trail;
-    return ((code >= 0x8140 && code <= 0x9FFC) || (code >= 0xE040 && code <= 0xEBBF)) &&
-           trail >= 0x40 && trail != 0x7F && trail <= 0xFC;
-}
-
-bool hanziPair(unsigned lead, unsigned trail) {
-    return ((lead >= 0xA1 && lead <= 0xA9) || (lead >= 0xB0 && lead <= 0xF7)) && trail >= 0xA1 &&
-           trail <= 0xFE;
 }
 
 // Length of the character at text[k] in Shift JIS (kanji) or code page 936 (hanzi).

@@ -8,8 +8,9 @@ set -euo pipefail
 source_dir=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The compiled core is shared by the wheels of every Python.
-export GLYPHOR_BUILD_DIR=$work/build
+# The compiled core is shared by the wheels of every Python (and kept between runs when
+# GLYPHOR_PIP_BUILD_DIR names a folder for it).
+export GLYPHOR_BUILD_DIR=${GLYPHOR_PIP_BUILD_DIR:-$work/build}
 export PIP_NO_INDEX=1 PIP_DISABLE_PIP_VERSION_CHECK=1
 
 candidates=(/usr/bin/python3 python3)
