@@ -338,6 +338,8 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
         }
         return false;
     };
+    // With the triples spent no binarisation or scan can read anything more.
+    auto spent = [&] { return triplesTried >= budget(); };
     const int maxCandidates = every ? kMaxCandidatesEvery : kMaxCandidates;
     // A binarisation that differs from one tried before in hardly any pixel finds nothing new.
     std::vector<std::vector<std::uint8_t>> tried;
@@ -372,8 +374,14 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
         if (!darkGround && searchCounting(findFinderCandidates(bits, maxCandidates), asIs)) {
             return true;
         }
+        if (spent()) {
+            return false;
+        }
         if (searchCounting(findFinderCandidates(bits, maxCandidates, 0), inverted)) {
             return true;
+        }
+        if (spent()) {
+            return false;
         }
         if (darkGround && searchCounting(findFinderCandidates(bits, maxCandidates), asIs)) {
             return true;
@@ -390,8 +398,17 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
         const GreyImage median = medianFiltered(grey);
         return adaptiveBinary(ThresholdBasis(median));
     };
-    if (tryBoth(adaptiveBinary(basis)) || settled || tryBoth(globalBinary(basis)) || settled ||
-        tryBoth(filtered()) || settled || tryBoth(adaptiveBinary(basis, 1))) {
+    bool done = tryBoth(adaptiveBinary(basis)) || settled;
+    if (!done && !spent()) {
+        done = tryBoth(globalBinary(basis)) || settled;
+    }
+    if (!done && !spent()) {
+        done = tryBoth(filtered()) || settled;
+    }
+    if (!done && !spent()) {
+        done = tryBoth(adaptiveBinary(basis, 1));
+    }
+    if (done) {
         return every ? static_cast<int>(taken.size()) : 1;
     }
     return static_cast<int>(taken.size());
