@@ -105,13 +105,13 @@ py::object moduleArray(const std::vector<std::uint8_t>& modules, int side) {
             }
             rows.append(row);
         }
-        return std::move(rows);
+        return rows;
     }
     py::array_t<std::uint8_t> array({side, side});
     if (!modules.empty()) {
         std::memcpy(array.mutable_data(), modules.data(), modules.size());
     }
-    return std::move(array);
+    return array;
 }
 
 std::string textBytes(const py::object& text) {
@@ -133,7 +133,8 @@ std::string textBytes(const py::object& text) {
 glyphor::MakeOptions makeOptions(const py::object& text, const std::string& level,
                                  std::optional<int> version, std::optional<int> mask,
                                  const std::string& charset, std::optional<int> eci, bool kanji,
-                                 bool hanzi, bool gs1, bool autoExtend) {
+                                 bool hanzi, bool gs1, bool autoExtend,
+                                 std::optional<int> maxVersion, bool boostLevel) {
     glyphor::MakeOptions o;
     o.text = textBytes(text);
     o.level = parseLevel(level);
@@ -154,6 +155,11 @@ glyphor::MakeOptions makeOptions(const py::object& text, const std::string& leve
     o.hanzi = hanzi;
     o.gs1 = gs1;
     o.autoExtend = autoExtend;
+    o.maxVersion = maxVersion.value_or(40);
+    if (maxVersion && (*maxVersion < std::max(o.version, 1) || *maxVersion > 40)) {
+        usage("max_version must be 1 to 40 and not below version, or None");
+    }
+    o.boostLevel = boostLevel;
     if ((o.charset == glyphor::Charset::Ansi || (o.hanzi && o.eci == -1)) &&
         glyphor::losesCharacters(o.text, glyphor::Charset::Ansi) &&
         PyErr_WarnEx(PyExc_UserWarning,
@@ -166,9 +172,10 @@ glyphor::MakeOptions makeOptions(const py::object& text, const std::string& leve
 glyphor::Symbol makeSymbol(const py::object& text, const std::string& level,
                            std::optional<int> version, std::optional<int> mask,
                            const std::string& charset, std::optional<int> eci, bool kanji,
-                           bool hanzi, bool gs1, bool autoExtend) {
-    const glyphor::MakeOptions o =
-        makeOptions(text, level, version, mask, charset, eci, kanji, hanzi, gs1, autoExtend);
+                           bool hanzi, bool gs1, bool autoExtend, std::optional<int> maxVersion,
+                           bool boostLevel) {
+    const glyphor::MakeOptions o = makeOptions(text, level, version, mask, charset, eci, kanji,
+                                               hanzi, gs1, autoExtend, maxVersion, boostLevel);
     py::gil_scoped_release unlocked;
     return glyphor::makeSymbol(o);
 }
@@ -177,9 +184,10 @@ std::vector<glyphor::Symbol> makeSymbolSet(const py::object& text, int count,
                                            const std::string& level, std::optional<int> version,
                                            std::optional<int> mask, const std::string& charset,
                                            std::optional<int> eci, bool kanji, bool hanzi, bool gs1,
-                                           bool autoExtend) {
-    const glyphor::MakeOptions o =
-        makeOptions(text, level, version, mask, charset, eci, kanji, hanzi, gs1, autoExtend);
+                                           bool autoExtend, std::optional<int> maxVersion,
+                                           bool boostLevel) {
+    const glyphor::MakeOptions o = makeOptions(text, level, version, mask, charset, eci, kanji,
+                                               hanzi, gs1, autoExtend, maxVersion, boostLevel);
     py::gil_scoped_release unlocked;
     return glyphor::makeSymbolSet(o, count);
 }
@@ -446,7 +454,7 @@ StructuredAppend.__doc__ = ("The place of a symbol in a structured-append set: i
 
 
 def make(text, level="M", version=None, mask=None, charset="utf8", *, eci=None, kanji=False,
-         hanzi=False, gs1=False, auto_extend=True):
+         hanzi=False, gs1=False, auto_extend=True, max_version=None, boost_level=False):
     """Makes a symbol of text (str, or bytes stored as they are).
 
     level is "L", "M", "Q" or "H" in either case; version 1 to 40 (a larger one is taken when
@@ -455,20 +463,24 @@ def make(text, level="M", version=None, mask=None, charset="utf8", *, eci=None, 
     naming the stored charset (26 UTF-8, 29 GB 18030, 20 Shift JIS, 3 ISO-8859-1, ...) and
     stores the text in it; kanji stores Shift JIS with kanji and kana in the Kanji mode; hanzi
     stores code page 936 with GB 2312 characters in the Hanzi mode; gs1 marks GS1 element
-    strings (FNC1 in first position). Raises glyphor.Error.
+    strings (FNC1 in first position). max_version (1 to 40) is the largest version it may
+    grow to; boost_level raises the level as far as the text still fits the version chosen.
+    Raises glyphor.Error.
     """
-    return _make(text, level, version, mask, charset, eci, kanji, hanzi, gs1, auto_extend)
+    return _make(text, level, version, mask, charset, eci, kanji, hanzi, gs1, auto_extend,
+                 max_version, boost_level)
 
 
 def make_set(text, count, level="M", version=None, mask=None, charset="utf8", *, eci=None,
-             kanji=False, hanzi=False, gs1=False, auto_extend=True):
+             kanji=False, hanzi=False, gs1=False, auto_extend=True, max_version=None,
+             boost_level=False):
     """Splits text over count symbols (1 to 16) linked by structured-append headers.
 
     Each part is cut between characters and made as make() makes a symbol; returns the
     symbols in order. Raises glyphor.Error.
     """
     return _make_set(text, count, level, version, mask, charset, eci, kanji, hanzi, gs1,
-                     auto_extend)
+                     auto_extend, max_version, boost_level)
 
 
 def read(image, *, fast=False, all=False, charset="auto", errors=False):

@@ -17,6 +17,16 @@ constexpr OptionEntry kOptions[] = {{"-h", "--help", false},    {nullptr, "--raw
 
 }  // namespace
 
+std::string parseDecodeCharset(std::string_view value, DecodeCharset& charset) {
+    if (value == "utf8" || value == "utf-8" || value == "ansi" || value == "auto") {
+        charset = value == "ansi"   ? DecodeCharset::Ansi
+                  : value == "auto" ? DecodeCharset::Auto
+                                    : DecodeCharset::Utf8;
+        return {};
+    }
+    return "unknown charset '" + std::string(value) + "' (auto, utf8 or ansi)";
+}
+
 ParsedDecodeOptions parseDecodeOptions(int argc, char** argv) {
     ParsedDecodeOptions parsed;
     DecodeOptions& o = parsed.options;
@@ -25,13 +35,7 @@ ParsedDecodeOptions parseDecodeOptions(int argc, char** argv) {
         [&](const OptionEntry& option, std::string_view value) -> std::string {
             const std::string_view name = option.longName;
             if (name == "--charset") {
-                if (value == "utf8" || value == "utf-8" || value == "ansi" || value == "auto") {
-                    o.charset = value == "ansi"   ? DecodeCharset::Ansi
-                                : value == "auto" ? DecodeCharset::Auto
-                                                  : DecodeCharset::Utf8;
-                    return {};
-                }
-                return "unknown charset '" + std::string(value) + "' (auto, utf8 or ansi)";
+                return parseDecodeCharset(value, o.charset);
             }
             if (name == "--jobs") {
                 int jobs = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace glyphor::cli {
@@ -30,6 +31,10 @@ struct ParsedDecodeOptions {
 // Strict parsing of `decode [options] FILE...`; argv[0] is the command's own name. "--"
 // ends the options; --charset takes its value as the next argument or after '='.
 ParsedDecodeOptions parseDecodeOptions(int argc, char** argv);
+
+// The value of --charset, as decode and scan take it; an error message when it is none of
+// auto, utf8 (utf-8) or ansi, otherwise empty.
+std::string parseDecodeCharset(std::string_view value, DecodeCharset& charset);
 
 const char* decodeUsage();
 

@@ -23,13 +23,7 @@ ParsedScanOptions parseScanOptions(int argc, char** argv) {
         [&](const OptionEntry& option, std::string_view value) -> std::string {
             const std::string_view name = option.longName;
             if (name == "--charset") {
-                if (value == "utf8" || value == "utf-8" || value == "ansi" || value == "auto") {
-                    o.charset = value == "ansi"   ? DecodeCharset::Ansi
-                                : value == "auto" ? DecodeCharset::Auto
-                                                  : DecodeCharset::Utf8;
-                    return {};
-                }
-                return "unknown charset '" + std::string(value) + "' (auto, utf8 or ansi)";
+                return parseDecodeCharset(value, o.charset);
             }
             (name == "--help"         ? o.help
              : name == "--json"       ? o.json

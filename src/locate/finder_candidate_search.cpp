@@ -1,10 +1,12 @@
 #include "locate/finder_candidate_search.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace glyphor {
 namespace {
@@ -102,16 +104,29 @@ CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy,
     return result;
 }
 
-std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int maxCandidates,
-                                                  int dark) {
+namespace {
+
+// One polarity's candidates as the scan finds them.
+struct PolarityScan {
+    int dark = 1;
+    std::vector<FinderCandidate> found;
+    int confirmations = 0;
+    bool active = true;
+};
+
+// Scans the rows once for the runs of every polarity asked for: the runs are the same, only
+// which colour is the centre differs.
+template <std::size_t N>
+void scanFinderRuns(const BinaryPixels& bits, int maxCandidates,
+                    std::array<PolarityScan, N>& scans) {
     const int w = bits.width();
     const int h = bits.height();
-    std::vector<FinderCandidate> found;
     const int rowStep = h > 1600 ? 2 : 1;
-    int confirmations = 0;
     const bool onlyNew = maxCandidates > kMaxConfirmations;
     // True when the crossings confirm a pattern that counts towards the cap.
-    auto confirm = [&](double cx, int y, double horizontalTotal) -> bool {
+    auto confirm = [&](PolarityScan& scan, double cx, int y, double horizontalTotal) -> bool {
+        const int dark = scan.dark;
+        std::vector<FinderCandidate>& found = scan.found;
         auto crossFinder = [&](const BinaryPixels& b, int x, int yy, int dx, int dy, int steps) {
             return glyphor::crossFinder(b, x, yy, dx, dy, steps, dark);
         };
@@ -162,7 +177,15 @@ std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int 
         found.push_back({centre, moduleSize, 1});
         return true;
     };
-    for (int y = 0; y < h && confirmations < kMaxConfirmations; y += rowStep) {
+    for (int y = 0; y < h; y += rowStep) {
+        bool any = false;
+        for (PolarityScan& scan : scans) {
+            scan.active = scan.confirmations < kMaxConfirmations;
+            any = any || scan.active;
+        }
+        if (!any) {
+            break;
+        }
         const std::uint8_t* row = bits.row(y);
         // The five latest runs, oldest first.
         int runs[5] = {0, 0, 0, 0, 0};
@@ -174,7 +197,13 @@ std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int 
             std::copy(runs + 1, runs + 5, runs);
             runs[4] = end - x;
             ++filled;
-            if (colour == dark && filled >= 5 && fitsFinderRatio(runs)) {
+            PolarityScan* scan = nullptr;
+            for (PolarityScan& s : scans) {
+                if (s.dark == colour && s.active) {
+                    scan = &s;
+                }
+            }
+            if (scan != nullptr && filled >= 5 && fitsFinderRatio(runs)) {
                 const double cx = end - runs[4] - runs[3] - runs[2] / 2.0;
                 const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
                 // The centre square reaches a quarter of its run above and below at any
@@ -184,20 +213,40 @@ std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int 
                 const bool tall = y - reach >= 0 && y + reach < h &&
                                   bits.at(ix, y - reach) == colour &&
                                   bits.at(ix, y + reach) == colour;
-                if (tall && confirm(cx, y, total)) {
-                    ++confirmations;
+                if (tall && confirm(*scan, cx, y, total)) {
+                    ++scan->confirmations;
                 }
             }
             x = end;
         }
     }
-    std::stable_sort(
-        found.begin(), found.end(),
-        [](const FinderCandidate& a, const FinderCandidate& b) { return a.count > b.count; });
-    if (static_cast<int>(found.size()) > maxCandidates) {
-        found.resize(maxCandidates);
+    for (PolarityScan& scan : scans) {
+        std::stable_sort(
+            scan.found.begin(), scan.found.end(),
+            [](const FinderCandidate& a, const FinderCandidate& b) { return a.count > b.count; });
+        if (static_cast<int>(scan.found.size()) > maxCandidates) {
+            scan.found.resize(maxCandidates);
+        }
     }
-    return found;
+}
+
+}  // namespace
+
+std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int maxCandidates,
+                                                  int dark) {
+    std::array<PolarityScan, 1> scans;
+    scans[0].dark = dark;
+    scanFinderRuns(bits, maxCandidates, scans);
+    return std::move(scans[0].found);
+}
+
+std::array<std::vector<FinderCandidate>, 2> findFinderCandidatesOfBoth(const BinaryPixels& bits,
+                                                                       int maxCandidates) {
+    std::array<PolarityScan, 2> scans;
+    scans[0].dark = 1;
+    scans[1].dark = 0;
+    scanFinderRuns(bits, maxCandidates, scans);
+    return {std::move(scans[0].found), std::move(scans[1].found)};
 }
 
 }  // namespace glyphor

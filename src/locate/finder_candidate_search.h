@@ -1,9 +1,10 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
-#include "symbology/binary_pixels.h"
 #include "locate/located_symbol.h"
+#include "symbology/binary_pixels.h"
 
 namespace glyphor {
 
@@ -41,5 +42,10 @@ CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy,
 // an inverted copy.
 std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int maxCandidates,
                                                   int dark = 1);
+
+// The dark patterns' candidates and the light ones', each as findFinderCandidates finds them,
+// from one scan of the rows.
+std::array<std::vector<FinderCandidate>, 2> findFinderCandidatesOfBoth(const BinaryPixels& bits,
+                                                                       int maxCandidates);
 
 }  // namespace glyphor

@@ -240,8 +240,9 @@ std::vector<FinderTriple> nearbyTriples(const std::vector<FinderCandidate>& cand
 }  // namespace
 
 bool noFinderOutside(const BinaryPixels& bits, const std::array<PicturePoint, 4>& symbol) {
-    for (const int dark : {1, 0}) {
-        for (const FinderCandidate& c : findFinderCandidates(bits, kMaxCandidates, dark)) {
+    for (const std::vector<FinderCandidate>& polarity :
+         findFinderCandidatesOfBoth(bits, kMaxCandidates)) {
+        for (const FinderCandidate& c : polarity) {
             if (!inside(symbol, c.centre)) {
                 return false;
             }
@@ -371,19 +372,22 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
             }
             return found;
         };
-        if (!darkGround && searchCounting(findFinderCandidates(bits, maxCandidates), asIs)) {
+        // Both polarities from one scan of the rows.
+        const auto [darkCandidates, lightCandidates] =
+            findFinderCandidatesOfBoth(bits, maxCandidates);
+        if (!darkGround && searchCounting(darkCandidates, asIs)) {
             return true;
         }
         if (spent()) {
             return false;
         }
-        if (searchCounting(findFinderCandidates(bits, maxCandidates, 0), inverted)) {
+        if (searchCounting(lightCandidates, inverted)) {
             return true;
         }
         if (spent()) {
             return false;
         }
-        if (darkGround && searchCounting(findFinderCandidates(bits, maxCandidates), asIs)) {
+        if (darkGround && searchCounting(darkCandidates, asIs)) {
             return true;
         }
         // Every symbol read and no candidate left over: another binarisation would find the

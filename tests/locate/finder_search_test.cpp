@@ -93,6 +93,36 @@ TEST(FinderCandidates, NoiseGivesFewAndCapped) {
     EXPECT_TRUE(findFinderCandidates(binaryOf(blank), 10).empty());
 }
 
+void expectSameCandidates(const std::vector<FinderCandidate>& a,
+                          const std::vector<FinderCandidate>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        EXPECT_EQ(a[k].centre.x, b[k].centre.x);
+        EXPECT_EQ(a[k].centre.y, b[k].centre.y);
+        EXPECT_EQ(a[k].moduleSize, b[k].moduleSize);
+        EXPECT_EQ(a[k].count, b[k].count);
+    }
+}
+
+TEST(FinderCandidates, OneScanOfBothPolaritiesFindsWhatEachFinds) {
+    const test::MatrixSymbol symbol = test::encodeFullSymbol(4, 1, 2);
+    test::View view;
+    view.moduleSize = 4;
+    view.degrees = 20;
+    test::GreyPicture picture = test::viewPicture(symbol, view);
+    test::addGaussianNoise(picture, 90, 5);
+    test::GreyPicture noise(900, 700, 255);
+    test::addGaussianNoise(noise, 120, 3);
+    for (const test::GreyPicture* p : {&picture, &noise}) {
+        const BinaryPixels bits = binaryOf(*p);
+        for (int most : {40, 1 << 16}) {
+            const auto both = findFinderCandidatesOfBoth(bits, most);
+            expectSameCandidates(both[0], findFinderCandidates(bits, most, 1));
+            expectSameCandidates(both[1], findFinderCandidates(bits, most, 0));
+        }
+    }
+}
+
 FinderCandidate at(double x, double y, double m = 4) {
     return {{x, y}, m, 5};
 }

@@ -35,6 +35,21 @@ def test_made_symbol_has_its_settings_and_rows_first_modules():
     assert glyphor.make("a" * 100, version=2).version == 6  # grown to fit
 
 
+def test_largest_version_and_raised_level():
+    # 100 bytes need version 6 at M; capped at 5 they do not fit.
+    with pytest.raises(glyphor.Error) as e:
+        glyphor.make("a" * 100, version=2, max_version=5)
+    assert e.value.kind == "encode"
+    assert glyphor.make("a" * 100, version=2, max_version=6).version == 6
+    with pytest.raises(glyphor.Error):
+        glyphor.make("a", version=5, max_version=4)
+    # Raised as far as the text still fits the version it needs at L.
+    raised = glyphor.make("HELLO", level="L", boost_level=True)
+    assert (raised.version, raised.level) == (1, "H")
+    parts = glyphor.make_set("a" * 100, 2, max_version=4, boost_level=True)
+    assert all(p.version <= 4 for p in parts)
+
+
 def as_pil(path, mode):
     return Image.open(path).convert(mode)
 
