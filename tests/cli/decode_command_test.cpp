@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "decoder/glyphor_image.h"
-#include "reader/symbol_reader.h"
 #include "image/bitmap_file_writer.h"
 #include "image/png_file_writer.h"
+#include "reader/symbol_reader.h"
 #include "support/process.h"
 #include "support/symbol_fixtures.h"
 #include "support/test_symbols.h"
@@ -139,17 +139,10 @@ TEST(DecodeCommand, DashIsStandardInput) {
                 HasSubstr("-: the file is not a BMP, PNG, JPEG, GIF, WebP, TIFF or PNM picture\n"));
 }
 
-// A symbol's text could retitle or clear the terminal it is printed on: there, control
-// characters are shown as escapes. Through a pipe, and with --raw or --json, nothing changes.
-TEST(DecodeCommand, ControlCharactersAreEscapedOnATerminal) {
-    test::TempDir dir;
-    const std::string stored =
-        "a\x1b]0;title\x07"
-        "b\x1b[2Jc\td\r\n\xC2\x9B\x7F\x01";
-    const std::string file = symbolFile(dir, "s.png", stored);
-    const std::string escaped = "a\\x1b]0;title\\x07b\\x1b[2Jc\td\r\n\\u009b\\x7f\\x01\n";
-    const std::string json = decode({"--json", file}).out;
-    ASSERT_THAT(json, HasSubstr("\\u001b]0;title"));
+// What decode prints of a symbol storing `stored`: `escaped` on a terminal, the bytes through
+// a pipe and with --raw, `json` with --json on a terminal.
+void expectShownAs(const std::string& file, const std::string& stored, const std::string& escaped,
+                   const std::string& json) {
     const struct {
         std::vector<std::string> options;
         bool terminal;
@@ -170,6 +163,20 @@ TEST(DecodeCommand, ControlCharactersAreEscapedOnATerminal) {
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.out, c.out);
     }
+}
+
+// A symbol's text could retitle or clear the terminal it is printed on: there, control
+// characters are shown as escapes. Through a pipe, and with --raw or --json, nothing changes.
+TEST(DecodeCommand, ControlCharactersAreEscapedOnATerminal) {
+    test::TempDir dir;
+    const std::string stored =
+        "a\x1b]0;title\x07"
+        "b\x1b[2Jc\td\r\n\xC2\x9B\x7F\x01";
+    const std::string file = symbolFile(dir, "s.png", stored);
+    const std::string escaped = "a\\x1b]0;title\\x07b\\x1b[2Jc\td\r\n\\u009b\\x7f\\x01\n";
+    const std::string json = decode({"--json", file}).out;
+    ASSERT_THAT(json, HasSubstr("\\u001b]0;title"));
+    expectShownAs(file, stored, escaped, json);
 
     // A file name in a message, on a terminal standard error and through a pipe.
     const std::string name = dir.file("x\x1b[2J\x9B.png");
@@ -201,26 +208,7 @@ TEST(DecodeCommand, TextCannotHideOrReorderWhatATerminalShows) {
     EXPECT_THAT(json, HasSubstr("\"text\":\"https://good.example/\\rhttps://evil.example/ "
                                 "\\u202egpj.exe\\u2068x\\u2069\\u202a\\u200e\\u200f "
                                 "a\\r\\nb\""));
-    const struct {
-        std::vector<std::string> options;
-        bool terminal;
-        std::string out;
-    } cases[] = {
-        {{}, true, escaped},
-        {{}, false, stored + "\n"},
-        {{"--raw"}, true, stored},
-        {{"--json"}, true, json},
-    };
-    for (const auto& c : cases) {
-        std::vector<std::string> args = {GLYPHOR_CLI, "decode"};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        args.push_back(file);
-        SCOPED_TRACE(testing::PrintToString(c.options) + (c.terminal ? " on a terminal" : ""));
-        const test::ProcessResult r =
-            c.terminal ? test::runOnTerminal(args, true, false) : test::runProcess(args);
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(r.out, c.out);
-    }
+    expectShownAs(file, stored, escaped, json);
 
     // A file name whose override would show "gnp.exe" as "exe.png".
     const std::string name = dir.file("x" + rlo + "gnp.exe");
