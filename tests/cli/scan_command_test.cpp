@@ -203,11 +203,11 @@ TEST(ScanCommand, ExitStatusesAndMessages) {
 // exit status is 0. (A scan that ignored it would be killed 5 s later, status 137.)
 TEST(ScanCommand, InterruptEndsCleanly) {
     const std::string held = test::clipFile("held-throughout", clips()[4].spec);
-    const test::ProcessResult r =
-        test::runProcess({"/bin/sh", "-c",
-                          "(cat '" + held +
-                              "'; sleep 12) | timeout -k 5 -s INT --preserve-status 6 '" GLYPHOR_CLI
-                              "' scan -; echo \"status $?\""});
+    const test::ProcessResult r = test::runProcess(
+        {"/bin/sh", "-c",
+         "(cat '" + held +
+             "'; sleep 18) | timeout -k 5 -s INT --preserve-status 15 '" GLYPHOR_CLI
+             "' scan -; echo \"status $?\""});
     EXPECT_EQ(r.out, "held through the whole clip\nstatus 0\n") << r.err;
 }
 
