@@ -42,7 +42,7 @@ int frameCount(const ClipSpec& spec);
 GreyPicture clipFrame(const ClipSpec& spec, int index);
 
 // The clip, encoded by the ffmpeg program into the build tree's clip folder under a name made
-// of `name` and the spec, made once and then reused. Throws when ffmpeg fails.
+// of `name` and the clip's settings, made once and then reused. Throws when ffmpeg fails.
 std::string clipFile(const std::string& name, const ClipSpec& spec);
 
 // The first frame that shows the symbol, or -1.
