@@ -36,10 +36,13 @@ bool darkAt(const MatrixSymbol& symbol, const SymbolStyle& style, double u, doub
     return dx * dx + dy * dy <= style.dotRadius * style.dotRadius;
 }
 
-}  // namespace
+// The unit square onto the quadrilateral: x = (a s + b t + c) / w, y = (d s + e t + f) / w
+// with w = g s + h t + 1.
+struct SquareToQuad {
+    double a, b, c, d, e, f, g, h;
+};
 
-PaperMap projectiveMap(const PaperCorners& c, int side, int quietZone) {
-    // The square-to-quadrilateral transform, then its inverse (the adjugate will do).
+SquareToQuad squareToQuad(const PaperCorners& c) {
     const double dx1 = c[1].x - c[2].x, dx2 = c[3].x - c[2].x;
     const double dx3 = c[0].x - c[1].x + c[2].x - c[3].x;
     const double dy1 = c[1].y - c[2].y, dy2 = c[3].y - c[2].y;
@@ -47,8 +50,21 @@ PaperMap projectiveMap(const PaperCorners& c, int side, int quietZone) {
     const double det = dx1 * dy2 - dx2 * dy1;
     const double g = (dx3 * dy2 - dx2 * dy3) / det;
     const double h = (dx1 * dy3 - dx3 * dy1) / det;
-    const double a = c[1].x - c[0].x + g * c[1].x, b = c[3].x - c[0].x + h * c[3].x, cc = c[0].x;
-    const double d = c[1].y - c[0].y + g * c[1].y, e = c[3].y - c[0].y + h * c[3].y, f = c[0].y;
+    return {c[1].x - c[0].x + g * c[1].x,
+            c[3].x - c[0].x + h * c[3].x,
+            c[0].x,
+            c[1].y - c[0].y + g * c[1].y,
+            c[3].y - c[0].y + h * c[3].y,
+            c[0].y,
+            g,
+            h};
+}
+
+}  // namespace
+
+PaperMap projectiveMap(const PaperCorners& c, int side, int quietZone) {
+    // The square-to-quadrilateral transform, then its inverse (the adjugate will do).
+    const auto [a, b, cc, d, e, f, g, h] = squareToQuad(c);
     const std::array<double, 9> inv = {e - f * h,     cc * h - b,    b * f - cc * e,
                                        f * g - d,     a - cc * g,    cc * d - a * f,
                                        d * h - e * g, b * g - a * h, a * e - b * d};
@@ -213,17 +229,9 @@ PicturePoint paperCentre(const PaperCorners& c) {
 PicturePoint paperPoint(const PaperCorners& c, int side, int quietZone, double u, double v) {
     const double paper = side + 2.0 * quietZone;
     const double s = (u + quietZone) / paper, t = (v + quietZone) / paper;
-    // The unit square onto the quadrilateral, as projectiveMap inverts it.
-    const double dx1 = c[1].x - c[2].x, dx2 = c[3].x - c[2].x;
-    const double dx3 = c[0].x - c[1].x + c[2].x - c[3].x;
-    const double dy1 = c[1].y - c[2].y, dy2 = c[3].y - c[2].y;
-    const double dy3 = c[0].y - c[1].y + c[2].y - c[3].y;
-    const double det = dx1 * dy2 - dx2 * dy1;
-    const double g = (dx3 * dy2 - dx2 * dy3) / det;
-    const double h = (dx1 * dy3 - dx3 * dy1) / det;
-    const double w = g * s + h * t + 1;
-    return {((c[1].x - c[0].x + g * c[1].x) * s + (c[3].x - c[0].x + h * c[3].x) * t + c[0].x) / w,
-            ((c[1].y - c[0].y + g * c[1].y) * s + (c[3].y - c[0].y + h * c[3].y) * t + c[0].y) / w};
+    const SquareToQuad m = squareToQuad(c);
+    const double w = m.g * s + m.h * t + 1;
+    return {(m.a * s + m.b * t + m.c) / w, (m.d * s + m.e * t + m.f) / w};
 }
 
 GreyPicture cylinderPicture(const MatrixSymbol& symbol, double moduleSize, double arcDegrees,
