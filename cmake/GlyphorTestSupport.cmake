@@ -5,6 +5,8 @@ find_package(PkgConfig REQUIRED)
 find_program(ZBARIMG zbarimg)
 find_program(ZXINGREADER ZXingReader)
 find_program(QRENCODE qrencode)
+# Makes the rectangular symbols the encoder is compared with.
+find_program(ZINT zint)
 # Draws saved SVG files into pictures for the peer readers.
 find_program(RSVG_CONVERT rsvg-convert)
 # The peer libraries: zbar and zxing-cpp for the corpus test and the benchmarks, libqrencode

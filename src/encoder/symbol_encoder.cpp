@@ -38,7 +38,6 @@ constexpr std::array<std::uint8_t, 256> makeAlphanumericValues() {
 }
 constexpr std::array<std::uint8_t, 256> kAlphanumericValues = makeAlphanumericValues();
 
-constexpr std::array<std::uint32_t, 5> kModeIndicators = {0x1, 0x2, 0x4, 0x8, 0xD};
 constexpr std::uint32_t kHanziSubsetGb2312 = 0x1;
 
 int countRow(SegmentMode mode) {
@@ -160,30 +159,47 @@ void clearPackedBit(PackedLine& line, int k) {
 
 }  // namespace
 
+StreamHeads qrStreamHeads(int group) {
+    StreamHeads heads;
+    for (int row = 0; row < 4; ++row) {
+        heads.countWidths[row] = countIndicatorWidths[row][group];
+    }
+    return heads;
+}
+
 int segmentBitCost(SegmentMode mode, int length, int group) {
-    const int w = countIndicatorWidths[countRow(mode)][group];
+    return segmentBitCost(mode, length, qrStreamHeads(group));
+}
+
+int segmentBitCost(SegmentMode mode, int length, const StreamHeads& heads) {
+    const int head = heads.modeBits + heads.countWidths[countRow(mode)];
     switch (mode) {
         case SegmentMode::Numeric: {
             int rest = length % 3;
-            return 4 + w + 10 * (length / 3) + (rest == 1 ? 4 : rest == 2 ? 7 : 0);
+            return head + 10 * (length / 3) + (rest == 1 ? 4 : rest == 2 ? 7 : 0);
         }
         case SegmentMode::Alphanumeric:
-            return 4 + w + 11 * (length / 2) + 6 * (length % 2);
+            return head + 11 * (length / 2) + 6 * (length % 2);
         case SegmentMode::Kanji:
-            return 4 + w + 13 * (length / 2);
+            return head + 13 * (length / 2);
         case SegmentMode::Hanzi:
-            return 8 + w + 13 * (length / 2);
+            return head + 4 + 13 * (length / 2);
         default:
-            return 4 + w + 8 * length;
+            return head + 8 * length;
     }
 }
 
 void rsRemainder(int dataLength, int ecLength, std::uint8_t* buffer) {
-    if (dataLength < 0 || ecLength <= 0 || ecLength >= kGeneratorCount ||
-        generatorExponents[ecLength] == nullptr) {
+    if (ecLength <= 0 || ecLength >= kGeneratorCount) {
         return;
     }
-    const std::uint8_t* g = generatorExponents[ecLength];
+    rsRemainder(dataLength, ecLength, generatorExponents[ecLength], buffer);
+}
+
+void rsRemainder(int dataLength, int ecLength, const std::uint8_t* g, std::uint8_t* buffer) {
+    if (dataLength < 0 || ecLength <= 0 || g == nullptr) {
+        return;
+    }
     // Long division in place: instead of shifting the buffer down once per data codeword,
     // the division moves up through it; the remainder ends behind the data and is moved to
     // the front.
@@ -257,22 +273,31 @@ void SymbolEncoder::raiseLevel(int bits) {
 }
 
 int SymbolEncoder::streamBits(const StreamSegment* segments, int count, int group) const {
+    return streamBits(segments, count, qrStreamHeads(group));
+}
+
+int SymbolEncoder::streamBits(const StreamSegment* segments, int count,
+                              const StreamHeads& heads) const {
     const Extensions& e = extensions;
+    if (e.saPosition >= 0 && !heads.structuredAppend) {
+        return -1;
+    }
     // No wider than int: the caller keeps the segments' bytes within kMaxTextBytes.
     long long bits = e.saPosition >= 0 ? 20 : 0;
     for (int k = 0; k < count; ++k) {
         const StreamSegment& s = segments[k];
         if (s.kind == StreamSegment::Kind::Eci) {
-            bits += s.eci < 0x80 ? 12 : s.eci < 0x4000 ? 20 : 28;
+            bits += heads.modeBits + (s.eci < 0x80 ? 8 : s.eci < 0x4000 ? 16 : 24);
         } else if (s.kind == StreamSegment::Kind::Fnc1First) {
-            bits += 4;
+            bits += heads.modeBits;
         } else {
             const int row = countRow(s.mode);
             const int chars = s.mode >= SegmentMode::Kanji ? s.length / 2 : s.length;
-            if (s.length < 0 || chars >= 1 << countIndicatorWidths[row][group]) {
+            if (s.length < 0 || chars >= 1 << heads.countWidths[row] ||
+                heads.modeIndicators[static_cast<int>(s.mode)] == 0) {
                 return -1;
             }
-            bits += segmentBitCost(s.mode, s.length, group);
+            bits += segmentBitCost(s.mode, s.length, heads);
         }
     }
     return static_cast<int>(bits);
@@ -315,16 +340,16 @@ bool SymbolEncoder::encodeSegments(int ecLevel, int minVersion, int maskPattern,
     }
     version = found;
     raiseLevel(bits);
-    const int group = versionGroup(found);
+    const StreamHeads heads = qrStreamHeads(versionGroup(found));
     dataCodewordBuf.fill(0);
     extensions.eci = -1;
     extensions.fnc1First = false;
-    int at = appendHeaders();
+    int at = appendHeaders(heads);
     for (int k = 0; k < count && at != -1; ++k) {
         const StreamSegment& s = segments[k];
         if (s.kind == StreamSegment::Kind::Eci) {
             const auto value = static_cast<std::uint32_t>(s.eci);
-            at = appendBits(4, at, 0x7);
+            at = appendBits(heads.modeBits, at, heads.eciIndicator);
             if (value < 0x80) {
                 at = appendBits(8, at, value);
             } else if (value < 0x4000) {
@@ -334,9 +359,9 @@ bool SymbolEncoder::encodeSegments(int ecLevel, int minVersion, int maskPattern,
                 at = appendBits(16, at, value & 0xFFFF);
             }
         } else if (s.kind == StreamSegment::Kind::Fnc1First) {
-            at = appendBits(4, at, 0x5);
+            at = appendBits(heads.modeBits, at, heads.fnc1FirstIndicator);
         } else {
-            at = appendSegment(s.mode, s.data, s.length, group, at);
+            at = appendSegment(s.mode, s.data, s.length, heads, at);
         }
     }
     dataBitCount = at;
@@ -375,7 +400,20 @@ void SymbolEncoder::joinSegment(int from, int into) {
 }
 
 bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, int group) {
-    if (length <= 0 || length > kMaxTextLength || group < 0 || group > 2) {
+    if (group < 0 || group > 2) {
+        dataBitCount = -1;
+        return false;
+    }
+    return buildBitStream(text, length, qrStreamHeads(group));
+}
+
+bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, const StreamHeads& heads) {
+    const Extensions& e = extensions;
+    const bool lacksMode =
+        (e.kanji && heads.modeIndicators[static_cast<int>(SegmentMode::Kanji)] == 0) ||
+        (e.hanzi && heads.modeIndicators[static_cast<int>(SegmentMode::Hanzi)] == 0);
+    if (length <= 0 || length > kMaxTextLength || lacksMode ||
+        (e.saPosition >= 0 && !heads.structuredAppend)) {
         dataBitCount = -1;
         return false;
     }
@@ -401,7 +439,7 @@ bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, int gro
 
     auto& M = segmentModes;
     auto& L = segmentLengths;
-    auto cost = [group](SegmentMode mode, int len) { return segmentBitCost(mode, len, group); };
+    auto cost = [&heads](SegmentMode mode, int len) { return segmentBitCost(mode, len, heads); };
     constexpr SegmentMode kNum = SegmentMode::Numeric;
     constexpr SegmentMode kAlnum = SegmentMode::Alphanumeric;
     constexpr SegmentMode kByte = SegmentMode::Byte;
@@ -453,7 +491,7 @@ bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, int gro
     }
 
     // Pass 2: folding into 8-bit segments.
-    const int byteHeader = 4 + countIndicatorWidths[kCountRowByte][group];
+    const int byteHeader = heads.modeBits + heads.countWidths[kCountRowByte];
     for (int i = 0; i < segmentCount - 1;) {
         const int s = cost(M[i], L[i]) + cost(M[i + 1], L[i + 1]);
         int t = cost(kByte, L[i] + L[i + 1]);
@@ -484,31 +522,32 @@ bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, int gro
     // Emission.
     dataBitCount = 0;
     dataCodewordBuf.fill(0);
-    dataBitCount = appendHeaders();
+    dataBitCount = appendHeaders(heads);
     const std::uint8_t* p = text;
     for (int k = 0; k < segmentCount && dataBitCount != -1; ++k) {
-        dataBitCount = appendSegment(M[k], p, L[k], group, dataBitCount);
+        dataBitCount = appendSegment(M[k], p, L[k], heads, dataBitCount);
         p += L[k];
     }
     return dataBitCount != -1;
 }
 
-int SymbolEncoder::appendSegment(SegmentMode mode, const std::uint8_t* p, int len, int group,
-                                 int at) {
+int SymbolEncoder::appendSegment(SegmentMode mode, const std::uint8_t* p, int len,
+                                 const StreamHeads& heads, int at) {
     int dataBitCount = at;
     const int row = countRow(mode);
     const bool doubleByte = mode >= SegmentMode::Kanji;
     const int count = doubleByte ? len / 2 : len;
     // A count its indicator cannot hold would make another text of the stream.
-    if (count >= 1 << countIndicatorWidths[row][group]) {
+    const std::uint32_t indicator = heads.modeIndicators[static_cast<int>(mode)];
+    if (count >= 1 << heads.countWidths[row] || indicator == 0) {
         return -1;
     }
-    dataBitCount = appendBits(4, dataBitCount, kModeIndicators[static_cast<int>(mode)]);
+    dataBitCount = appendBits(heads.modeBits, dataBitCount, indicator);
     if (mode == SegmentMode::Hanzi) {
         dataBitCount = appendBits(4, dataBitCount, kHanziSubsetGb2312);
     }
-    dataBitCount = appendBits(countIndicatorWidths[row][group], dataBitCount,
-                              static_cast<std::uint32_t>(count));
+    dataBitCount =
+        appendBits(heads.countWidths[row], dataBitCount, static_cast<std::uint32_t>(count));
     const std::uint8_t* end = p + len;
     switch (mode) {
         case SegmentMode::Numeric:
@@ -585,7 +624,7 @@ void SymbolEncoder::classifyDoubleBytes(const std::uint8_t* text, int length) {
     segmentCount = n + 1;
 }
 
-int SymbolEncoder::appendHeaders() {
+int SymbolEncoder::appendHeaders(const StreamHeads& heads) {
     const Extensions& e = extensions;
     int at = 0;
     if (e.saPosition >= 0) {
@@ -596,7 +635,7 @@ int SymbolEncoder::appendHeaders() {
     }
     if (e.eci >= 0) {
         const auto v = static_cast<std::uint32_t>(e.eci);
-        at = appendBits(4, at, 0x7);
+        at = appendBits(heads.modeBits, at, heads.eciIndicator);
         if (v < 0x80) {
             at = appendBits(8, at, v);
         } else if (v < 0x4000) {
@@ -607,7 +646,7 @@ int SymbolEncoder::appendHeaders() {
         }
     }
     if (e.fnc1First) {
-        at = appendBits(4, at, 0x5);
+        at = appendBits(heads.modeBits, at, heads.fnc1FirstIndicator);
     }
     return at;
 }
@@ -629,10 +668,10 @@ int SymbolEncoder::appendBits(int count, int position, std::uint32_t value) {
     return pos;
 }
 
-void SymbolEncoder::completeBitStream(int dataCodewords) {
+void SymbolEncoder::completeBitStream(int dataCodewords, int terminatorBits) {
     const int r = 8 * dataCodewords - dataBitCount;
-    if (r > 4) {
-        dataBitCount = appendBits(4, dataBitCount, 0);
+    if (r > terminatorBits) {
+        dataBitCount = appendBits(terminatorBits, dataBitCount, 0);
     } else if (r > 0) {
         dataBitCount = appendBits(r, dataBitCount, 0);
     }
@@ -643,36 +682,43 @@ void SymbolEncoder::completeBitStream(int dataCodewords) {
     }
 }
 
-void SymbolEncoder::makeErrorCorrection() {
-    const VersionRecord& record = encoderVersionTable[version];
-    const RsBlockInfo& first = record.blocks1[ecLevel];
+void interleaveBlocks(const std::uint8_t* data, const RsBlockInfo& first, const RsBlockInfo& second,
+                      const std::uint8_t* generator, std::uint8_t* out, std::uint8_t* work) {
     const int n1 = first.blockCount;
-    const int n2 = record.blocks2[ecLevel].blockCount;
+    const int n2 = second.blockCount;
     const int d1 = first.dataPerBlock;
     const int e = first.totalPerBlock - d1;
     const int blocks = n1 + n2;
     const int dataTotal = n1 * d1 + n2 * (d1 + 1);
-    totalCodewordCount = record.totalCodewords;
-    std::fill_n(finalCodewords.begin(), totalCodewordCount, 0);
-
+    if (generator == nullptr && e > 0 && e < kGeneratorCount) {
+        generator = generatorExponents[e];
+    }
     int start = 0;
     for (int b = 0; b < blocks; ++b) {
         const int length = b < n1 ? d1 : d1 + 1;
-        const std::uint8_t* block = &dataCodewordBuf[start];
+        const std::uint8_t* block = data + start;
         for (int k = 0; k < d1; ++k) {
-            finalCodewords[k * blocks + b] = block[k];
+            out[k * blocks + b] = block[k];
         }
         if (b >= n1) {
-            finalCodewords[d1 * blocks + (b - n1)] = block[d1];
+            out[d1 * blocks + (b - n1)] = block[d1];
         }
-        rsWork.fill(0);
-        std::memcpy(rsWork.data(), block, static_cast<std::size_t>(length));
-        rsRemainder(length, e, rsWork.data());
+        std::memset(work, 0, static_cast<std::size_t>(length + e));
+        std::memcpy(work, block, static_cast<std::size_t>(length));
+        rsRemainder(length, e, generator, work);
         for (int k = 0; k < e; ++k) {
-            finalCodewords[dataTotal + k * blocks + b] = rsWork[k];
+            out[dataTotal + k * blocks + b] = work[k];
         }
         start += length;
     }
+}
+
+void SymbolEncoder::makeErrorCorrection() {
+    const VersionRecord& record = encoderVersionTable[version];
+    totalCodewordCount = record.totalCodewords;
+    std::fill_n(finalCodewords.begin(), totalCodewordCount, 0);
+    interleaveBlocks(dataCodewordBuf.data(), record.blocks1[ecLevel], record.blocks2[ecLevel],
+                     nullptr, finalCodewords.data(), rsWork.data());
 }
 
 void SymbolEncoder::placeModules() {

@@ -19,14 +19,40 @@ enum class SegmentMode : std::uint8_t {
     Hanzi = 4
 };
 
+// How a symbology heads the segments of its bit stream: the width of the mode indicators,
+// the indicator of each SegmentMode (0 where the symbology lacks the mode), of ECI and of FNC1
+// in first position, the character-count widths by count row and the terminator's width.
+struct StreamHeads {
+    int modeBits = 4;
+    std::array<std::uint32_t, 5> modeIndicators = {0x1, 0x2, 0x4, 0x8, 0xD};
+    std::uint32_t eciIndicator = 0x7;
+    std::uint32_t fnc1FirstIndicator = 0x5;
+    std::array<int, 4> countWidths = {10, 9, 8, 8};
+    int terminatorBits = 4;
+    bool structuredAppend = true;
+};
+
+// The heads of QR Code symbols of version group 0, 1 or 2.
+StreamHeads qrStreamHeads(int group);
+
 // Bits of the segment cost: mode indicator, count indicator and data of one segment of
 // `length` bytes in version group `group` (Hanzi with its subset indicator).
 int segmentBitCost(SegmentMode mode, int length, int group);
+int segmentBitCost(SegmentMode mode, int length, const StreamHeads& heads);
 
 // Reed-Solomon remainder in place: the buffer holds dataLength data codewords followed by
 // ecLength zeros; afterwards its first ecLength bytes are the error-correction codewords,
 // highest degree first. Does nothing when ecLength has no entry in generatorExponents.
 void rsRemainder(int dataLength, int ecLength, std::uint8_t* buffer);
+// The same with the generator's exponents given (ecLength of them).
+void rsRemainder(int dataLength, int ecLength, const std::uint8_t* generator, std::uint8_t* buffer);
+
+// Splits the data codewords into the blocks of the two groups, adds each block's error
+// correction (generator of the groups' count, from generatorExponents when null) and writes
+// them interleaved to out: the data codewords block by block in turn, then the error
+// correction likewise. work holds one block.
+void interleaveBlocks(const std::uint8_t* data, const RsBlockInfo& first, const RsBlockInfo& second,
+                      const std::uint8_t* generator, std::uint8_t* out, std::uint8_t* work);
 
 // One segment of a bit stream the caller composes: characters in one mode (the bytes as the
 // mode stores them: digits, alphanumeric characters, any bytes, or double bytes for Kanji and
@@ -92,6 +118,7 @@ class SymbolEncoder {
     // Data bits of the segments (with structured append) in version group `group`, before the
     // terminator; -1 when a count is beyond its indicator.
     int streamBits(const StreamSegment* segments, int count, int group) const;
+    int streamBits(const StreamSegment* segments, int count, const StreamHeads& heads) const;
 
     // The steps of encode, in calling order, open so that each can be checked on its own.
 
@@ -100,11 +127,14 @@ class SymbolEncoder {
     int chooseVersion(int requestedVersion, const std::uint8_t* text, int length);
     // Mode analysis and data bit stream for one version group; false on overflow.
     bool buildBitStream(const std::uint8_t* text, int length, int group);
+    // The same with another symbology's heads; false also when the text or the extensions
+    // need a mode or header the heads lack.
+    bool buildBitStream(const std::uint8_t* text, int length, const StreamHeads& heads);
     // Writes the low `count` bits of value at bit `position`; returns the next position,
     // or -1 (writing nothing) when position is -1 or the bits would pass kMaxDataBits.
     int appendBits(int count, int position, std::uint32_t value);
-    // Terminator and pad codewords up to dataCodewords.
-    void completeBitStream(int dataCodewords);
+    // Terminator (of terminatorBits) and pad codewords up to dataCodewords.
+    void completeBitStream(int dataCodewords, int terminatorBits = 4);
     void makeErrorCorrection();
     // Function patterns, codewords, masking (automatic or the requested pattern), format
     // information and the final 0/1 form.
@@ -139,12 +169,13 @@ class SymbolEncoder {
 
   private:
     // Mode indicator, count and data of one segment at bit `at`; the next position or -1.
-    int appendSegment(SegmentMode mode, const std::uint8_t* data, int length, int group, int at);
+    int appendSegment(SegmentMode mode, const std::uint8_t* data, int length,
+                      const StreamHeads& heads, int at);
     // The level raised while the data bits still fit the version, when boostLevel is set.
     void raiseLevel(int bits);
     void joinSegment(int from, int into);
     void classifyDoubleBytes(const std::uint8_t* text, int length);
-    int appendHeaders();
+    int appendHeaders(const StreamHeads& heads);
 };
 
 }  // namespace glyphor
