@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "symbology/rmqr_layout.h"
+#include "symbology/stream_layout.h"
 
 namespace glyphor {
 namespace {
@@ -31,20 +32,6 @@ constexpr std::uint8_t kDark = SymbolEncoder::FunctionModule | SymbolEncoder::Fu
 
 }  // namespace
 
-StreamHeads rmqrStreamHeads(int size) {
-    StreamHeads heads;
-    heads.modeBits = 3;
-    heads.modeIndicators = {0x1, 0x2, 0x3, 0x4, 0};
-    heads.eciIndicator = 0x7;
-    heads.fnc1FirstIndicator = 0x5;
-    for (int row = 0; row < 4; ++row) {
-        heads.countWidths[row] = rmqrSizes[size].countWidths[row];
-    }
-    heads.terminatorBits = 3;
-    heads.structuredAppend = false;
-    return heads;
-}
-
 bool RmqrEncoder::encode(int ecLevel, SizeChoice choice, std::string_view text) {
     const int lv = ecLevel == 1 ? kRmqrLevelM : ecLevel == 3 ? kRmqrLevelH : -1;
     if (lv < 0 || choice.size < -1 || choice.size >= kRmqrSizeCount || text.empty() ||
@@ -70,7 +57,7 @@ bool RmqrEncoder::encode(int ecLevel, SizeChoice choice, std::string_view text) 
             continue;
         }
         if (!built || s.countWidths != builtWidths) {
-            fits = stream.buildBitStream(bytes, n, rmqrStreamHeads(candidate));
+            fits = stream.buildBitStream(bytes, n, rmqrStreamLayout(candidate));
             builtWidths = s.countWidths;
             built = true;
         }

@@ -10,13 +10,10 @@
 
 namespace glyphor {
 
-// The heads of the bit stream of a rectangular symbol of the size: 3-bit mode indicators, no
-// Hanzi mode and no structured append.
-StreamHeads rmqrStreamHeads(int size);
-
-// Makes one rectangular symbol. The bit stream, its segments and the extensions (ECI, FNC1,
-// Kanji) are those of the QR Code encoder held in `stream`; error correction, placement, the
-// one mask and the format information are this symbology's. Nothing is allocated.
+// Makes one rectangular symbol. The bit stream and its segments (with Kanji when
+// stream.extensions asks for it) are those of the QR Code encoder held in `stream`, in this
+// symbology's layout; error correction, placement, the one mask and the format information
+// are this symbology's. Nothing is allocated.
 class RmqrEncoder {
   public:
     // A fixed size (0..31, the size indicator), or, with size -1, the size of smallest area

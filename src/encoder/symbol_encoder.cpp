@@ -38,6 +38,7 @@ constexpr std::array<std::uint8_t, 256> makeAlphanumericValues() {
 }
 constexpr std::array<std::uint8_t, 256> kAlphanumericValues = makeAlphanumericValues();
 
+constexpr std::uint32_t kHanziIndicator = 0xD;
 constexpr std::uint32_t kHanziSubsetGb2312 = 0x1;
 
 int countRow(SegmentMode mode) {
@@ -159,33 +160,25 @@ void clearPackedBit(PackedLine& line, int k) {
 
 }  // namespace
 
-StreamHeads qrStreamHeads(int group) {
-    StreamHeads heads;
-    for (int row = 0; row < 4; ++row) {
-        heads.countWidths[row] = countIndicatorWidths[row][group];
-    }
-    return heads;
-}
-
 int segmentBitCost(SegmentMode mode, int length, int group) {
-    return segmentBitCost(mode, length, qrStreamHeads(group));
+    return segmentBitCost(mode, length, qrStreamLayout(group));
 }
 
-int segmentBitCost(SegmentMode mode, int length, const StreamHeads& heads) {
-    const int head = heads.modeBits + heads.countWidths[countRow(mode)];
+int segmentBitCost(SegmentMode mode, int length, const StreamLayout& layout) {
+    const int header = layout.modeBits + layout.countBits[countRow(mode)];
     switch (mode) {
         case SegmentMode::Numeric: {
             int rest = length % 3;
-            return head + 10 * (length / 3) + (rest == 1 ? 4 : rest == 2 ? 7 : 0);
+            return header + 10 * (length / 3) + (rest == 1 ? 4 : rest == 2 ? 7 : 0);
         }
         case SegmentMode::Alphanumeric:
-            return head + 11 * (length / 2) + 6 * (length % 2);
+            return header + 11 * (length / 2) + 6 * (length % 2);
         case SegmentMode::Kanji:
-            return head + 13 * (length / 2);
+            return header + 13 * (length / 2);
         case SegmentMode::Hanzi:
-            return head + 4 + 13 * (length / 2);
+            return header + 4 + 13 * (length / 2);
         default:
-            return head + 8 * length;
+            return header + 8 * length;
     }
 }
 
@@ -260,9 +253,16 @@ bool SymbolEncoder::encode(int ecLevel, int version, bool autoExtend, int maskPa
     raiseLevel(dataBitCount);
     completeBitStream(encoderVersionTable[used].dataCodewords[this->ecLevel]);
     makeErrorCorrection();
-    side = 17 + 4 * used;
+    setQrSize(used);
     placeModules();
     return true;
+}
+
+void SymbolEncoder::setQrSize(int qrVersion) {
+    symbology = Symbology::QrCode;
+    side = versionSide(qrVersion);
+    width = side;
+    height = side;
 }
 
 void SymbolEncoder::raiseLevel(int bits) {
@@ -273,31 +273,22 @@ void SymbolEncoder::raiseLevel(int bits) {
 }
 
 int SymbolEncoder::streamBits(const StreamSegment* segments, int count, int group) const {
-    return streamBits(segments, count, qrStreamHeads(group));
-}
-
-int SymbolEncoder::streamBits(const StreamSegment* segments, int count,
-                              const StreamHeads& heads) const {
     const Extensions& e = extensions;
-    if (e.saPosition >= 0 && !heads.structuredAppend) {
-        return -1;
-    }
     // No wider than int: the caller keeps the segments' bytes within kMaxTextBytes.
     long long bits = e.saPosition >= 0 ? 20 : 0;
     for (int k = 0; k < count; ++k) {
         const StreamSegment& s = segments[k];
         if (s.kind == StreamSegment::Kind::Eci) {
-            bits += heads.modeBits + (s.eci < 0x80 ? 8 : s.eci < 0x4000 ? 16 : 24);
+            bits += s.eci < 0x80 ? 12 : s.eci < 0x4000 ? 20 : 28;
         } else if (s.kind == StreamSegment::Kind::Fnc1First) {
-            bits += heads.modeBits;
+            bits += 4;
         } else {
             const int row = countRow(s.mode);
             const int chars = s.mode >= SegmentMode::Kanji ? s.length / 2 : s.length;
-            if (s.length < 0 || chars >= 1 << heads.countWidths[row] ||
-                heads.modeIndicators[static_cast<int>(s.mode)] == 0) {
+            if (s.length < 0 || chars >= 1 << qrStreamLayout(group).countBits[row]) {
                 return -1;
             }
-            bits += segmentBitCost(s.mode, s.length, heads);
+            bits += segmentBitCost(s.mode, s.length, group);
         }
     }
     return static_cast<int>(bits);
@@ -340,16 +331,16 @@ bool SymbolEncoder::encodeSegments(int ecLevel, int minVersion, int maskPattern,
     }
     version = found;
     raiseLevel(bits);
-    const StreamHeads heads = qrStreamHeads(versionGroup(found));
+    const int group = versionGroup(found);
     dataCodewordBuf.fill(0);
     extensions.eci = -1;
     extensions.fnc1First = false;
-    int at = appendHeaders(heads);
+    int at = appendHeaders();
     for (int k = 0; k < count && at != -1; ++k) {
         const StreamSegment& s = segments[k];
         if (s.kind == StreamSegment::Kind::Eci) {
             const auto value = static_cast<std::uint32_t>(s.eci);
-            at = appendBits(heads.modeBits, at, heads.eciIndicator);
+            at = appendBits(4, at, 0x7);
             if (value < 0x80) {
                 at = appendBits(8, at, value);
             } else if (value < 0x4000) {
@@ -359,9 +350,9 @@ bool SymbolEncoder::encodeSegments(int ecLevel, int minVersion, int maskPattern,
                 at = appendBits(16, at, value & 0xFFFF);
             }
         } else if (s.kind == StreamSegment::Kind::Fnc1First) {
-            at = appendBits(heads.modeBits, at, heads.fnc1FirstIndicator);
+            at = appendBits(4, at, 0x5);
         } else {
-            at = appendSegment(s.mode, s.data, s.length, heads, at);
+            at = appendSegment(s.mode, s.data, s.length, qrStreamLayout(group), at);
         }
     }
     dataBitCount = at;
@@ -370,7 +361,7 @@ bool SymbolEncoder::encodeSegments(int ecLevel, int minVersion, int maskPattern,
     }
     completeBitStream(encoderVersionTable[found].dataCodewords[this->ecLevel]);
     makeErrorCorrection();
-    side = 17 + 4 * found;
+    setQrSize(found);
     placeModules();
     return true;
 }
@@ -404,16 +395,15 @@ bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, int gro
         dataBitCount = -1;
         return false;
     }
-    return buildBitStream(text, length, qrStreamHeads(group));
+    return buildBitStream(text, length, qrStreamLayout(group));
 }
 
-bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, const StreamHeads& heads) {
+bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length,
+                                   const StreamLayout& layout) {
     const Extensions& e = extensions;
-    const bool lacksMode =
-        (e.kanji && heads.modeIndicators[static_cast<int>(SegmentMode::Kanji)] == 0) ||
-        (e.hanzi && heads.modeIndicators[static_cast<int>(SegmentMode::Hanzi)] == 0);
-    if (length <= 0 || length > kMaxTextLength || lacksMode ||
-        (e.saPosition >= 0 && !heads.structuredAppend)) {
+    // The headers are QR Code's; a symbology without them cannot take them.
+    const bool needsHeaders = e.eci >= 0 || e.saPosition >= 0 || e.fnc1First || e.hanzi;
+    if (length <= 0 || length > kMaxTextLength || (needsHeaders && !layout.extensions)) {
         dataBitCount = -1;
         return false;
     }
@@ -439,7 +429,7 @@ bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, const S
 
     auto& M = segmentModes;
     auto& L = segmentLengths;
-    auto cost = [&heads](SegmentMode mode, int len) { return segmentBitCost(mode, len, heads); };
+    auto cost = [&layout](SegmentMode mode, int len) { return segmentBitCost(mode, len, layout); };
     constexpr SegmentMode kNum = SegmentMode::Numeric;
     constexpr SegmentMode kAlnum = SegmentMode::Alphanumeric;
     constexpr SegmentMode kByte = SegmentMode::Byte;
@@ -490,9 +480,9 @@ bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, const S
         }
     }
 
-    // Pass 2: folding into 8-bit segments.
-    const int byteHeader = heads.modeBits + heads.countWidths[kCountRowByte];
-    for (int i = 0; i < segmentCount - 1;) {
+    // Pass 2: folding into 8-bit segments, where the symbol has them.
+    const int byteHeader = layout.modeBits + layout.countBits[kCountRowByte];
+    for (int i = 0; i < segmentCount - 1 && layout.hasMode(kCountRowByte);) {
         const int s = cost(M[i], L[i]) + cost(M[i + 1], L[i + 1]);
         int t = cost(kByte, L[i] + L[i + 1]);
         if (i >= 1 && M[i - 1] == kByte) {
@@ -522,32 +512,36 @@ bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, const S
     // Emission.
     dataBitCount = 0;
     dataCodewordBuf.fill(0);
-    dataBitCount = appendHeaders(heads);
+    dataBitCount = appendHeaders();
     const std::uint8_t* p = text;
     for (int k = 0; k < segmentCount && dataBitCount != -1; ++k) {
-        dataBitCount = appendSegment(M[k], p, L[k], heads, dataBitCount);
+        dataBitCount = appendSegment(M[k], p, L[k], layout, dataBitCount);
         p += L[k];
     }
     return dataBitCount != -1;
 }
 
 int SymbolEncoder::appendSegment(SegmentMode mode, const std::uint8_t* p, int len,
-                                 const StreamHeads& heads, int at) {
+                                 const StreamLayout& layout, int at) {
     int dataBitCount = at;
     const int row = countRow(mode);
     const bool doubleByte = mode >= SegmentMode::Kanji;
     const int count = doubleByte ? len / 2 : len;
+    const bool hanzi = mode == SegmentMode::Hanzi;
     // A count its indicator cannot hold would make another text of the stream.
-    const std::uint32_t indicator = heads.modeIndicators[static_cast<int>(mode)];
-    if (count >= 1 << heads.countWidths[row] || indicator == 0) {
+    if (!layout.hasMode(row) || (hanzi && !layout.extensions) ||
+        count >= 1 << layout.countBits[row]) {
         return -1;
     }
-    dataBitCount = appendBits(heads.modeBits, dataBitCount, indicator);
-    if (mode == SegmentMode::Hanzi) {
+    if (hanzi) {
+        dataBitCount = appendBits(4, dataBitCount, kHanziIndicator);
         dataBitCount = appendBits(4, dataBitCount, kHanziSubsetGb2312);
+    } else if (layout.modeBits > 0) {
+        dataBitCount = appendBits(layout.modeBits, dataBitCount,
+                                  static_cast<std::uint32_t>(layout.modeValues[row]));
     }
     dataBitCount =
-        appendBits(heads.countWidths[row], dataBitCount, static_cast<std::uint32_t>(count));
+        appendBits(layout.countBits[row], dataBitCount, static_cast<std::uint32_t>(count));
     const std::uint8_t* end = p + len;
     switch (mode) {
         case SegmentMode::Numeric:
@@ -624,7 +618,7 @@ void SymbolEncoder::classifyDoubleBytes(const std::uint8_t* text, int length) {
     segmentCount = n + 1;
 }
 
-int SymbolEncoder::appendHeaders(const StreamHeads& heads) {
+int SymbolEncoder::appendHeaders() {
     const Extensions& e = extensions;
     int at = 0;
     if (e.saPosition >= 0) {
@@ -635,7 +629,7 @@ int SymbolEncoder::appendHeaders(const StreamHeads& heads) {
     }
     if (e.eci >= 0) {
         const auto v = static_cast<std::uint32_t>(e.eci);
-        at = appendBits(heads.modeBits, at, heads.eciIndicator);
+        at = appendBits(4, at, 0x7);
         if (v < 0x80) {
             at = appendBits(8, at, v);
         } else if (v < 0x4000) {
@@ -646,7 +640,7 @@ int SymbolEncoder::appendHeaders(const StreamHeads& heads) {
         }
     }
     if (e.fnc1First) {
-        at = appendBits(heads.modeBits, at, heads.fnc1FirstIndicator);
+        at = appendBits(4, at, 0x5);
     }
     return at;
 }

@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "symbology/module_matrix.h"
+#include "symbology/stream_layout.h"
 #include "symbology/symbol_tables.h"
+#include "symbology/symbology.h"
 
 namespace glyphor {
 
@@ -19,26 +21,11 @@ enum class SegmentMode : std::uint8_t {
     Hanzi = 4
 };
 
-// How a symbology heads the segments of its bit stream: the width of the mode indicators,
-// the indicator of each SegmentMode (0 where the symbology lacks the mode), of ECI and of FNC1
-// in first position, the character-count widths by count row and the terminator's width.
-struct StreamHeads {
-    int modeBits = 4;
-    std::array<std::uint32_t, 5> modeIndicators = {0x1, 0x2, 0x4, 0x8, 0xD};
-    std::uint32_t eciIndicator = 0x7;
-    std::uint32_t fnc1FirstIndicator = 0x5;
-    std::array<int, 4> countWidths = {10, 9, 8, 8};
-    int terminatorBits = 4;
-    bool structuredAppend = true;
-};
-
-// The heads of QR Code symbols of version group 0, 1 or 2.
-StreamHeads qrStreamHeads(int group);
-
 // Bits of the segment cost: mode indicator, count indicator and data of one segment of
 // `length` bytes in version group `group` (Hanzi with its subset indicator).
 int segmentBitCost(SegmentMode mode, int length, int group);
-int segmentBitCost(SegmentMode mode, int length, const StreamHeads& heads);
+// The same in any symbology's stream.
+int segmentBitCost(SegmentMode mode, int length, const StreamLayout& layout);
 
 // Reed-Solomon remainder in place: the buffer holds dataLength data codewords followed by
 // ecLength zeros; afterwards its first ecLength bytes are the error-correction codewords,
@@ -118,7 +105,6 @@ class SymbolEncoder {
     // Data bits of the segments (with structured append) in version group `group`, before the
     // terminator; -1 when a count is beyond its indicator.
     int streamBits(const StreamSegment* segments, int count, int group) const;
-    int streamBits(const StreamSegment* segments, int count, const StreamHeads& heads) const;
 
     // The steps of encode, in calling order, open so that each can be checked on its own.
 
@@ -127,13 +113,13 @@ class SymbolEncoder {
     int chooseVersion(int requestedVersion, const std::uint8_t* text, int length);
     // Mode analysis and data bit stream for one version group; false on overflow.
     bool buildBitStream(const std::uint8_t* text, int length, int group);
-    // The same with another symbology's heads; false also when the text or the extensions
-    // need a mode or header the heads lack.
-    bool buildBitStream(const std::uint8_t* text, int length, const StreamHeads& heads);
+    // The same in any symbology's stream: modes the layout lacks are never chosen, and a
+    // character only they hold fails it.
+    bool buildBitStream(const std::uint8_t* text, int length, const StreamLayout& layout);
     // Writes the low `count` bits of value at bit `position`; returns the next position,
     // or -1 (writing nothing) when position is -1 or the bits would pass kMaxDataBits.
     int appendBits(int count, int position, std::uint32_t value);
-    // Terminator (of terminatorBits) and pad codewords up to dataCodewords.
+    // Terminator and pad codewords up to dataCodewords.
     void completeBitStream(int dataCodewords, int terminatorBits = 4);
     void makeErrorCorrection();
     // Function patterns, codewords, masking (automatic or the requested pattern), format
@@ -157,6 +143,10 @@ class SymbolEncoder {
     std::int32_t version = 0;
     std::int32_t maskPattern = -1;
     std::int32_t side = 0;
+    // What was made and its size: QR Code's width and height are its side.
+    Symbology symbology = Symbology::QrCode;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
     ModuleMatrix modules;
     std::int32_t dataBitCount = 0;  // -1 after an overflow
     std::array<std::uint8_t, kMaxDataCodewords> dataCodewordBuf;
@@ -170,12 +160,13 @@ class SymbolEncoder {
   private:
     // Mode indicator, count and data of one segment at bit `at`; the next position or -1.
     int appendSegment(SegmentMode mode, const std::uint8_t* data, int length,
-                      const StreamHeads& heads, int at);
+                      const StreamLayout& layout, int at);
     // The level raised while the data bits still fit the version, when boostLevel is set.
     void raiseLevel(int bits);
+    void setQrSize(int qrVersion);
     void joinSegment(int from, int into);
     void classifyDoubleBytes(const std::uint8_t* text, int length);
-    int appendHeaders(const StreamHeads& heads);
+    int appendHeaders();
 };
 
 }  // namespace glyphor
