@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "encoder/symbol_encoder.h"
+#include "image/png_file_writer.h"
+#include "image/symbol_image.h"
 #include "support/micro_peers.h"
+#include "support/peer_decoders.h"
 #include "symbology/micro_tables.h"
 
 namespace glyphor {
@@ -114,6 +117,21 @@ TEST(MicroEncoderTest, AutomaticMaskMatchesZintAndSegno) {
             expectSameModules(*ours, test::segnoMicro(c.text, c.version, c.level, -1),
                               "segno " + describe(c, -1));
         }
+    }
+}
+
+// zxing-cpp reads every case back, in any mask.
+TEST(MicroEncoderTest, ZxingReadsEveryVersionAndLevel) {
+    test::TempDir dir;
+    int k = 0;
+    for (const MicroCase& c : microCases()) {
+        const auto ours = makeMicro(c.text, c.version, c.level, k++ % 4);
+        const Raster image =
+            scaleSymbolImage(buildSymbolImage(ours->modules, ours->side, 0x000000, 0xFFFFFF, 2), 4);
+        const std::string path = dir.file("micro.png");
+        const std::vector<std::uint8_t> png = encodePngFile(image);
+        test::writeFileBytes(path, std::string(png.begin(), png.end()));
+        EXPECT_EQ(test::readMicroWithZxingReader(path), c.text) << describe(c, ours->maskPattern);
     }
 }
 
