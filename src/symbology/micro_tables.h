@@ -23,6 +23,9 @@ struct MicroRecord {
     std::array<std::int32_t, 3> symbolNumber;
     // The last data codeword holds 4 bits (M1 and M3).
     bool halfLastCodeword;
+    // Errors a reader may correct by level: fewer than half the error-correction codewords
+    // where some of them guard against misreading instead (M1 only detects errors).
+    std::array<std::int32_t, 3> correctableErrors;
 };
 
 // Indexed by version; record 0 is all zero.
@@ -41,6 +44,17 @@ inline constexpr std::array<int, 4> microMaskPatterns = {1, 4, 6, 7};
 inline constexpr std::uint32_t microFormatMask = 0x4445;
 // The 15-bit code of the 5-bit format value, mask applied.
 std::uint32_t microFormatCode(int format);
+// The version and level of a symbol number 0..7; false for another number.
+bool microSymbolOf(int symbolNumber, int& version, int& ecLevel);
+
+// The format value (symbol number << 2 | mask) whose code lies nearest the 15 bits read, and
+// its distance; format -1 when none lies within 3 bits.
+struct MicroFormatFit {
+    int format = -1;
+    int distance = 16;
+};
+MicroFormatFit nearestMicroFormat(std::uint32_t read);
+
 // Where bit k (0..14) of the format information lies: column 8 from row 1 down for bits 0 to
 // 7, then row 8 from column 7 to the left.
 constexpr void microFormatCell(int k, int& x, int& y) {
