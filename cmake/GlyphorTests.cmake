@@ -56,8 +56,8 @@ foreach(src ${TEST_SOURCES})
         GLYPHOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         GLYPHOR_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
         GLYPHOR_BINARY_DIR="${PROJECT_BINARY_DIR}"
-        ZBARIMG="${ZBARIMG}" ZXINGREADER="${ZXINGREADER}" QRENCODE="${QRENCODE}" ZINT="${ZINT}"
-        RSVG_CONVERT="${RSVG_CONVERT}")
+        ZBARIMG="${ZBARIMG}" ZXINGREADER="${ZXINGREADER}" QRENCODE="${QRENCODE}"
+        ZINT="${ZINT}" PEER_PYTHON="${PEER_PYTHON}" RSVG_CONVERT="${RSVG_CONVERT}")
     if(runs_cli)
         target_compile_definitions(${name} PRIVATE GLYPHOR_CLI="$<TARGET_FILE:glyphor-cli>")
         add_dependencies(${name} glyphor-cli)
