@@ -231,7 +231,7 @@ std::vector<ReadResult> readPicture(const Raster& picture, bool all) {
         rgb[at++] = pixelBlue(p);
     }
     ReadOptions options;
-    options.all = all;
+    options.setAll(all);
     return readSymbols(rgb.data(), picture.width(), picture.height(), 3, options);
 }
 
@@ -578,11 +578,11 @@ void CGlyphorDlg::GenerateSymbol() {
     // Made and drawn by the same functions as every other front's symbols. The text box's
     // text ends at its first NUL.
     MakeOptions make;
-    make.text = bytes.c_str();
-    make.level = static_cast<Level>(ecLevel);
-    make.version = version;
-    make.autoExtend = autoExtend;
-    make.mask = maskPattern;
+    make.setText(bytes.c_str());
+    make.setLevel(static_cast<Level>(ecLevel));
+    make.setVersion(version);
+    make.setAutoExtend(autoExtend);
+    make.setMask(maskPattern);
     bool made = false;
     try {
         m_symbol = makeSymbol(make);
@@ -591,13 +591,13 @@ void CGlyphorDlg::GenerateSymbol() {
     } catch (const Error&) {
     }
     if (made) {
-        m_nImageSide = m_symbol.side + 8;
+        m_nImageSide = m_symbol.side() + 8;
         m_bHasImage = 1;
-        host_.SetControlText(kIdVersionLabel, m_symbol.version != version
-                                                  ? formatNumber("(%d)", m_symbol.version)
+        host_.SetControlText(kIdVersionLabel, m_symbol.version() != version
+                                                  ? formatNumber("(%d)", m_symbol.version())
                                                   : std::string());
-        host_.SetControlText(
-            kIdMaskLabel, maskPattern == -1 ? formatNumber("(%d)", m_symbol.mask) : std::string());
+        host_.SetControlText(kIdMaskLabel, maskPattern == -1 ? formatNumber("(%d)", m_symbol.mask())
+                                                             : std::string());
         const int outputSide = (m_nModuleSizeIndex + 1) * m_nImageSide;
         host_.SetControlText(kIdSizeLabel, formatSize(outputSide, outputSide));
         host_.EnableControl(kIdSave, true);
@@ -610,9 +610,9 @@ void CGlyphorDlg::GenerateSymbol() {
         host_.SetControlText(kIdSizeLabel, "0 x 0");
         host_.EnableControl(kIdSave, false);
         host_.EnableControl(kIdCopy, false);
-        host_.SetToolTip(kIdPreview, make.text.empty()
+        host_.SetToolTip(kIdPreview, make.text().empty()
                                          ? std::string()
-                                         : whyTooLong(make.text, ecLevel, version, autoExtend));
+                                         : whyTooLong(make.text(), ecLevel, version, autoExtend));
     }
     m_bLoadedImage = 0;
     ShowResultActions();
@@ -649,9 +649,9 @@ FileType CGlyphorDlg::SaveFileType(int filterIndex, const std::string& path) {
 
 DrawOptions CGlyphorDlg::Drawing() const {
     DrawOptions drawing;
-    drawing.moduleSize = std::clamp(m_nModuleSizeIndex + 1, kMinModuleSize, kMaxModuleSize);
-    drawing.foreground = pixelFromColorRef(m_crForeground);
-    drawing.background = pixelFromColorRef(m_crBackground);
+    drawing.setModuleSize(std::clamp(m_nModuleSizeIndex + 1, kMinModuleSize, kMaxModuleSize));
+    drawing.setForeground(pixelFromColorRef(m_crForeground));
+    drawing.setBackground(pixelFromColorRef(m_crBackground));
     return drawing;
 }
 
@@ -728,7 +728,7 @@ int CGlyphorDlg::WriteImageFile(FileType type, std::string* reason) {
             break;
         case FileType::Svg:
             written = writeSvgFile(m_strSavePath, m_decodedMatrix, m_nDecodedSide,
-                                   Drawing().moduleSize, m_crForeground, m_crBackground, &why);
+                                   Drawing().moduleSize(), m_crForeground, m_crBackground, &why);
             break;
         case FileType::MonoBmp:
             written =
@@ -859,7 +859,7 @@ int CGlyphorDlg::LoadPicture(Raster picture, bool chooseAmongSeveral) {
     if (readings.size() > 1) {
         std::vector<std::string> items;
         for (const ReadResult& r : readings) {
-            items.push_back(itemText(r.text));
+            items.push_back(itemText(r.text()));
         }
         const int index = host_.ChooseItem(texts().chooseSymbol, items);
         if (index < 0 || static_cast<std::size_t>(index) >= readings.size()) {
@@ -869,35 +869,35 @@ int CGlyphorDlg::LoadPicture(Raster picture, bool chooseAmongSeveral) {
     }
     const ReadResult& reading = readings[chosen];
 
-    const int version = reading.version;
+    const int version = reading.version();
     m_nVersionIndex = version;
-    m_nDecodedSide = reading.side;
+    m_nDecodedSide = reading.side();
     m_decodedMatrix.fill(0);
-    for (int y = 0; y < reading.side; ++y) {
-        for (int x = 0; x < reading.side; ++x) {
+    for (int y = 0; y < reading.side(); ++y) {
+        for (int x = 0; x < reading.side(); ++x) {
             m_decodedMatrix[static_cast<std::size_t>(x) * kMatrixStride + y] =
-                reading.modules[static_cast<std::size_t>(y) * reading.side + x];
+                reading.modules()[static_cast<std::size_t>(y) * reading.side() + x];
         }
     }
 
     host_.SetControlText(kIdVersionLabel, formatNumber("(%d)", version));
-    host_.SetControlText(kIdMaskLabel, formatNumber("(%d)", reading.mask));
+    host_.SetControlText(kIdMaskLabel, formatNumber("(%d)", reading.mask()));
     host_.SetControlText(kIdSizeLabel, formatSize(picture.width(), picture.height()));
-    m_nEcLevel = static_cast<int>(reading.level);
+    m_nEcLevel = static_cast<int>(reading.level());
 
     // The text as the reader reads it (the symbol's ECI, or the guess of every other front),
     // and the charset that stores it again without loss: ANSI for code page 936 text. A text
     // that both store alike keeps the user's choice.
-    std::string text = reading.text;
+    std::string text = reading.text();
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.starts_with(kByteOrderMark)) {
         text.erase(0, kByteOrderMark.size());  // a mark of the charset, not a character
     }
     m_strLoadedText = text;
     const bool card = MecardToCard(text, true);
-    if (!isAscii(reading.data)) {
+    if (!isAscii(reading.data())) {
         const bool ansi =
-            isCodePage936Family(reading.charsetName) && !losesCharacters(text, Charset::Ansi);
+            isCodePage936Family(reading.charsetName()) && !losesCharacters(text, Charset::Ansi);
         m_nCharset = ansi ? 0 : 1;
     }
     m_strText = Utf8ToAnsi(text);
