@@ -3,7 +3,7 @@
 // every symbol of a picture, and, each reader in a process of its own, the peak memory and
 // time of the largest pictures. Prints each figure as a ratio to zxing-cpp.
 //
-//   reader_bench [--rounds N] [--only photographs|corpus|empty|all|large]
+//   reader_bench [--rounds N] [--only photographs|corpus|empty|all|large] [--category NAME]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,12 +175,16 @@ void benchPhotographs(int rounds) {
     printRow("all four", count, total);
 }
 
-void benchCorpus(int rounds) {
+// category: only the corpus categories whose name holds it (all when empty).
+void benchCorpus(int rounds, const std::string& only) {
     printHeader("Category (sum of medians)");
     std::vector<Figures> total(2);
     std::size_t count = 0;
     for (const glyphor::test::CorpusCategory& category :
          glyphor::test::corpusCategories(QRENCODE)) {
+        if (category.name.find(only) == std::string::npos) {
+            continue;
+        }
         std::vector<Case> cases;
         for (int i = 0; i < category.size; ++i) {
             glyphor::test::CorpusPicture p = category.make(i);
@@ -417,15 +421,18 @@ void benchLarge() {
 int main(int argc, char** argv) {
     int rounds = 5;
     std::string only;
+    std::string category;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only = argv[++i];
+        } else if (std::strcmp(argv[i], "--category") == 0 && i + 1 < argc) {
+            category = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: reader_bench [--rounds N] [--only "
-                         "photographs|corpus|empty|all|large]\n");
+                         "photographs|corpus|empty|all|large] [--category NAME]\n");
             return 2;
         }
     }
@@ -437,7 +444,7 @@ int main(int argc, char** argv) {
         benchPhotographs(rounds);
     }
     if (only.empty() || only == "corpus") {
-        benchCorpus(rounds);
+        benchCorpus(rounds, category);
     }
     if (only.empty() || only == "empty") {
         benchEmptyFrame(rounds);

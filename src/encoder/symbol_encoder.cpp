@@ -38,7 +38,7 @@ constexpr std::array<std::uint8_t, 256> makeAlphanumericValues() {
 }
 constexpr std::array<std::uint8_t, 256> kAlphanumericValues = makeAlphanumericValues();
 
-constexpr std::array<std::uint32_t, 5> kModeIndicators = {0x1, 0x2, 0x4, 0x8, 0xD};
+constexpr std::uint32_t kHanziIndicator = 0xD;
 constexpr std::uint32_t kHanziSubsetGb2312 = 0x1;
 
 int countRow(SegmentMode mode) {
@@ -161,20 +161,24 @@ void clearPackedBit(PackedLine& line, int k) {
 }  // namespace
 
 int segmentBitCost(SegmentMode mode, int length, int group) {
-    const int w = countIndicatorWidths[countRow(mode)][group];
+    return segmentBitCost(mode, length, qrStreamLayout(group));
+}
+
+int segmentBitCost(SegmentMode mode, int length, const StreamLayout& layout) {
+    const int header = layout.modeBits + layout.countBits[countRow(mode)];
     switch (mode) {
         case SegmentMode::Numeric: {
             int rest = length % 3;
-            return 4 + w + 10 * (length / 3) + (rest == 1 ? 4 : rest == 2 ? 7 : 0);
+            return header + 10 * (length / 3) + (rest == 1 ? 4 : rest == 2 ? 7 : 0);
         }
         case SegmentMode::Alphanumeric:
-            return 4 + w + 11 * (length / 2) + 6 * (length % 2);
+            return header + 11 * (length / 2) + 6 * (length % 2);
         case SegmentMode::Kanji:
-            return 4 + w + 13 * (length / 2);
+            return header + 13 * (length / 2);
         case SegmentMode::Hanzi:
-            return 8 + w + 13 * (length / 2);
+            return header + 4 + 13 * (length / 2);
         default:
-            return 4 + w + 8 * length;
+            return header + 8 * length;
     }
 }
 
@@ -244,9 +248,16 @@ bool SymbolEncoder::encode(int ecLevel, int version, bool autoExtend, int maskPa
     raiseLevel(dataBitCount);
     completeBitStream(encoderVersionTable[used].dataCodewords[this->ecLevel]);
     makeErrorCorrection();
-    side = 17 + 4 * used;
+    setQrSize(used);
     placeModules();
     return true;
+}
+
+void SymbolEncoder::setQrSize(int qrVersion) {
+    symbology = Symbology::QrCode;
+    side = versionSide(qrVersion);
+    width = side;
+    height = side;
 }
 
 void SymbolEncoder::raiseLevel(int bits) {
@@ -269,7 +280,7 @@ int SymbolEncoder::streamBits(const StreamSegment* segments, int count, int grou
         } else {
             const int row = countRow(s.mode);
             const int chars = s.mode >= SegmentMode::Kanji ? s.length / 2 : s.length;
-            if (s.length < 0 || chars >= 1 << countIndicatorWidths[row][group]) {
+            if (s.length < 0 || chars >= 1 << qrStreamLayout(group).countBits[row]) {
                 return -1;
             }
             bits += segmentBitCost(s.mode, s.length, group);
@@ -336,7 +347,7 @@ bool SymbolEncoder::encodeSegments(int ecLevel, int minVersion, int maskPattern,
         } else if (s.kind == StreamSegment::Kind::Fnc1First) {
             at = appendBits(4, at, 0x5);
         } else {
-            at = appendSegment(s.mode, s.data, s.length, group, at);
+            at = appendSegment(s.mode, s.data, s.length, qrStreamLayout(group), at);
         }
     }
     dataBitCount = at;
@@ -345,7 +356,7 @@ bool SymbolEncoder::encodeSegments(int ecLevel, int minVersion, int maskPattern,
     }
     completeBitStream(encoderVersionTable[found].dataCodewords[this->ecLevel]);
     makeErrorCorrection();
-    side = 17 + 4 * found;
+    setQrSize(found);
     placeModules();
     return true;
 }
@@ -375,7 +386,16 @@ void SymbolEncoder::joinSegment(int from, int into) {
 }
 
 bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, int group) {
-    if (length <= 0 || length > kMaxTextLength || group < 0 || group > 2) {
+    if (group < 0 || group > 2) {
+        dataBitCount = -1;
+        return false;
+    }
+    return buildBitStream(text, length, qrStreamLayout(group));
+}
+
+bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length,
+                                   const StreamLayout& layout) {
+    if (length <= 0 || length > kMaxTextLength) {
         dataBitCount = -1;
         return false;
     }
@@ -401,7 +421,7 @@ bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, int gro
 
     auto& M = segmentModes;
     auto& L = segmentLengths;
-    auto cost = [group](SegmentMode mode, int len) { return segmentBitCost(mode, len, group); };
+    auto cost = [&layout](SegmentMode mode, int len) { return segmentBitCost(mode, len, layout); };
     constexpr SegmentMode kNum = SegmentMode::Numeric;
     constexpr SegmentMode kAlnum = SegmentMode::Alphanumeric;
     constexpr SegmentMode kByte = SegmentMode::Byte;
@@ -452,9 +472,9 @@ bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, int gro
         }
     }
 
-    // Pass 2: folding into 8-bit segments.
-    const int byteHeader = 4 + countIndicatorWidths[kCountRowByte][group];
-    for (int i = 0; i < segmentCount - 1;) {
+    // Pass 2: folding into 8-bit segments, where the symbol has them.
+    const int byteHeader = layout.modeBits + layout.countBits[kCountRowByte];
+    for (int i = 0; i < segmentCount - 1 && layout.hasMode(kCountRowByte);) {
         const int s = cost(M[i], L[i]) + cost(M[i + 1], L[i + 1]);
         int t = cost(kByte, L[i] + L[i + 1]);
         if (i >= 1 && M[i - 1] == kByte) {
@@ -487,28 +507,33 @@ bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, int gro
     dataBitCount = appendHeaders();
     const std::uint8_t* p = text;
     for (int k = 0; k < segmentCount && dataBitCount != -1; ++k) {
-        dataBitCount = appendSegment(M[k], p, L[k], group, dataBitCount);
+        dataBitCount = appendSegment(M[k], p, L[k], layout, dataBitCount);
         p += L[k];
     }
     return dataBitCount != -1;
 }
 
-int SymbolEncoder::appendSegment(SegmentMode mode, const std::uint8_t* p, int len, int group,
-                                 int at) {
+int SymbolEncoder::appendSegment(SegmentMode mode, const std::uint8_t* p, int len,
+                                 const StreamLayout& layout, int at) {
     int dataBitCount = at;
     const int row = countRow(mode);
     const bool doubleByte = mode >= SegmentMode::Kanji;
     const int count = doubleByte ? len / 2 : len;
+    const bool hanzi = mode == SegmentMode::Hanzi;
     // A count its indicator cannot hold would make another text of the stream.
-    if (count >= 1 << countIndicatorWidths[row][group]) {
+    if (!layout.hasMode(row) || (hanzi && !layout.extensions) ||
+        count >= 1 << layout.countBits[row]) {
         return -1;
     }
-    dataBitCount = appendBits(4, dataBitCount, kModeIndicators[static_cast<int>(mode)]);
-    if (mode == SegmentMode::Hanzi) {
+    if (hanzi) {
+        dataBitCount = appendBits(4, dataBitCount, kHanziIndicator);
         dataBitCount = appendBits(4, dataBitCount, kHanziSubsetGb2312);
+    } else if (layout.modeBits > 0) {
+        dataBitCount = appendBits(layout.modeBits, dataBitCount,
+                                  static_cast<std::uint32_t>(layout.modeValues[row]));
     }
-    dataBitCount = appendBits(countIndicatorWidths[row][group], dataBitCount,
-                              static_cast<std::uint32_t>(count));
+    dataBitCount =
+        appendBits(layout.countBits[row], dataBitCount, static_cast<std::uint32_t>(count));
     const std::uint8_t* end = p + len;
     switch (mode) {
         case SegmentMode::Numeric:

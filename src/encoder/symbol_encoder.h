@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "symbology/module_matrix.h"
+#include "symbology/stream_layout.h"
 #include "symbology/symbol_tables.h"
+#include "symbology/symbology.h"
 
 namespace glyphor {
 
@@ -22,6 +24,8 @@ enum class SegmentMode : std::uint8_t {
 // Bits of the segment cost: mode indicator, count indicator and data of one segment of
 // `length` bytes in version group `group` (Hanzi with its subset indicator).
 int segmentBitCost(SegmentMode mode, int length, int group);
+// The same in any symbology's stream.
+int segmentBitCost(SegmentMode mode, int length, const StreamLayout& layout);
 
 // Reed-Solomon remainder in place: the buffer holds dataLength data codewords followed by
 // ecLength zeros; afterwards its first ecLength bytes are the error-correction codewords,
@@ -100,6 +104,9 @@ class SymbolEncoder {
     int chooseVersion(int requestedVersion, const std::uint8_t* text, int length);
     // Mode analysis and data bit stream for one version group; false on overflow.
     bool buildBitStream(const std::uint8_t* text, int length, int group);
+    // The same in any symbology's stream: modes the layout lacks are never chosen, and a
+    // character only they hold fails it.
+    bool buildBitStream(const std::uint8_t* text, int length, const StreamLayout& layout);
     // Writes the low `count` bits of value at bit `position`; returns the next position,
     // or -1 (writing nothing) when position is -1 or the bits would pass kMaxDataBits.
     int appendBits(int count, int position, std::uint32_t value);
@@ -127,6 +134,10 @@ class SymbolEncoder {
     std::int32_t version = 0;
     std::int32_t maskPattern = -1;
     std::int32_t side = 0;
+    // What was made and its size: QR Code's width and height are its side.
+    Symbology symbology = Symbology::QrCode;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
     ModuleMatrix modules;
     std::int32_t dataBitCount = 0;  // -1 after an overflow
     std::array<std::uint8_t, kMaxDataCodewords> dataCodewordBuf;
@@ -139,9 +150,11 @@ class SymbolEncoder {
 
   private:
     // Mode indicator, count and data of one segment at bit `at`; the next position or -1.
-    int appendSegment(SegmentMode mode, const std::uint8_t* data, int length, int group, int at);
+    int appendSegment(SegmentMode mode, const std::uint8_t* data, int length,
+                      const StreamLayout& layout, int at);
     // The level raised while the data bits still fit the version, when boostLevel is set.
     void raiseLevel(int bits);
+    void setQrSize(int qrVersion);
     void joinSegment(int from, int into);
     void classifyDoubleBytes(const std::uint8_t* text, int length);
     int appendHeaders();

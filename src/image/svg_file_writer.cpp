@@ -19,30 +19,37 @@ std::string hexColour(ColorRef c) {
 
 std::string buildSymbolSvg(const ModuleMatrix& modules, int side, int moduleSize,
                            ColorRef foreground, ColorRef background, int quietZone) {
-    if (side < 1 || side > kMatrixStride || moduleSize < 1 || moduleSize > kMaxModuleSize ||
-        quietZone < 0 || quietZone > kMaxQuietZone) {
+    return buildSymbolSvg(modules, side, side, moduleSize, foreground, background, quietZone);
+}
+
+std::string buildSymbolSvg(const ModuleMatrix& modules, int width, int height, int moduleSize,
+                           ColorRef foreground, ColorRef background, int quietZone) {
+    if (width < 1 || width > kMatrixStride || height < 1 || height > kMatrixStride ||
+        moduleSize < 1 || moduleSize > kMaxModuleSize || quietZone < 0 ||
+        quietZone > kMaxQuietZone) {
         return {};
     }
-    const int total = side + 2 * quietZone;
-    const std::string s = std::to_string(total);
-    const std::string pixels = std::to_string(total * moduleSize);
+    const std::string w = std::to_string(width + 2 * quietZone);
+    const std::string h = std::to_string(height + 2 * quietZone);
+    const std::string pixelsWide = std::to_string((width + 2 * quietZone) * moduleSize);
+    const std::string pixelsHigh = std::to_string((height + 2 * quietZone) * moduleSize);
     std::string svg =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
-        pixels + "\" height=\"" + pixels + "\" viewBox=\"0 0 " + s + " " + s +
+        pixelsWide + "\" height=\"" + pixelsHigh + "\" viewBox=\"0 0 " + w + " " + h +
         "\" shape-rendering=\"crispEdges\">\n";
     svg +=
-        "<rect width=\"" + s + "\" height=\"" + s + "\" fill=\"" + hexColour(background) + "\"/>\n";
+        "<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"" + hexColour(background) + "\"/>\n";
     svg += "<path fill=\"" + hexColour(foreground) + "\" d=\"";
     bool first = true;
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side;) {
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width;) {
             if (modules[moduleIndex(x, y)] == 0) {
                 ++x;
                 continue;
             }
             int run = 1;
-            while (x + run < side && modules[moduleIndex(x + run, y)] != 0) {
+            while (x + run < width && modules[moduleIndex(x + run, y)] != 0) {
                 ++run;
             }
             if (!first) {

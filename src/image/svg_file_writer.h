@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "symbology/module_matrix.h"
 #include "image/raster.h"
 #include "image/symbol_image.h"
+#include "symbology/module_matrix.h"
 
 namespace glyphor {
 
@@ -17,6 +17,9 @@ namespace glyphor {
 std::string buildSymbolSvg(const ModuleMatrix& modules, int side, int moduleSize,
                            ColorRef foreground, ColorRef background,
                            int quietZone = kQuietZoneModules);
+// The same for a symbol of width x height modules.
+std::string buildSymbolSvg(const ModuleMatrix& modules, int width, int height, int moduleSize,
+                           ColorRef foreground, ColorRef background, int quietZone);
 
 // Writes buildSymbolSvg's text to path as replaceFileContents does; false, with an existing
 // file left as it was and the reason in reason when given, on failure.

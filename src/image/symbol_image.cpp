@@ -7,14 +7,19 @@ namespace glyphor {
 
 Raster buildSymbolImage(const ModuleMatrix& modules, int side, ColorRef foreground,
                         ColorRef background, int quietZone) {
-    if (side < 1 || side > kMatrixStride || quietZone < 0 || quietZone > kMaxQuietZone) {
+    return buildSymbolImage(modules, side, side, foreground, background, quietZone);
+}
+
+Raster buildSymbolImage(const ModuleMatrix& modules, int width, int height, ColorRef foreground,
+                        ColorRef background, int quietZone) {
+    if (width < 1 || width > kMatrixStride || height < 1 || height > kMatrixStride ||
+        quietZone < 0 || quietZone > kMaxQuietZone) {
         return {};
     }
-    const int imageSide = side + 2 * quietZone;
-    Raster image(imageSide, imageSide, pixelFromColorRef(background));
+    Raster image(width + 2 * quietZone, height + 2 * quietZone, pixelFromColorRef(background));
     const RasterPixel dark = pixelFromColorRef(foreground);
-    for (int x = 0; x < side; ++x) {
-        for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
             if (modules[moduleIndex(x, y)] != 0) {
                 image.setPixel(x + quietZone, y + quietZone, dark);
             }
@@ -47,6 +52,17 @@ Raster makeOutputImage(const Raster& symbolImage, int outputSide) {
     const int side = std::min(symbolImage.width(), symbolImage.height());
     Raster output(outputSide, outputSide);
     output.stretchFrom(symbolImage, 0, 0, outputSide, outputSide, 0, 0, side, side);
+    return output;
+}
+
+Raster scaleSymbolImage(const Raster& symbolImage, int moduleSize) {
+    if (symbolImage.empty() || moduleSize < kMinModuleSize || moduleSize > kMaxModuleSize) {
+        return {};
+    }
+    const int w = symbolImage.width() * moduleSize;
+    const int h = symbolImage.height() * moduleSize;
+    Raster output(w, h);
+    output.stretchFrom(symbolImage, 0, 0, w, h, 0, 0, symbolImage.width(), symbolImage.height());
     return output;
 }
 

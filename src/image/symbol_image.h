@@ -1,8 +1,8 @@
 #pragma once
 
-#include "symbology/module_matrix.h"
 #include "glyphor/drawing.h"
 #include "image/raster.h"
+#include "symbology/module_matrix.h"
 
 namespace glyphor {
 
@@ -17,6 +17,9 @@ inline constexpr int kQuietZoneModules = 4;
 // gives an empty raster.
 Raster buildSymbolImage(const ModuleMatrix& modules, int side, ColorRef foreground,
                         ColorRef background, int quietZone = kQuietZoneModules);
+// The same for a symbol of width x height modules.
+Raster buildSymbolImage(const ModuleMatrix& modules, int width, int height, ColorRef foreground,
+                        ColorRef background, int quietZone);
 
 // The top-left min(W, H) square of a loaded picture, pixel for pixel.
 Raster buildLoadedImage(const Raster& picture);
@@ -28,5 +31,8 @@ int outputSide(int imageSide, int moduleSize, bool loadedImage);
 // Stretches the square symbol image onto outputSide x outputSide pixels; a whole factor makes
 // every pixel a block. Empty when either side is not positive.
 Raster makeOutputImage(const Raster& symbolImage, int outputSide);
+// The symbol image, of any shape, with every pixel a moduleSize block (kMinModuleSize to
+// kMaxModuleSize). Empty for an empty image or a module size out of range.
+Raster scaleSymbolImage(const Raster& symbolImage, int moduleSize);
 
 }  // namespace glyphor

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "symbology/module_matrix.h"
 #include "image/symbol_image.h"
+#include "symbology/module_matrix.h"
 
 namespace glyphor {
 
@@ -19,5 +19,8 @@ namespace glyphor {
 // outside 1..kMatrixStride or a quiet zone outside 0..kMaxQuietZone.
 std::string renderSymbolForTerminal(const ModuleMatrix& modules, int side,
                                     int quietZone = kQuietZoneModules);
+// The same for a symbol of width x height modules.
+std::string renderSymbolForTerminal(const ModuleMatrix& modules, int width, int height,
+                                    int quietZone);
 
 }  // namespace glyphor

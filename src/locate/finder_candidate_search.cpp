@@ -41,19 +41,6 @@ int runEnd(const std::uint8_t* row, int from, int w, std::uint8_t colour) {
 
 }  // namespace
 
-bool fitsFinderRatio(const int runs[5]) {
-    const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
-    if (total < 7 || runs[2] < runs[1] || runs[2] < runs[3]) {
-        return false;
-    }
-    // With m = total / 7: each outer run within m / 2 + 1/2 of m, the centre within
-    // 1.1 m + 1/2 of 3 m, so that runs at one pixel per module pushed by a pixel still fit.
-    // In whole numbers, scaled by 14 and 70.
-    auto single = [&](int run) { return std::abs(14 * run - 2 * total) <= total + 7; };
-    return single(runs[0]) && single(runs[1]) && single(runs[3]) && single(runs[4]) &&
-           std::abs(70 * runs[2] - 30 * total) <= 11 * total + 35;
-}
-
 CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy, int maxSteps,
                          int dark) {
     CrossingRuns result;
@@ -61,27 +48,28 @@ CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy,
     if (!bits.contains(x, y) || (bits.at(x, y) ^ flip) != 1) {
         return result;
     }
+    const int w = bits.width();
+    const int h = bits.height();
+    // Pixels are read by stepping a pointer; how many steps stay in the picture is known
+    // before the walk.
+    auto stepsInside = [](int at, int step, int size) {
+        return step > 0 ? size - at : step < 0 ? at + 1 : 1 << 30;
+    };
+    const std::uint8_t* start = bits.row(y) + x;
     // counts[0] centre dark, [1] light, [2] outer dark, for each way.
     int counts[2][3] = {{0, 0, 0}, {0, 0, 0}};
     for (int way = 0; way < 2; ++way) {
         const int sx = way == 0 ? -dx : dx;
         const int sy = way == 0 ? -dy : dy;
-        int px = x;
-        int py = y;
+        const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(sy) * w + sx;
+        const int inside = std::min(stepsInside(x, sx, w), stepsInside(y, sy, h));
+        // The start pixel belongs to the first way's centre run.
+        int steps = way == 1 ? 1 : 0;
         int run = 0;
-        int steps = 0;
-        if (way == 1) {
-            // The start pixel belongs to the first way's centre run.
-            px += sx;
-            py += sy;
-            steps = 1;
-        }
-        while (run < 3 && steps <= maxSteps && bits.contains(px, py)) {
+        while (run < 3 && steps <= maxSteps && steps < inside) {
             const int want = run == 1 ? 0 : 1;
-            if ((bits.at(px, py) ^ flip) == want) {
+            if ((start[steps * stride] ^ flip) == want) {
                 counts[way][run] += 1;
-                px += sx;
-                py += sy;
                 ++steps;
             } else {
                 ++run;
@@ -110,9 +98,14 @@ namespace {
 struct PolarityScan {
     int dark = 1;
     std::vector<FinderCandidate> found;
+    // found's indices by the band of rows their centre lies in, so that a confirmation looks
+    // for its pattern among the few nearby rather than among all.
+    std::vector<std::vector<int>> bands;
     int confirmations = 0;
     bool active = true;
 };
+
+constexpr int kBandRows = 8;
 
 // Scans the rows once for the runs of every polarity asked for: the runs are the same, only
 // which colour is the centre differs.
@@ -123,6 +116,13 @@ void scanFinderRuns(const BinaryPixels& bits, int maxCandidates,
     const int h = bits.height();
     const int rowStep = h > 1600 ? 2 : 1;
     const bool onlyNew = maxCandidates > kMaxConfirmations;
+    const int bandCount = h / kBandRows + 1;
+    for (PolarityScan& scan : scans) {
+        scan.bands.assign(bandCount, {});
+    }
+    auto bandOf = [&](double cy) {
+        return std::clamp(static_cast<int>(std::floor(cy / kBandRows)), 0, bandCount - 1);
+    };
     // True when the crossings confirm a pattern that counts towards the cap.
     auto confirm = [&](PolarityScan& scan, double cx, int y, double horizontalTotal) -> bool {
         const int dark = scan.dark;
@@ -160,20 +160,40 @@ void scanFinderRuns(const BinaryPixels& bits, int maxCandidates,
         }
         const double moduleSize = shortest / 7;
         const PicturePoint centre{rx, cy};
-        for (FinderCandidate& c : found) {
-            const double dx = c.centre.x - centre.x;
-            const double dy = c.centre.y - centre.y;
-            const double reach = 2 * std::max(c.moduleSize, moduleSize) + 1;
-            if (dx * dx + dy * dy <= reach * reach &&
-                std::max(c.moduleSize, moduleSize) < 1.6 * std::min(c.moduleSize, moduleSize)) {
-                const double n = c.count;
-                c.centre.x = (c.centre.x * n + centre.x) / (n + 1);
-                c.centre.y = (c.centre.y * n + centre.y) / (n + 1);
-                c.moduleSize = (c.moduleSize * n + moduleSize) / (n + 1);
-                ++c.count;
-                return !onlyNew;
+        // A pattern merges only with one of like module size, so within 3.2 of these modules
+        // and a pixel; of those that merge, the first found takes it.
+        const double bound = 3.2 * moduleSize + 2;
+        int first = -1;
+        for (int b = bandOf(centre.y - bound); b <= bandOf(centre.y + bound); ++b) {
+            for (const int k : scan.bands[b]) {
+                if (first >= 0 && k > first) {
+                    continue;
+                }
+                const FinderCandidate& c = found[k];
+                const double dx = c.centre.x - centre.x;
+                const double dy = c.centre.y - centre.y;
+                const double reach = 2 * std::max(c.moduleSize, moduleSize) + 1;
+                if (dx * dx + dy * dy <= reach * reach &&
+                    std::max(c.moduleSize, moduleSize) < 1.6 * std::min(c.moduleSize, moduleSize)) {
+                    first = k;
+                }
             }
         }
+        if (first >= 0) {
+            FinderCandidate& c = found[first];
+            const int band = bandOf(c.centre.y);
+            const double n = c.count;
+            c.centre.x = (c.centre.x * n + centre.x) / (n + 1);
+            c.centre.y = (c.centre.y * n + centre.y) / (n + 1);
+            c.moduleSize = (c.moduleSize * n + moduleSize) / (n + 1);
+            ++c.count;
+            if (bandOf(c.centre.y) != band) {
+                std::erase(scan.bands[band], first);
+                scan.bands[bandOf(c.centre.y)].push_back(first);
+            }
+            return !onlyNew;
+        }
+        scan.bands[bandOf(centre.y)].push_back(static_cast<int>(found.size()));
         found.push_back({centre, moduleSize, 1});
         return true;
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 #include "locate/located_symbol.h"
@@ -26,8 +27,19 @@ struct CrossingRuns {
 };
 
 // Dark-light-dark-light-dark runs in proportion 1:1:3:1:1, with room for blur, noise, turns
-// and scales down to one pixel per module.
-bool fitsFinderRatio(const int runs[5]);
+// and scales down to one pixel per module. Inline: the row scans ask it of every run.
+inline bool fitsFinderRatio(const int runs[5]) {
+    const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
+    if (total < 7 || runs[2] < runs[1] || runs[2] < runs[3]) {
+        return false;
+    }
+    // With m = total / 7: each outer run within m / 2 + 1/2 of m, the centre within
+    // 1.1 m + 1/2 of 3 m, so that runs at one pixel per module pushed by a pixel still fit.
+    // In whole numbers, scaled by 14 and 70.
+    auto single = [&](int run) { return std::abs(14 * run - 2 * total) <= total + 7; };
+    return single(runs[0]) && single(runs[1]) && single(runs[3]) && single(runs[4]) &&
+           std::abs(70 * runs[2] - 30 * total) <= 11 * total + 35;
+}
 
 // Walks from pixel (x, y) both ways along (dx, dy) and measures the finder's runs; the walk
 // gives up beyond maxSteps steps either way.

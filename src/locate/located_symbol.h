@@ -5,6 +5,7 @@
 
 #include "symbology/module_matrix.h"
 #include "symbology/picture_point.h"
+#include "symbology/symbology.h"
 
 namespace glyphor {
 
@@ -12,8 +13,11 @@ namespace glyphor {
 // 1 dark) and where the symbol's corners lie in the picture: top-left, top-right,
 // bottom-right, bottom-left as the symbol is read.
 struct SampledSymbol {
+    Symbology symbology = Symbology::QrCode;
     int version = 0;
-    int side = 0;
+    int side = 0;  // QR Code's; every symbology gives width and height
+    int width = 0;
+    int height = 0;
     ModuleMatrix modules{};
     std::array<PicturePoint, 4> corners{};
 };

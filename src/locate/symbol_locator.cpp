@@ -248,6 +248,7 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
                 frameTransforms(bits_, frame, versionSide(version));
             symbol.version = version;
             symbol.side = versionSide(version);
+            symbol.width = symbol.height = symbol.side;
             if (version >= 7) {
                 const VersionFit read = versionThrough(bits_, transforms[0], symbol.side);
                 if (read.version != 0 && read.version != version &&

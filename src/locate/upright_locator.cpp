@@ -104,6 +104,7 @@ bool UprightLocator::locate(const FinderCandidate& topLeft, const FinderCandidat
                 {PicturePoint{left, top}, PicturePoint{right, top}, PicturePoint{left, bottom}});
             symbol.version = version;
             symbol.side = n;
+            symbol.width = symbol.height = n;
             const int format = formatDistanceThrough(bits_, grid, n, symbol.modules);
             if (format > 3 || !timingAlternatesThrough(bits_, grid, n, format) ||
                 !sampleGrid(bits_, grid, n, std::min(width, height) / n, symbol.modules)) {

@@ -25,7 +25,10 @@ SymbolReading readingOf(ContentDecoder& decoder, const SampledSymbol& symbol) {
     reading.ecLevel = decoder.ecLevel;
     reading.maskPattern = decoder.maskPattern;
     reading.version = symbol.version;
+    reading.symbology = symbol.symbology;
     reading.side = symbol.side;
+    reading.width = symbol.width;
+    reading.height = symbol.height;
     reading.modules = symbol.modules;
     reading.corners = symbol.corners;
     return reading;
@@ -37,6 +40,8 @@ std::unique_ptr<SampledSymbol> sampleByPipeline(GlyphorImage& image) {
     auto symbol = std::make_unique<SampledSymbol>();
     symbol->version = image.finderPattern->version;
     symbol->side = image.moduleGridSide;
+    symbol->width = symbol->side;
+    symbol->height = symbol->side;
     symbol->modules = image.moduleMatrix();
     symbol->corners = pipelineCorners(*image.finderPattern, symbol->side);
     return symbol;
@@ -200,7 +205,10 @@ SampledSymbol locateModules(const GreyImage& grey, bool fast) {
             const auto reading = std::make_unique<SymbolReading>(readSymbol(grey));
             auto symbol = std::make_unique<SampledSymbol>();
             symbol->version = reading->version;
+            symbol->symbology = reading->symbology;
             symbol->side = reading->side;
+            symbol->width = reading->width;
+            symbol->height = reading->height;
             symbol->modules = reading->modules;
             symbol->corners = reading->corners;
             return *symbol;

@@ -23,7 +23,10 @@ struct SymbolReading {
     int ecLevel = 0;
     int version = 0;
     int maskPattern = 0;
-    int side = 0;
+    Symbology symbology = Symbology::QrCode;
+    int side = 0;  // QR Code's; every symbology gives width and height
+    int width = 0;
+    int height = 0;
     ModuleMatrix modules{};
     std::array<PicturePoint, 4> corners{};
 };

@@ -173,6 +173,14 @@ const std::array<std::uint8_t, 256> gfLog = {
 
 namespace {
 
+// Micro QR's blocks use 2, 5, 6, 8 and 14 codewords as well.
+const std::uint8_t generator2[2] = {25, 1};
+const std::uint8_t generator5[5] = {113, 164, 166, 119, 10};
+const std::uint8_t generator6[6] = {166, 0, 134, 5, 176, 15};
+const std::uint8_t generator8[8] = {175, 238, 208, 249, 215, 252, 196, 28};
+const std::uint8_t generator14[14] = {
+    199, 249, 155, 48, 190, 124, 218, 137, 216, 87, 207, 59, 22, 91,
+};
 const std::uint8_t generator7[7] = {
     87, 229, 146, 149, 238, 102, 21,
 };
@@ -318,9 +326,9 @@ const std::uint8_t generator68[68] = {
 }  // namespace
 
 const std::array<const std::uint8_t*, kGeneratorCount> generatorExponents = {
-    nullptr,     nullptr,     nullptr,     nullptr,     nullptr,     nullptr,     nullptr,
-    generator7,  nullptr,     nullptr,     generator10, nullptr,     nullptr,     generator13,
-    nullptr,     generator15, generator16, generator17, generator18, nullptr,     generator20,
+    nullptr,     nullptr,     generator2,  nullptr,     nullptr,     generator5,  generator6,
+    generator7,  generator8,  nullptr,     generator10, nullptr,     nullptr,     generator13,
+    generator14, generator15, generator16, generator17, generator18, nullptr,     generator20,
     nullptr,     generator22, nullptr,     generator24, nullptr,     generator26, nullptr,
     generator28, nullptr,     generator30, nullptr,     generator32, nullptr,     generator34,
     nullptr,     generator36, nullptr,     generator38, nullptr,     generator40, nullptr,

@@ -71,7 +71,7 @@ extern const std::array<std::uint8_t, 256> gfLog;
 
 // Entry n: the n exponents e0..e(n-1) of (x - alpha^0)...(x - alpha^(n-1)) =
 // x^n + alpha^e0 x^(n-1) + ... + alpha^e(n-1); null where no block uses n codewords
-// (n other than 7, 10, 13, 15, 16, 17, 18 and the even counts 20 to 68).
+// (n other than 2, 5 to 8, 10, 13 to 18 and the even counts 20 to 68).
 inline constexpr int kGeneratorCount = 69;
 extern const std::array<const std::uint8_t*, kGeneratorCount> generatorExponents;
 

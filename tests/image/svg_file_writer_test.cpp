@@ -43,6 +43,23 @@ TEST(SvgFileWriterTest, OnePathDrawsExactlyTheDarkModules) {
     }
 }
 
+TEST(SvgFileWriterTest, WidthAndHeightAreKeptApart) {
+    const ModuleMatrix m = patternMatrix(43);
+    const std::string svg = buildSymbolSvg(m, 43, 9, 2, 0, 0xFFFFFF, 1);
+    EXPECT_THAT(svg, testing::HasSubstr("width=\"90\" height=\"22\" viewBox=\"0 0 45 11\""));
+    EXPECT_THAT(svg, testing::HasSubstr("<rect width=\"45\" height=\"11\""));
+    const test::ModuleGrid grid = test::readSvgModules(svg);
+    ASSERT_EQ(grid.size(), std::size_t{11});
+    for (int y = 0; y < 11; ++y) {
+        ASSERT_EQ(grid[y].size(), std::size_t{45});
+        for (int x = 0; x < 45; ++x) {
+            const bool inside = x >= 1 && y >= 1 && x < 44 && y < 10;
+            ASSERT_EQ(grid[y][x], inside && m[moduleIndex(x - 1, y - 1)]) << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(buildSymbolSvg(m, 43, 0, 2, 0, 0xFFFFFF, 1).empty());
+}
+
 TEST(SvgFileWriterTest, RefusesBadSizesAndWritesThroughATemporary) {
     const ModuleMatrix m = patternMatrix(21);
     EXPECT_TRUE(buildSymbolSvg(m, 0, 4, 0, 0xFFFFFF).empty());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <tuple>
 
 namespace glyphor {
 namespace {
@@ -44,6 +45,35 @@ TEST(SymbolImageTest, ModulesSitInsideAFourModuleQuietZone) {
         EXPECT_EQ(image.pixel(4, 4), pixelFromColorRef(kRed));
         EXPECT_EQ(image.pixel(n + 3, 4), pixelFromColorRef(kRed));
     }
+}
+
+// A strip wider than high, as rectangular symbols are: x stays x and y stays y, the quiet zone on
+// every side, and scaling keeps the shape.
+TEST(SymbolImageTest, WidthAndHeightAreKeptApart) {
+    const ModuleMatrix m = scrambledMatrix(43);
+    for (const auto& [w, h, quiet] :
+         {std::tuple{43, 7, 2}, std::tuple{7, 43, 0}, std::tuple{21, 21, 4}}) {
+        const Raster image = buildSymbolImage(m, w, h, kRed, kPaleBlue, quiet);
+        ASSERT_EQ(image.width(), w + 2 * quiet);
+        ASSERT_EQ(image.height(), h + 2 * quiet);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool inside = x >= quiet && y >= quiet && x < w + quiet && y < h + quiet;
+                const bool dark = inside && m[moduleIndex(x - quiet, y - quiet)] != 0;
+                ASSERT_EQ(image.pixel(x, y), pixelFromColorRef(dark ? kRed : kPaleBlue))
+                    << w << "x" << h << " pixel " << x << "," << y;
+            }
+        }
+        const Raster scaled = scaleSymbolImage(image, 3);
+        ASSERT_EQ(scaled.width(), 3 * image.width());
+        ASSERT_EQ(scaled.height(), 3 * image.height());
+        EXPECT_EQ(scaled.pixel(3 * quiet + 2, 3 * quiet + 2), image.pixel(quiet, quiet));
+    }
+    EXPECT_TRUE(buildSymbolImage(m, 43, 0, kRed, kPaleBlue, 4).empty());
+    EXPECT_TRUE(buildSymbolImage(m, 178, 7, kRed, kPaleBlue, 4).empty());
+    EXPECT_TRUE(scaleSymbolImage(Raster(), 3).empty());
+    EXPECT_TRUE(scaleSymbolImage(buildSymbolImage(m, 7, 7, kRed, kPaleBlue, 1), kMaxModuleSize + 1)
+                    .empty());
 }
 
 TEST(SymbolImageTest, ForegroundEqualToBackgroundHidesTheSymbol) {

@@ -31,5 +31,23 @@ TEST(TerminalRendererTest, TwoModuleRowsPerLineWithTheQuietZone) {
     EXPECT_TRUE(renderSymbolForTerminal(ModuleMatrix{}, 178).empty());
 }
 
+TEST(TerminalRendererTest, WidthAndHeightAreKeptApart) {
+    ModuleMatrix m{};
+    for (int x = 0; x < 43; ++x) {
+        for (int y = 0; y < 9; ++y) {
+            m[moduleIndex(x, y)] = (x * 5 + y * 3 + x * y) % 3 == 0;
+        }
+    }
+    const test::ModuleGrid rows = test::readTerminalModules(renderSymbolForTerminal(m, 43, 9, 1));
+    ASSERT_EQ(rows.size(), std::size_t{12});  // 11 rows, and half a row of border
+    for (int y = 0; y < 11; ++y) {
+        ASSERT_EQ(rows[y].size(), std::size_t{45});
+        for (int x = 0; x < 45; ++x) {
+            const bool inside = x >= 1 && y >= 1 && x < 44 && y < 10;
+            ASSERT_EQ(rows[y][x], inside ? m[moduleIndex(x - 1, y - 1)] != 0 : 0) << x << "," << y;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace glyphor

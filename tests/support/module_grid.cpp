@@ -12,12 +12,13 @@ ModuleGrid readSvgModules(const std::string& svg) {
     const std::regex viewBox("viewBox=\"0 0 (\\d+) (\\d+)\"");
     // Only the short head goes through std::regex, which recurses per character.
     const std::string head = svg.substr(0, 512);
-    if (!std::regex_search(head, m, viewBox) || m[1] != m[2]) {
-        ADD_FAILURE() << "no square viewBox";
+    if (!std::regex_search(head, m, viewBox)) {
+        ADD_FAILURE() << "no viewBox";
         return {};
     }
-    const int total = std::stoi(m[1]);
-    ModuleGrid grid(total, std::vector<int>(total, 0));
+    const int totalWidth = std::stoi(m[1]);
+    const int totalHeight = std::stoi(m[2]);
+    ModuleGrid grid(totalHeight, std::vector<int>(totalWidth, 0));
     const std::string open = " d=\"";
     const std::size_t start = svg.find(open);
     const std::size_t end = start == std::string::npos ? start : svg.find('"', start + open.size());
@@ -36,7 +37,7 @@ ModuleGrid readSvgModules(const std::string& svg) {
         const int x = std::stoi(r[1]), y = std::stoi(r[2]), w = std::stoi(r[3]);
         EXPECT_EQ(r[3], r[4]);
         for (int i = 0; i < w; ++i) {
-            if (y >= total || x + i >= total) {
+            if (y >= totalHeight || x + i >= totalWidth) {
                 ADD_FAILURE() << "run outside the viewBox at " << x + i << "," << y;
                 return grid;
             }

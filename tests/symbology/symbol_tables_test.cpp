@@ -199,7 +199,7 @@ TEST(SymbolTablesTest, GeneratorPolynomialsMultiplyOut) {
             EXPECT_EQ(gfExp[generatorExponents[n][k]], poly[k + 1]) << "n " << n << " term " << k;
         }
     }
-    std::set<int> expected = {7, 10, 13, 15, 16, 17, 18};
+    std::set<int> expected = {2, 5, 6, 7, 8, 10, 13, 14, 15, 16, 17, 18};
     for (int n = 20; n <= 68; n += 2) {
         expected.insert(n);
     }

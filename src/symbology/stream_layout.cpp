@@ -1,0 +1,58 @@
+#include "symbology/stream_layout.h"
+
+#include <algorithm>
+
+#include "symbology/symbol_tables.h"
+
+namespace glyphor {
+namespace {
+
+constexpr std::array<StreamLayout, 3> makeQrLayouts() {
+    std::array<StreamLayout, 3> layouts{};
+    for (int g = 0; g < 3; ++g) {
+        StreamLayout& l = layouts[g];
+        l.modeBits = 4;
+        l.modeValues = {0x1, 0x2, 0x4, 0x8};
+        l.extensions = true;
+        l.terminatorBits = 4;
+    }
+    layouts[0].countBits = {10, 9, 8, 8};
+    layouts[1].countBits = {12, 11, 16, 10};
+    layouts[2].countBits = {14, 13, 16, 12};
+    return layouts;
+}
+constexpr std::array<StreamLayout, 3> kQrLayouts = makeQrLayouts();
+
+// M1 holds digits alone, M2 adds letters, M3 and M4 hold every mode; the indicator grows by
+// one bit a version and the terminator by two.
+constexpr std::array<StreamLayout, 5> makeMicroLayouts() {
+    std::array<StreamLayout, 5> layouts{};
+    constexpr std::array<std::array<int, 4>, 5> kCounts = {
+        {{0, 0, 0, 0}, {3, 0, 0, 0}, {4, 3, 0, 0}, {5, 4, 4, 3}, {6, 5, 5, 4}}};
+    for (int v = 1; v <= 4; ++v) {
+        StreamLayout& l = layouts[v];
+        l.modeBits = v - 1;
+        l.countBits = kCounts[v];
+        for (int row = 0; row < 4; ++row) {
+            l.modeValues[row] = kCounts[v][row] > 0 ? row : -1;
+        }
+        l.emptyNumericEnds = true;
+        l.terminatorBits = 2 * v + 1;
+    }
+    return layouts;
+}
+constexpr std::array<StreamLayout, 5> kMicroLayouts = makeMicroLayouts();
+
+static_assert(kQrLayouts[1].countBits[kCountRowByte] == 16);
+
+}  // namespace
+
+const StreamLayout& qrStreamLayout(int group) {
+    return kQrLayouts[std::clamp(group, 0, 2)];
+}
+
+const StreamLayout& microStreamLayout(int version) {
+    return kMicroLayouts[std::clamp(version, 1, 4)];
+}
+
+}  // namespace glyphor

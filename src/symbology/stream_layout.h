@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace glyphor {
+
+// How a symbology writes the header of each segment of its bit stream: the mode indicator's
+// width and values, and the character-count widths. The encoder and the content decoder both
+// work from it, so a symbology's stream differs from QR Code's in this one place.
+struct StreamLayout {
+    int modeBits = 4;
+    // Indicator value of the numeric, alphanumeric, byte and Kanji modes (the count rows);
+    // -1 where the symbol has no such mode.
+    std::array<int, 4> modeValues{};
+    // Character-count width of each count row; 0 where the mode is absent.
+    std::array<int, 4> countBits{};
+    // ECI, structured append, FNC1 and the Hanzi mode have indicators (QR Code's values).
+    bool extensions = false;
+    // A numeric segment of no digits is the terminator, and so ends the stream.
+    bool emptyNumericEnds = false;
+    // The most zero bits ending the data.
+    int terminatorBits = 4;
+
+    bool hasMode(int row) const { return countBits[row] > 0; }
+};
+
+// QR Code's layout for version group 0 (1-9), 1 (10-26) or 2 (27-40).
+const StreamLayout& qrStreamLayout(int group);
+// Micro QR's for M1 to M4 (version 1 to 4).
+const StreamLayout& microStreamLayout(int version);
+
+}  // namespace glyphor
