@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "encoder/symbol_encoder.h"
 #include "reader/symbol_reader.h"
 #include "support/micro_peers.h"
 #include "support/picture_generator.h"
@@ -123,6 +126,39 @@ TEST(MicroReaderTest, ReadsInPerspectiveWithNoiseBlurAndLightOnDark) {
     mirrored.mirrored = true;
     t = readAll(mirrored);
     EXPECT_EQ(t.read, t.tried) << "mirrored";
+}
+
+// QR Code and Micro QR side by side: every symbol once, each saying its symbology.
+TEST(MicroReaderTest, AllFindsQrCodeAndMicroQrInOnePicture) {
+    auto qr = std::make_unique<SymbolEncoder>();
+    ASSERT_TRUE(qr->encode(1, 2, false, -1, "QR Code beside Micro QR"));
+    test::MatrixSymbol qrSymbol;
+    qrSymbol.modules = qr->modules;
+    qrSymbol.side = qr->side;
+    const test::MatrixSymbol first = test::zintMicro("first", 3, 0, -1);
+    const test::MatrixSymbol second = test::zintMicro("SECOND 2", 4, 1, -1);
+    test::GreyPicture canvas(420, 200);
+    test::paste(canvas, test::viewPicture(qrSymbol, view(4)), 10, 10);
+    test::paste(canvas, test::viewPicture(first, view(5, 20)), 180, 20);
+    test::paste(canvas, test::viewPicture(second, view(4, -10)), 300, 60);
+    const std::vector<SymbolReading> all = readAllSymbols(test::toRaster(canvas));
+    std::map<std::string, Symbology> found;
+    for (const SymbolReading& r : all) {
+        EXPECT_TRUE(found.emplace(r.text, r.symbology).second) << "twice: " << r.text;
+    }
+    EXPECT_EQ(found,
+              (std::map<std::string, Symbology>{{"QR Code beside Micro QR", Symbology::QrCode},
+                                                {"first", Symbology::MicroQr},
+                                                {"SECOND 2", Symbology::MicroQr}}));
+}
+
+// Pictures with finder-like squares and clutter but no symbol read nothing, and fast.
+TEST(MicroReaderTest, NoSymbolNoReading) {
+    test::GreyPicture picture(300, 200);
+    test::addClutter(picture, 11);
+    test::drawFinderLike(picture, 40, 40, 4);
+    test::drawFinderLike(picture, 200, 100, 3);
+    EXPECT_THROW(readSymbol(test::toRaster(picture)), DecodeError);
 }
 
 }  // namespace
