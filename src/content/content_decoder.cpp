@@ -287,7 +287,7 @@ void ContentDecoder::decodeContent() {
             break;
         }
         int mode = readBits(layout.modeBits);
-        if (bitPosition == -1 || (layout.extensions && mode == 0)) {
+        if (bitPosition == -1 || ((layout.extensions || layout.zeroIndicatorEnds) && mode == 0)) {
             break;
         }
         if (!layout.extensions) {

@@ -55,6 +55,13 @@ class ContentDecoder {
     void decodeMicro(int version, const ModuleMatrix& matrix, int format = -1);
     void readMicroCodewords(int version, const ModuleMatrix& matrix, int format = -1);
 
+    // A rectangular symbol of the size indicator (0 to 31) as sampled, width x height
+    // modules; format (level << 5 | size) when read already, -1 to read it from the better
+    // copy. Its function patterns, one mask, codeword order and blocks; version becomes the
+    // size indicator + 1. The same failures as decode.
+    void decodeRmqr(int size, const ModuleMatrix& matrix, int format = -1);
+    void readRmqrCodewords(int size, const ModuleMatrix& matrix, int format = -1);
+
     // The steps of decode, in its order; public so that each can be checked alone.
     void takeOver(int version, const ModuleMatrix& matrix, int side);
     int readFormatInformation();
@@ -105,6 +112,7 @@ class ContentDecoder {
     void takeOverMicro(int version, const ModuleMatrix& matrix);
     void extractMicroCodewords();
     void correctMicroErrors();
+    void correctRmqrErrors();
     void appendRun(int runEci, std::string_view bytes);
     void markSquare(int x0, int y0, int x1, int y1);
 };

@@ -92,4 +92,31 @@ RmqrModule rmqrFormatModule(int width, int height, int k, int copy) {
                   : RmqrModule{width - 5 + (k - 15), height - 6};
 }
 
+RmqrFormatFit readRmqrFormat(const ModuleMatrix& modules, int width, int height, int copy) {
+    RmqrFormatFit best;
+    for (int c = 0; c < 2; ++c) {
+        if (copy >= 0 && c != copy) {
+            continue;
+        }
+        std::uint32_t read = 0;
+        for (int k = 0; k < kRmqrFormatBits; ++k) {
+            const RmqrModule at = rmqrFormatModule(width, height, k, c);
+            if (modules[moduleIndex(at.x, at.y)] != 0) {
+                read |= 1u << k;
+            }
+        }
+        read ^= c == 0 ? kRmqrFormatMaskFinder : kRmqrFormatMaskSubFinder;
+        for (int f = 0; f < 2 * kRmqrSizeCount; ++f) {
+            const int d = __builtin_popcount(read ^ rmqrFormatCode(f & 31, f >> 5));
+            if (d < best.distance) {
+                best = {f, d};
+            }
+        }
+    }
+    if (best.distance > 3) {
+        return {-1, best.distance};
+    }
+    return best;
+}
+
 }  // namespace glyphor

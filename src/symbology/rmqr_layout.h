@@ -24,6 +24,15 @@ inline constexpr int kRmqrFormatBits = 18;
 // sub-finder (copy 1).
 RmqrModule rmqrFormatModule(int width, int height, int k, int copy);
 
+// The format information nearest what one copy (0 beside the finder, 1 beside the sub-finder)
+// or the better of both (copy -1) of a width x height matrix holds (non-zero dark): format
+// level << 5 | size, or -1 when no code lies within 3 bits; distance the bits that differ.
+struct RmqrFormatFit {
+    int format = -1;
+    int distance = 19;
+};
+RmqrFormatFit readRmqrFormat(const ModuleMatrix& modules, int width, int height, int copy = -1);
+
 // Visits the modules of a width x height symbol in codeword order (two-column strips from the
 // column before the right edge's timing, upward and downward in turn), skipping those for
 // which isFunction(x, y) holds.

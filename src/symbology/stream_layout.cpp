@@ -55,6 +55,7 @@ constexpr std::array<StreamLayout, kRmqrSizeCount> makeRmqrLayouts() {
             l.countBits[row] = rmqrSizes[k].countWidths[row];
         }
         l.terminatorBits = 3;
+        l.zeroIndicatorEnds = true;
     }
     return layouts;
 }

@@ -17,6 +17,8 @@ struct StreamLayout {
     std::array<int, 4> countBits{};
     // ECI, structured append, FNC1 and the Hanzi mode have indicators (QR Code's values).
     bool extensions = false;
+    // The indicator 0 is the terminator (QR Code's, with the extensions, always is).
+    bool zeroIndicatorEnds = false;
     // A numeric segment of no digits is the terminator, and so ends the stream.
     bool emptyNumericEnds = false;
     // The most zero bits ending the data.
