@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "locate/perspective_transform.h"
 #include "symbology/binary_pixels.h"
 #include "symbology/module_matrix.h"
-#include "locate/perspective_transform.h"
 #include "symbology/symbol_information.h"
 
 namespace glyphor {
@@ -40,15 +40,15 @@ class RegionTransform {
     std::vector<PerspectiveTransform> cells_;
 };
 
-// Reads side x side modules at their centres through the map into modules (column x, row y,
-// 1 dark). Where modules are several pixels wide, five points of each vote, so that specks
+// Reads width x height modules at their centres through the map into modules (column x,
+// row y, 1 dark). Where modules are several pixels wide, five points of each vote, so that specks
 // do not flip them. False when more than a few module centres fall outside the picture.
 template <class Map>
-bool sampleGrid(const BinaryPixels& bits, const Map& map, int side, double moduleSize,
+bool sampleGrid(const BinaryPixels& bits, const Map& map, int width, int height, double moduleSize,
                 ModuleMatrix& modules) {
     const bool vote = moduleSize >= 3;
     int outside = 0;
-    const int allowed = side * side / 50;
+    const int allowed = width * height / 50;
     auto sample = [&](double u, double v) -> int {
         const PicturePoint p = map.map(u, v);
         const int x = static_cast<int>(std::floor(p.x));
@@ -58,8 +58,8 @@ bool sampleGrid(const BinaryPixels& bits, const Map& map, int side, double modul
         }
         return bits.at(x, y);
     };
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             const double u = x + 0.5;
             const double v = y + 0.5;
             int centre = sample(u, v);
@@ -90,6 +90,13 @@ bool sampleGrid(const BinaryPixels& bits, const Map& map, int side, double modul
         }
     }
     return true;
+}
+
+// The same for a square symbol of side x side modules.
+template <class Map>
+bool sampleGrid(const BinaryPixels& bits, const Map& map, int side, double moduleSize,
+                ModuleMatrix& modules) {
+    return sampleGrid(bits, map, side, side, moduleSize, modules);
 }
 
 // Samples only the format information's modules (into modules): how near a code it is as

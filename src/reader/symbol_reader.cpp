@@ -10,6 +10,7 @@
 #include "image/picture_reader.h"
 #include "locate/micro_search.h"
 #include "locate/perspective_transform.h"
+#include "locate/rmqr_search.h"
 #include "locate/symbol_search.h"
 #include "symbology/decode_error.h"
 #include "symbology/symbol_information.h"
@@ -106,6 +107,23 @@ bool readLocatedMicro(const SampledSymbol& symbol, SymbolReading& reading,
     return true;
 }
 
+// The rectangular locator has checked the format's size against its sampling; only data that
+// decoded say how far they got.
+bool readLocatedRmqr(const SampledSymbol& symbol, SymbolReading& reading,
+                     std::optional<DecodeError>& furthest) {
+    auto decoder = std::make_unique<ContentDecoder>();
+    try {
+        decoder->decodeRmqr(symbol.version - 1, symbol.modules);
+    } catch (const DecodeError& e) {
+        if (e.stage() == ReadStage::Content) {
+            keepFurthest(furthest, e);
+        }
+        return false;
+    }
+    reading = readingOf(*decoder, symbol);
+    return true;
+}
+
 // Each symbology's data decoding for what a locator sampled.
 bool readLocated(const SampledSymbol& symbol, SymbolReading& reading,
                  std::optional<DecodeError>& furthest) {
@@ -114,6 +132,8 @@ bool readLocated(const SampledSymbol& symbol, SymbolReading& reading,
             return readLocatedMicro(symbol, reading, furthest);
         case Symbology::QrCode:
             return readLocatedQr(symbol, reading, furthest);
+        case Symbology::Rmqr:
+            return readLocatedRmqr(symbol, reading, furthest);
         default:
             return false;
     }
@@ -134,8 +154,8 @@ std::array<PicturePoint, 4> pipelineCorners(const FinderPattern& finder, int sid
 }
 
 // The reading order lives here: the picture pipeline, then the second path's locators in
-// their order (QR Code's, then Micro QR's); the first symbol whose data corrects is the
-// reading.
+// their order (QR Code's, then Micro QR's, then the rectangular one's); the first symbol whose data
+// corrects is the reading.
 SymbolReading readSymbol(const GreyImage& grey) {
     std::optional<DecodeError> furthest;
     try {
@@ -147,7 +167,8 @@ SymbolReading readSymbol(const GreyImage& grey) {
     const SymbolAcceptor accept = [&](SampledSymbol& symbol) {
         return readLocated(symbol, *reading, furthest);
     };
-    if (searchSymbols(grey, accept) == 0 && searchMicroSymbols(grey, accept) == 0) {
+    if (searchSymbols(grey, accept) == 0 && searchMicroSymbols(grey, accept) == 0 &&
+        searchRmqrSymbols(grey, accept) == 0) {
         throw *furthest;
     }
     return std::move(*reading);
@@ -204,6 +225,10 @@ std::vector<SymbolReading> readAllSymbols(const GreyImage& grey) {
         read.push_back(r.corners);
     }
     searchMicroSymbols(grey, accept, true, read);
+    for (const SymbolReading& r : readings) {
+        read.push_back(r.corners);
+    }
+    searchRmqrSymbols(grey, accept, true, read);
     if (readings.empty()) {
         // Neither path read a symbol: the furthest failure, of equals the picture pipeline's.
         if (!furthest || pipelineFailure->stage() >= furthest->stage()) {

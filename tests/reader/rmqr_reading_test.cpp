@@ -1,0 +1,259 @@
+// Rectangular symbols, ours and zint's, read through the whole reader from pictures: every
+// size, small and large modules, turned, in perspective, blurred, noisy and light on dark;
+// never a wrong text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "encoder/rmqr_encoder.h"
+#include "reader/symbol_reader.h"
+#include "support/grey_picture.h"
+#include "support/picture_generator.h"
+#include "support/process.h"
+#include "symbology/decode_error.h"
+
+namespace glyphor {
+namespace {
+
+struct Shot {
+    double moduleSize = 4;
+    double degrees = 0;
+    // Each paper corner moved by this share of the paper's height (perspective).
+    std::array<test::PicturePoint, 4> shifts{};
+    int quiet = 2;
+};
+
+// Solves the projective map taking the unit square's corners to q (homography by the
+// square-to-quad formula).
+struct SquareToQuad {
+    double a, b, c, d, e, f, g, h;
+    explicit SquareToQuad(const std::array<test::PicturePoint, 4>& q) {
+        const double dx1 = q[1].x - q[2].x, dx2 = q[3].x - q[2].x;
+        const double dy1 = q[1].y - q[2].y, dy2 = q[3].y - q[2].y;
+        const double sx = q[0].x - q[1].x + q[2].x - q[3].x;
+        const double sy = q[0].y - q[1].y + q[2].y - q[3].y;
+        const double det = dx1 * dy2 - dx2 * dy1;
+        g = (sx * dy2 - dx2 * sy) / det;
+        h = (dx1 * sy - sx * dy1) / det;
+        a = q[1].x - q[0].x + g * q[1].x;
+        b = q[3].x - q[0].x + h * q[3].x;
+        c = q[0].x;
+        d = q[1].y - q[0].y + g * q[1].y;
+        e = q[3].y - q[0].y + h * q[3].y;
+        f = q[0].y;
+    }
+    // Picture point to unit-square coordinates.
+    bool inverse(double x, double y, double& u, double& v) const {
+        // Solve x = (a u + b v + c) / (g u + h v + 1), y likewise.
+        const double A = a - g * x, B = b - h * x, C = x - c;
+        const double D = d - g * y, E = e - h * y, F = y - f;
+        const double det = A * E - B * D;
+        if (std::abs(det) < 1e-12) {
+            return false;
+        }
+        u = (C * E - B * F) / det;
+        v = (A * F - C * D) / det;
+        return true;
+    }
+};
+
+// The symbol on white paper with its quiet zone, seen as the shot says, 3 x 3 samples a pixel.
+test::GreyPicture picture(const ModuleMatrix& modules, int width, int height, const Shot& shot) {
+    const double pw = (width + 2 * shot.quiet) * shot.moduleSize;
+    const double ph = (height + 2 * shot.quiet) * shot.moduleSize;
+    const double turn = shot.degrees * std::numbers::pi / 180;
+    const double margin = 10;
+    std::array<test::PicturePoint, 4> q = {test::PicturePoint{0, 0}, {pw, 0}, {pw, ph}, {0, ph}};
+    double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+    for (int k = 0; k < 4; ++k) {
+        const double x = q[k].x - pw / 2 + shot.shifts[k].x * ph;
+        const double y = q[k].y - ph / 2 + shot.shifts[k].y * ph;
+        q[k] = {x * std::cos(turn) - y * std::sin(turn), x * std::sin(turn) + y * std::cos(turn)};
+        minX = std::min(minX, q[k].x);
+        minY = std::min(minY, q[k].y);
+        maxX = std::max(maxX, q[k].x);
+        maxY = std::max(maxY, q[k].y);
+    }
+    for (auto& p : q) {
+        p = {p.x - minX + margin, p.y - minY + margin};
+    }
+    test::GreyPicture out(static_cast<int>(maxX - minX + 2 * margin),
+                          static_cast<int>(maxY - minY + 2 * margin));
+    const SquareToQuad map(q);
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            int dark = 0;
+            for (int sy = 0; sy < 3; ++sy) {
+                for (int sx = 0; sx < 3; ++sx) {
+                    double u = 0, v = 0;
+                    if (!map.inverse(x + (sx + 0.5) / 3, y + (sy + 0.5) / 3, u, v)) {
+                        continue;
+                    }
+                    const int mx =
+                        static_cast<int>(std::floor(u * (width + 2 * shot.quiet))) - shot.quiet;
+                    const int my =
+                        static_cast<int>(std::floor(v * (height + 2 * shot.quiet))) - shot.quiet;
+                    if (mx >= 0 && my >= 0 && mx < width && my < height &&
+                        modules[moduleIndex(mx, my)] != 0) {
+                        ++dark;
+                    }
+                }
+            }
+            out.at(x, y) = static_cast<std::uint8_t>(255 - dark * 255 / 9);
+        }
+    }
+    return out;
+}
+
+struct Made {
+    std::string text;
+    int size;
+    int ecLevel;
+    ModuleMatrix modules;
+};
+
+Made ours(int size, int ecLevel, const std::string& text) {
+    auto e = std::make_unique<RmqrEncoder>();
+    RmqrEncoder::SizeChoice choice;
+    choice.size = size;
+    EXPECT_TRUE(e->encode(ecLevel, choice, text)) << size;
+    return {text, size, ecLevel, e->modules};
+}
+
+// The reading's text, or what failed.
+std::string readText(const test::GreyPicture& p, int& size) {
+    try {
+        const SymbolReading r = readSymbol(test::toRaster(p));
+        size = r.symbology == Symbology::Rmqr ? r.version - 1 : -1;
+        return r.text;
+    } catch (const DecodeError& e) {
+        size = -2;
+        return std::string("failed: ") + e.what();
+    }
+}
+
+TEST(RmqrReadingTest, ReadsEverySizeUpright) {
+    for (int size = 0; size < kRmqrSizeCount; ++size) {
+        const Made m = ours(size, size % 2 == 0 ? 1 : 3, "R" + std::to_string(size));
+        const RmqrSize& s = rmqrSizes[size];
+        int readSize = -1;
+        EXPECT_EQ(readText(picture(m.modules, s.width, s.height, Shot{}), readSize), m.text)
+            << size;
+        EXPECT_EQ(readSize, size);
+    }
+}
+
+// zint's symbol of the size and level, as its --dump draws it.
+Made zints(int size, int ecLevel, const std::string& text) {
+    const test::ProcessResult r = test::runProcess(
+        {ZINT, "-b", "RMQR", "--vers=" + std::to_string(size + 1),
+         "--secure=" + std::string(ecLevel == 1 ? "2" : "4"), "--dump", "-d", text});
+    EXPECT_EQ(r.exitCode, 0) << size;
+    Made m{text, size, ecLevel, {}};
+    int x = 0;
+    int y = 0;
+    for (char c : r.out) {
+        if (c == '\n') {
+            ++y;
+            x = 0;
+        } else if (c != ' ') {
+            const int v = std::stoi(std::string(1, c), nullptr, 16);
+            for (int b = 3; b >= 0; --b, ++x) {
+                if (x < rmqrSizes[size].width) {
+                    m.modules[moduleIndex(x, y)] = (v >> b) & 1;
+                }
+            }
+        }
+    }
+    return m;
+}
+
+// A few sizes of every height and width, both makers.
+std::vector<Made> symbols() {
+    std::vector<Made> out;
+    const int sizes[] = {0, 4, 6, 10, 13, 17, 20, 24, 26, 27, 31};
+    int k = 0;
+    for (int size : sizes) {
+        const int level = k % 2 == 0 ? 1 : 3;
+        const std::string text = "RMQR " + std::to_string(size);
+        const int room = rmqrSizes[size].dataCodewords[level == 1 ? 0 : 1];
+        const std::string fitted = room < 6 ? std::to_string(size) : text;
+        out.push_back(k % 3 == 0 ? zints(size, level, fitted) : ours(size, level, fitted));
+        ++k;
+    }
+    return out;
+}
+
+void expectRead(const Made& m, const test::GreyPicture& p, const std::string& what, int& failures) {
+    int readSize = -1;
+    const std::string text = readText(p, readSize);
+    if (text.rfind("failed: ", 0) == 0) {
+        ++failures;
+        ADD_FAILURE() << what << " size " << m.size << ": " << text;
+        return;
+    }
+    EXPECT_EQ(text, m.text) << what << " size " << m.size;
+    EXPECT_EQ(readSize, m.size) << what;
+}
+
+TEST(RmqrReadingTest, ReadsFromOneToEightPixelsAModule) {
+    int failures = 0;
+    for (const Made& m : symbols()) {
+        const RmqrSize& s = rmqrSizes[m.size];
+        for (double px : {1.0, 2.0, 3.0, 4.0, 6.0, 8.0}) {
+            Shot shot;
+            shot.moduleSize = px;
+            expectRead(m, picture(m.modules, s.width, s.height, shot), std::to_string(px) + " px",
+                       failures);
+        }
+    }
+}
+
+TEST(RmqrReadingTest, ReadsTurnedEveryFifteenDegrees) {
+    int failures = 0;
+    const std::vector<Made> list = symbols();
+    for (int degrees = 0; degrees < 360; degrees += 15) {
+        const Made& m = list[static_cast<std::size_t>(degrees / 15) % list.size()];
+        const RmqrSize& s = rmqrSizes[m.size];
+        Shot shot;
+        shot.moduleSize = 3;
+        shot.degrees = degrees;
+        expectRead(m, picture(m.modules, s.width, s.height, shot),
+                   std::to_string(degrees) + " degrees", failures);
+    }
+}
+
+TEST(RmqrReadingTest, ReadsInPerspectiveBlurredNoisyAndLightOnDark) {
+    int failures = 0;
+    const std::vector<Made> list = symbols();
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const Made& m = list[k];
+        const RmqrSize& s = rmqrSizes[m.size];
+        Shot tilted;
+        tilted.moduleSize = 4;
+        tilted.degrees = 20.0 * k;
+        tilted.shifts = {test::PicturePoint{0.15, 0.1}, {-0.1, 0.0}, {0.0, -0.15}, {0.1, 0.05}};
+        expectRead(m, picture(m.modules, s.width, s.height, tilted), "perspective", failures);
+
+        Shot plain;
+        plain.moduleSize = 4;
+        test::GreyPicture blurred = picture(m.modules, s.width, s.height, plain);
+        test::gaussianBlur(blurred, 1.2);
+        expectRead(m, blurred, "blur", failures);
+
+        test::GreyPicture noisy = picture(m.modules, s.width, s.height, plain);
+        test::addGaussianNoise(noisy, 40, static_cast<std::uint32_t>(k));
+        expectRead(m, noisy, "noise", failures);
+
+        test::GreyPicture inverted = picture(m.modules, s.width, s.height, plain);
+        test::invert(inverted);
+        expectRead(m, inverted, "light on dark", failures);
+    }
+}
+
+}  // namespace
+}  // namespace glyphor
