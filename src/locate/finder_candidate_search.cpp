@@ -207,34 +207,44 @@ void scanFinderRuns(const BinaryPixels& bits, int maxCandidates,
             break;
         }
         const std::uint8_t* row = bits.row(y);
-        // The five latest runs, oldest first.
-        int runs[5] = {0, 0, 0, 0, 0};
+        // The scan of each colour's patterns, null when that colour is not looked for.
+        PolarityScan* byColour[2] = {nullptr, nullptr};
+        for (PolarityScan& s : scans) {
+            if (s.active && (s.dark == 0 || s.dark == 1)) {
+                byColour[s.dark] = &s;
+            }
+        }
+        // The five latest runs, oldest first, kept in registers: most runs of a picture are
+        // shifted in and out without ever fitting.
+        int r0 = 0, r1 = 0, r2 = 0, r3 = 0, r4 = 0;
         int filled = 0;
         int x = 0;
         while (x < w) {
             const std::uint8_t colour = row[x];
             const int end = runEnd(row, x + 1, w, colour);
-            std::copy(runs + 1, runs + 5, runs);
-            runs[4] = end - x;
+            r0 = r1;
+            r1 = r2;
+            r2 = r3;
+            r3 = r4;
+            r4 = end - x;
             ++filled;
-            PolarityScan* scan = nullptr;
-            for (PolarityScan& s : scans) {
-                if (s.dark == colour && s.active) {
-                    scan = &s;
-                }
-            }
-            if (scan != nullptr && filled >= 5 && fitsFinderRatio(runs)) {
-                const double cx = end - runs[4] - runs[3] - runs[2] / 2.0;
-                const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
-                // The centre square reaches a quarter of its run above and below at any
-                // turn; in texture and noise most runs fail this before any crossing is walked.
-                const int reach = runs[2] / 4;
-                const int ix = static_cast<int>(cx);
-                const bool tall = y - reach >= 0 && y + reach < h &&
-                                  bits.at(ix, y - reach) == colour &&
-                                  bits.at(ix, y + reach) == colour;
-                if (tall && confirm(*scan, cx, y, total)) {
-                    ++scan->confirmations;
+            PolarityScan* scan = byColour[colour & 1];
+            if (scan != nullptr && filled >= 5) {
+                const int runs[5] = {r0, r1, r2, r3, r4};
+                if (fitsFinderRatio(runs)) {
+                    const double cx = end - r4 - r3 - r2 / 2.0;
+                    const int total = r0 + r1 + r2 + r3 + r4;
+                    // The centre square reaches a quarter of its run above and below at any
+                    // turn; in texture and noise most runs fail this before any crossing is
+                    // walked.
+                    const int reach = r2 / 4;
+                    const int ix = static_cast<int>(cx);
+                    const bool tall = y - reach >= 0 && y + reach < h &&
+                                      bits.at(ix, y - reach) == colour &&
+                                      bits.at(ix, y + reach) == colour;
+                    if (tall && confirm(*scan, cx, y, total)) {
+                        ++scan->confirmations;
+                    }
                 }
             }
             x = end;
