@@ -109,9 +109,34 @@ constexpr int kBandRows = 8;
 
 // Scans the rows once for the runs of every polarity asked for: the runs are the same, only
 // which colour is the centre differs.
+// Whether the grey levels of the five runs ending before end in the row show the finder's
+// contrast: the centre colour's runs against the other colour's by at least floor.
+bool runsContrast(const std::uint8_t* levels, int end, const int runs[5], int centreDark,
+                  int floor) {
+    std::int64_t sums[2] = {0, 0};
+    int counts[2] = {0, 0};
+    int x = end;
+    for (int k = 4; k >= 0; --k) {
+        const int kind = k % 2;  // 0: the centre's colour, 1: the other
+        std::int64_t sum = 0;
+        for (int i = x - runs[k]; i < x; ++i) {
+            sum += levels[i];
+        }
+        sums[kind] += sum;
+        counts[kind] += runs[k];
+        x -= runs[k];
+    }
+    // Mean of the other colour less the centre's mean, as dark under light, in whole numbers.
+    const std::int64_t difference = sums[1] * counts[0] - sums[0] * counts[1];
+    const std::int64_t scaled = static_cast<std::int64_t>(floor) * counts[0] * counts[1];
+    return centreDark ? difference >= scaled : -difference >= scaled;
+}
+
 template <std::size_t N>
-void scanFinderRuns(const BinaryPixels& bits, int maxCandidates,
-                    std::array<PolarityScan, N>& scans) {
+void scanFinderRuns(const BinaryPixels& bits, int maxCandidates, std::array<PolarityScan, N>& scans,
+                    const GreyImage* grey = nullptr, int contrastFloor = 0) {
+    const bool weighContrast = grey != nullptr && contrastFloor > 0 &&
+                               grey->width() == bits.width() && grey->height() == bits.height();
     const int w = bits.width();
     const int h = bits.height();
     const int rowStep = h > 1600 ? 2 : 1;
@@ -242,7 +267,10 @@ void scanFinderRuns(const BinaryPixels& bits, int maxCandidates,
                     const bool tall = y - reach >= 0 && y + reach < h &&
                                       bits.at(ix, y - reach) == colour &&
                                       bits.at(ix, y + reach) == colour;
-                    if (tall && confirm(*scan, cx, y, total)) {
+                    if (tall &&
+                        (!weighContrast ||
+                         runsContrast(grey->row(y), end, runs, colour, contrastFloor)) &&
+                        confirm(*scan, cx, y, total)) {
                         ++scan->confirmations;
                     }
                 }
@@ -271,11 +299,13 @@ std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int 
 }
 
 std::array<std::vector<FinderCandidate>, 2> findFinderCandidatesOfBoth(const BinaryPixels& bits,
-                                                                       int maxCandidates) {
+                                                                       int maxCandidates,
+                                                                       const GreyImage* grey,
+                                                                       int contrastFloor) {
     std::array<PolarityScan, 2> scans;
     scans[0].dark = 1;
     scans[1].dark = 0;
-    scanFinderRuns(bits, maxCandidates, scans);
+    scanFinderRuns(bits, maxCandidates, scans, grey, contrastFloor);
     return {std::move(scans[0].found), std::move(scans[1].found)};
 }
 

@@ -15,6 +15,7 @@
 #include "locate/finder_candidate_search.h"
 #include "locate/finder_triple.h"
 #include "locate/median_filter.h"
+#include "locate/noise_level.h"
 #include "locate/upright_locator.h"
 
 namespace glyphor {
@@ -354,7 +355,11 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
     // A binarisation that differs from one tried before in hardly any pixel finds nothing new.
     std::vector<Fingerprint> tried;
     bool settled = false;
-    auto tryBoth = [&](BinaryPixels bits) -> bool {
+    // Noise binarised into specks holds finder-like runs everywhere; runs without the
+    // contrast noise hardly makes are not followed up.
+    const int contrastFloor = finderContrastFloor(grey);
+    // levels: the grey levels the pixels were made from.
+    auto tryBoth = [&](BinaryPixels bits, const GreyImage& levels) -> bool {
         Fingerprint print = fingerprint(bits);
         for (const auto& before : tried) {
             if (nearlyEqual(before, print)) {
@@ -383,7 +388,7 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
         };
         // Both polarities from one scan of the rows.
         const auto [darkCandidates, lightCandidates] =
-            findFinderCandidatesOfBoth(bits, maxCandidates);
+            findFinderCandidatesOfBoth(bits, maxCandidates, &levels, contrastFloor);
         if (!darkGround && searchCounting(darkCandidates, asIs)) {
             return true;
         }
@@ -409,17 +414,17 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
     const ThresholdBasis basis(grey);
     auto filtered = [&] {
         const GreyImage median = medianFiltered(grey);
-        return adaptiveBinary(ThresholdBasis(median));
+        return tryBoth(adaptiveBinary(ThresholdBasis(median)), median);
     };
-    bool done = tryBoth(adaptiveBinary(basis)) || settled;
+    bool done = tryBoth(adaptiveBinary(basis), grey) || settled;
     if (!done && !spent()) {
-        done = tryBoth(globalBinary(basis)) || settled;
+        done = tryBoth(globalBinary(basis), grey) || settled;
     }
     if (!done && !spent()) {
-        done = tryBoth(filtered()) || settled;
+        done = filtered() || settled;
     }
     if (!done && !spent()) {
-        done = tryBoth(adaptiveBinary(basis, 1));
+        done = tryBoth(adaptiveBinary(basis, 1), grey);
     }
     if (done) {
         return every ? static_cast<int>(taken.size()) : 1;
