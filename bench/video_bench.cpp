@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "glyphor/glyphor.h"
+#include "glyphor/video/frame_reader.h"
+#include "glyphor/video/frame_source.h"
 #include "support/peer_libraries.h"
 #include "support/video_clips.h"
-#include "video/frame_reader.h"
-#include "video/frame_source.h"
 #include "video/symbol_tracker.h"
 
 namespace {

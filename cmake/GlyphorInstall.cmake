@@ -17,7 +17,9 @@ install(CODE "
             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:glyphor_core>\")
     endif()
 " COMPONENT development)
-install(DIRECTORY include/glyphor DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+# The video library is built for the programs only and not installed; nor is its interface.
+install(DIRECTORY include/glyphor DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development
+        PATTERN video EXCLUDE)
 install(FILES ${PROJECT_BINARY_DIR}/include/glyphor/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/glyphor COMPONENT development)
 

@@ -12,3 +12,9 @@ target_include_directories(glyphor_video PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src> $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
     $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>)
 target_link_libraries(glyphor_video PUBLIC PkgConfig::FFMPEG Threads::Threads)
+# Its interface alone, include/glyphor/video, for fronts that see only public headers: the
+# library linked without the source folders it is built with.
+add_library(glyphor_video_public INTERFACE)
+target_include_directories(glyphor_video_public INTERFACE
+    ${PROJECT_SOURCE_DIR}/include ${PROJECT_BINARY_DIR}/include)
+target_link_libraries(glyphor_video_public INTERFACE $<LINK_ONLY:glyphor_video>)

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "video/frame_source.h"
-#include "video/video_error.h"
+#include "glyphor/video/frame_source.h"
+#include "glyphor/video/video_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     glyphor::video::FrameSourceOptions options;

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "glyphor/video/video_error.h"
 #include "video/symbol_scan.h"
-#include "video/video_error.h"
 
 namespace py = pybind11;
 

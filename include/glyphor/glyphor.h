@@ -18,10 +18,13 @@
 // no thread changes them meanwhile. Results are plain values owned by the caller. Writing
 // the same path from two threads at once leaves one of the two whole files there.
 
+#include "glyphor/business_card.h"
 #include "glyphor/drawing.h"
 #include "glyphor/error.h"
 #include "glyphor/export.h"
+#include "glyphor/image.h"
 #include "glyphor/image_view.h"
+#include "glyphor/picture_limits.h"
 #include "glyphor/reading.h"
 #include "glyphor/segments.h"
 #include "glyphor/symbol.h"

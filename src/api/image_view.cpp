@@ -64,7 +64,7 @@ ImageView ImageView::cropped(int left, int top, int width, int height) const {
         width, height, format_, rowStride_);
 }
 
-GreyImage greyOfView(const ImageView& image) {
+void checkView(const ImageView& image) {
     if (image.pixels() == nullptr || image.width() < 1 || image.height() < 1) {
         throw Error(ErrorKind::Usage, "the picture has no pixels");
     }
@@ -85,6 +85,10 @@ GreyImage greyOfView(const ImageView& image) {
         throw Error(ErrorKind::Usage, "the row stride of " + std::to_string(image.rowStride()) +
                                           " bytes is larger than any picture in memory");
     }
+}
+
+GreyImage greyOfView(const ImageView& image) {
+    checkView(image);
     if (image.format() == PixelFormat::Grey) {
         return GreyImage::over(image.pixels(), image.width(), image.height(), image.rowStride());
     }

@@ -10,4 +10,7 @@ namespace glyphor {
 // PictureError for a picture larger than a file may hold.
 GreyImage greyOfView(const ImageView& image);
 
+// The checks of greyOfView alone, for calls that copy the view's pixels another way.
+void checkView(const ImageView& image);
+
 }  // namespace glyphor

@@ -50,6 +50,21 @@ Raster drawSymbolImage(const Symbol& symbol, const DrawOptions& o) {
                             o.quietZone);
 }
 
+Raster drawOutputImage(const Symbol& symbol, const DrawOptions& o) {
+    checkDrawing(symbol, o);
+    // Drawn whole in memory: held to the side a picture reader takes.
+    const long long pixels =
+        (static_cast<long long>(symbol.side) + 2LL * o.quietZone) * o.moduleSize;
+    if (pixels > kMaxPictureSide) {
+        throw Error(ErrorKind::Usage, "the picture would be " + std::to_string(pixels) +
+                                          " pixels a side, more than " +
+                                          std::to_string(kMaxPictureSide) +
+                                          ": take a smaller module size or quiet zone");
+    }
+    const Raster image = drawSymbolImage(symbol, o);
+    return makeOutputImage(image, outputSide(image.width(), o.moduleSize, false));
+}
+
 FileType fileTypeForPath(const std::string& path) {
     const std::size_t dot = path.find_last_of('.');
     const std::size_t slash = path.find_last_of('/');
@@ -80,20 +95,6 @@ std::vector<std::uint8_t> renderFile(const Symbol& symbol, FileType type, const 
     const ModuleMatrix matrix = moduleMatrixFrom(symbol.modules, symbol.side);
     const ColorRef foreground = colorRefFromRgb(o.foreground);
     const ColorRef background = colorRefFromRgb(o.background);
-    // The dialog shows and saves the same image.
-    const auto outputImage = [&] {
-        // Drawn whole in memory: held to the side a picture reader takes.
-        const long long pixels =
-            (static_cast<long long>(symbol.side) + 2LL * o.quietZone) * o.moduleSize;
-        if (pixels > kMaxPictureSide) {
-            throw Error(ErrorKind::Usage, "the picture would be " + std::to_string(pixels) +
-                                              " pixels a side, more than " +
-                                              std::to_string(kMaxPictureSide) +
-                                              ": take a smaller module size or quiet zone");
-        }
-        const Raster image = drawSymbolImage(symbol, o);
-        return makeOutputImage(image, outputSide(image.width(), o.moduleSize, false));
-    };
     std::vector<std::uint8_t> data;
     std::string text;
     switch (type) {
@@ -101,10 +102,11 @@ std::vector<std::uint8_t> renderFile(const Symbol& symbol, FileType type, const 
         case FileType::MonoBmp:
             // The background is the light colour, so that a symbol in any two colours stays
             // readable in monochrome; black on white gives the same bytes as exactly white.
-            data = encodeBitmapFile(outputImage(), type == FileType::MonoBmp, o.background);
+            data = encodeBitmapFile(drawOutputImage(symbol, o), type == FileType::MonoBmp,
+                                    o.background);
             break;
         case FileType::Png:
-            data = encodePngFile(outputImage());
+            data = encodePngFile(drawOutputImage(symbol, o));
             break;
         case FileType::Svg:
             text = buildSymbolSvg(matrix, symbol.side, o.moduleSize, foreground, background,

@@ -11,4 +11,8 @@ namespace glyphor {
 // options out of range.
 Raster drawSymbolImage(const Symbol& symbol, const DrawOptions& options);
 
+// That image scaled by the module size: the pixels of every raster file. Throws as
+// drawSymbolImage, and Error(Usage) for a picture wider than a picture reader takes.
+Raster drawOutputImage(const Symbol& symbol, const DrawOptions& options);
+
 }  // namespace glyphor

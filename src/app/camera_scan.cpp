@@ -1,14 +1,19 @@
 // The camera command of the dialog: the host's live view, and its first symbol loaded as a
 // picture file's would be.
+#include <string>
+#include <string_view>
 #include <utility>
 
-#include "app/dialog_host.h"
-#include "app/glyphor_dlg.h"
-#include "text/ansi_literal.h"
-#include "text/charset_conversion.h"
+#include "dialog_host.h"
+#include "glyphor/symbol.h"
+#include "glyphor_dlg.h"
 
 namespace glyphor {
 namespace {
+
+std::string ansi(std::string_view utf8) {
+    return encodeText(utf8, Charset::Ansi);
+}
 
 struct CameraTexts {
     std::string title = ansi("从摄像头扫描");
@@ -36,7 +41,7 @@ void CGlyphorDlg::OnScanCamera() {
             ShowInformation(t.noCamera);
             return;
         case CameraViewResult::Status::Failed:
-            ShowInformation(t.failed + "\r\n" + Utf8ToAnsi(result.reason));
+            ShowInformation(t.failed + "\r\n" + ansi(result.reason));
             return;
         case CameraViewResult::Status::Cancelled:
             return;

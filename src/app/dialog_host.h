@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "image/raster.h"
+#include "glyphor/image.h"
 
 namespace glyphor {
 
 class CGlyphorDlg;
 class CAboutDlg;
+
+// Colours as the dialog keeps them: 0x00BBGGRR.
+using ColorRef = std::uint32_t;
 
 // Control ids of the main dialog.
 enum ControlId : int {
@@ -91,7 +94,7 @@ struct CameraViewRequest {
 struct CameraViewResult {
     enum class Status { Read, Cancelled, NoCamera, Failed };
     Status status = Status::Cancelled;
-    Raster picture;      // the frame the first symbol was read in, for Read
+    Image picture;       // the frame the first symbol was read in, for Read
     std::string reason;  // why, for Failed (UTF-8, as the video library says it)
 };
 
@@ -142,7 +145,7 @@ class DialogHost {
     // Puts a packed device-independent bitmap on the clipboard; false when it cannot.
     virtual bool PutClipboardDib(const std::vector<std::uint8_t>& dib) = 0;
     // The picture on the clipboard; empty when it holds none.
-    virtual Raster ClipboardPicture() = 0;
+    virtual Image ClipboardPicture() = 0;
     // The local file a copied file names (text/uri-list), in the file system's own encoding;
     // empty when the clipboard holds none.
     virtual std::string ClipboardFile() = 0;
@@ -159,10 +162,10 @@ class DialogHost {
     // Hides the dialog (returning once it is off the screen) or shows it again.
     virtual void ShowWindow(bool show) = 0;
     // The whole screen as it is shown now; empty when it cannot be read.
-    virtual Raster GrabScreen() = 0;
+    virtual Image GrabScreen() = 0;
     // Shows the grabbed screen frozen over the whole screen and lets the user drag the
     // rectangle to read: Escape cancels, a click without a drag means the whole screen.
-    virtual ScreenRegion ChooseScreenRegion(const Raster& screen) = 0;
+    virtual ScreenRegion ChooseScreenRegion(const Image& screen) = 0;
     // Lets the user pick one of several items (UTF-8); the index, or -1 when cancelled.
     virtual int ChooseItem(const std::string& title, const std::vector<std::string>& itemsUtf8) = 0;
 
@@ -173,7 +176,7 @@ class DialogHost {
     }
 
     virtual ClientSize PreviewClientSize() const = 0;
-    virtual void ShowPreview(const Raster& surface) = 0;
+    virtual void ShowPreview(const Image& surface) = 0;
 };
 
 }  // namespace glyphor

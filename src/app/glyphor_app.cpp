@@ -1,9 +1,9 @@
-#include "app/glyphor_app.h"
+#include "glyphor_app.h"
 
 #include <memory>
 
-#include "app/dialog_host.h"
-#include "app/glyphor_dlg.h"
+#include "dialog_host.h"
+#include "glyphor_dlg.h"
 
 namespace glyphor {
 

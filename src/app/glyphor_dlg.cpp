@@ -1,31 +1,21 @@
-#include "app/glyphor_dlg.h"
+#include "glyphor_dlg.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
 
-#include "api/symbol_drawing.h"
-#include "app/about_dlg.h"
-#include "app/dialog_host.h"
+#include "about_dlg.h"
+#include "dialog_host.h"
+#include "glyphor/business_card.h"
 #include "glyphor/error.h"
+#include "glyphor/image.h"
 #include "glyphor/segments.h"
-#include "image/bitmap_file_writer.h"
-#include "image/clipboard_dib.h"
-#include "image/grey_image.h"
-#include "image/picture_error.h"
-#include "image/picture_reader.h"
-#include "image/png_file_writer.h"
-#include "image/svg_file_writer.h"
-#include "image/symbol_image.h"
-#include "locate/binariser.h"
-#include "text/ansi_literal.h"
-#include "text/business_card.h"
-#include "text/charset_conversion.h"
 
 namespace glyphor {
 
@@ -33,6 +23,30 @@ namespace {
 
 // Versions 1 to this are offered in the version list.
 constexpr int kLargestVersion = 40;
+
+// The dialog keeps its own texts in code page 936 while the sources are UTF-8: a literal is
+// written as UTF-8 and converted where it is first used.
+std::string ansi(std::string_view utf8) {
+    return encodeText(utf8, Charset::Ansi);
+}
+
+std::string Utf8ToAnsi(const std::string& utf8) {
+    return encodeText(utf8, Charset::Ansi);
+}
+
+std::string AnsiToUtf8(const std::string& text) {
+    return decodeText(text, Charset::Ansi);
+}
+
+// The library takes colours as 0xRRGGBB.
+std::uint32_t rgbOf(ColorRef c) {
+    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+// The business card form in the charset of the text at hand.
+Charset formCharset(bool utf8) {
+    return utf8 ? Charset::Utf8 : Charset::Ansi;
+}
 
 // The dialog's own texts, in code page 936.
 struct DialogTexts {
@@ -204,35 +218,32 @@ std::string withoutPath(const std::string& reason, const std::string& path) {
     return reason;
 }
 
-// The loaded picture's modules as the reader splits light from dark, so that a monochrome
-// file of a photograph reads as the photograph did.
-Raster binarisedPicture(const Raster& picture) {
-    const BinaryPixels bits = adaptiveBinary(GreyImage(picture));
-    Raster out(picture.width(), picture.height(), kWhitePixel);
-    for (int y = 0; y < bits.height(); ++y) {
-        const std::uint8_t* in = bits.row(y);
-        RasterPixel* row = out.row(y);
-        for (int x = 0; x < bits.width(); ++x) {
-            if (in[x] != 0) {
-                row[x] = makePixel(0, 0, 0);
-            }
-        }
-    }
-    return out;
-}
-
 // The reader on the dialog's own copy of the picture.
-std::vector<ReadResult> readPicture(const Raster& picture, bool all) {
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(picture.width()) * picture.height() * 3);
-    std::size_t at = 0;
-    for (RasterPixel p : picture.pixels()) {
-        rgb[at++] = pixelRed(p);
-        rgb[at++] = pixelGreen(p);
-        rgb[at++] = pixelBlue(p);
-    }
+std::vector<ReadResult> readPicture(const Image& picture, bool all) {
     ReadOptions options;
     options.all = all;
-    return readSymbols(rgb.data(), picture.width(), picture.height(), 3, options);
+    return readSymbols(picture.view(), options);
+}
+
+// The whole of src stretched onto the top-left dw x dh pixels of target, nearest neighbour:
+// growing by a whole factor k makes every source pixel a k x k block.
+void stretchInto(Image& target, int dw, int dh, const Image& src) {
+    const int sw = src.width(), sh = src.height();
+    dw = std::min(dw, target.width());
+    dh = std::min(dh, target.height());
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) {
+        return;
+    }
+    const auto scaled = [](int at, int from, int to) {
+        return static_cast<int>(static_cast<long long>(at) * from / to);
+    };
+    for (int y = 0; y < dh; ++y) {
+        const std::uint8_t* in = src.pixels() + scaled(y, sh, dh) * src.rowStride();
+        std::uint8_t* out = target.pixels() + y * target.rowStride();
+        for (int x = 0; x < dw; ++x) {
+            std::memcpy(out + 4 * x, in + 4 * scaled(x, sw, dw), 4);
+        }
+    }
 }
 
 // How a reading is offered among several: its text on one line, cut when long.
@@ -384,7 +395,7 @@ void CGlyphorDlg::RestoreSettings() {
     number("charset", 0, 1, m_nCharset);
     number("inputType", 0, 1, m_nInputType);
     if (m_nInputType == 1) {
-        m_strText = cardTemplate();  // the form to fill, as choosing 名片 gives it
+        m_strText = businessCardForm(Charset::Ansi);  // the form to fill, as choosing 名片 gives it
     }
     for (auto [key, member] :
          {std::pair{"foreground", &m_crForeground}, std::pair{"background", &m_crBackground}}) {
@@ -477,7 +488,7 @@ bool CGlyphorDlg::OnSysCommand(unsigned command) {
 void CGlyphorDlg::OnPaint() {
     const int width = std::max(m_rcPreview.width, 0);
     const int height = std::max(m_rcPreview.height, 0);
-    Raster surface(width, height, pixelFromColorRef(m_crBackground));
+    Image surface(width, height, rgbOf(m_crBackground));
     if (m_bHasImage && !m_symbolBitmap.empty()) {
         // All of the image, scaled to fit: a square symbol fills the smaller side, a loaded
         // picture of another shape keeps its proportions.
@@ -489,7 +500,7 @@ void CGlyphorDlg::OnPaint() {
             widthBound ? width : static_cast<int>(static_cast<long long>(height) * w / h);
         const int dh =
             widthBound ? static_cast<int>(static_cast<long long>(width) * h / w) : height;
-        surface.stretchFrom(m_symbolBitmap, 0, 0, dw, dh, 0, 0, w, h);
+        stretchInto(surface, dw, dh, m_symbolBitmap);
     }
     host_.ShowPreview(surface);
 }
@@ -510,7 +521,7 @@ void CGlyphorDlg::OnInputTypeChanged() {
     if (m_nInputType == before) {
         return;
     }
-    m_strText = m_nInputType == 1 ? cardTemplate() : std::string();
+    m_strText = m_nInputType == 1 ? businessCardForm(Charset::Ansi) : std::string();
     UpdateData(false);
     GenerateSymbol();
 }
@@ -566,8 +577,15 @@ void CGlyphorDlg::GenerateSymbol() {
     const bool utf8 = m_nCharset == 1;
     std::string bytes = utf8 ? host_.ControlTextUtf8(kIdText) : m_strText;
     const int inputType = m_nInputType;
-    m_nInputType =
-        static_cast<int>(CardToMecard(bytes, static_cast<InputType>(m_nInputType), utf8));
+    if (m_nInputType == 1) {
+        // A form that has lost its name label is plain text.
+        const std::optional<std::string> mecard = composeMecard(bytes, formCharset(utf8));
+        if (mecard) {
+            bytes = *mecard;
+        } else {
+            m_nInputType = 0;
+        }
+    }
     if (m_nInputType != inputType) {
         // Only the list changes: pushing the text back would replace what the box holds by
         // its code page 936 form.
@@ -586,7 +604,10 @@ void CGlyphorDlg::GenerateSymbol() {
     bool made = false;
     try {
         m_symbol = makeSymbol(make);
-        m_symbolBitmap = drawSymbolImage(m_symbol, Drawing());
+        // Unscaled: the preview fits it to its own size, save and copy scale it.
+        DrawOptions unscaled = Drawing();
+        unscaled.moduleSize = 1;
+        m_symbolBitmap = drawSymbol(m_symbol, unscaled);
         made = true;
     } catch (const Error&) {
     }
@@ -619,13 +640,16 @@ void CGlyphorDlg::GenerateSymbol() {
     OnPaint();
 }
 
-Raster CGlyphorDlg::MakeOutputImage() {
+Image CGlyphorDlg::MakeOutputImage() {
     UpdateData(true);
     if (m_bLoadedImage != 0) {
         return m_symbolBitmap;
     }
-    const int side = outputSide(m_nImageSide, m_nModuleSizeIndex + 1, false);
-    return makeOutputImage(m_symbolBitmap, side);
+    try {
+        return drawSymbol(m_symbol, Drawing());
+    } catch (const Error&) {
+        return {};  // no symbol made yet, or one too large to draw
+    }
 }
 
 FileType CGlyphorDlg::SaveFileType(int filterIndex, const std::string& path) {
@@ -650,8 +674,8 @@ FileType CGlyphorDlg::SaveFileType(int filterIndex, const std::string& path) {
 DrawOptions CGlyphorDlg::Drawing() const {
     DrawOptions drawing;
     drawing.moduleSize = std::clamp(m_nModuleSizeIndex + 1, kMinModuleSize, kMaxModuleSize);
-    drawing.foreground = pixelFromColorRef(m_crForeground);
-    drawing.background = pixelFromColorRef(m_crBackground);
+    drawing.foreground = rgbOf(m_crForeground);
+    drawing.background = rgbOf(m_crBackground);
     return drawing;
 }
 
@@ -719,28 +743,31 @@ int CGlyphorDlg::WriteImageFile(FileType type, std::string* reason) {
     // A loaded picture is written whole. It has no background colour: in monochrome its
     // pixels are split as the reader splits them. As a vector it can only be the symbol read
     // from it, in the dialog's colours.
-    const Raster output = MakeOutputImage();
-    std::string why;
-    bool written = false;
-    switch (type) {
-        case FileType::Png:
-            written = writePngFile(m_strSavePath, output, &why);
-            break;
-        case FileType::Svg:
-            written = writeSvgFile(m_strSavePath, m_decodedMatrix, m_nDecodedSide,
-                                   Drawing().moduleSize, m_crForeground, m_crBackground, &why);
-            break;
-        case FileType::MonoBmp:
-            written =
-                writeBitmapFile(m_strSavePath, binarisedPicture(output), true, kWhitePixel, &why);
-            break;
-        default:
-            written = writeBitmapFile(m_strSavePath, output, false, kWhitePixel, &why);
-            break;
-    }
-    if (!written) {
+    const Image output = MakeOutputImage();
+    try {
+        switch (type) {
+            case FileType::Svg: {
+                Symbol read;
+                read.side = m_nDecodedSide;
+                read.modules = m_decodedMatrix;
+                writeFile(m_strSavePath, read, FileType::Svg, Drawing());
+                break;
+            }
+            case FileType::MonoBmp:
+                // Split as the reader splits it, so that a monochrome file of a photograph
+                // reads as the photograph did.
+                writeImageFile(m_strSavePath, binarise(output.view()).view(), FileType::MonoBmp);
+                break;
+            case FileType::Png:
+                writeImageFile(m_strSavePath, output.view(), FileType::Png);
+                break;
+            default:
+                writeImageFile(m_strSavePath, output.view(), FileType::Bmp);
+                break;
+        }
+    } catch (const Error& e) {
         if (reason != nullptr) {
-            *reason = "cannot write '" + m_strSavePath + "': " + why;
+            *reason = e.what();
         }
         m_strSavePath.clear();
         return 0;
@@ -755,11 +782,17 @@ void CGlyphorDlg::OnCopyImage() {
 }
 
 int CGlyphorDlg::CopyToClipboard() {
-    const Raster output = MakeOutputImage();
+    const Image output = MakeOutputImage();
     if (output.empty()) {
         return 0;
     }
-    return host_.PutClipboardDib(buildClipboardDib(output)) ? 1 : 0;
+    std::vector<std::uint8_t> dib;
+    try {
+        dib = encodeDib(output.view());
+    } catch (const Error&) {
+        return 0;
+    }
+    return host_.PutClipboardDib(dib) ? 1 : 0;
 }
 
 void CGlyphorDlg::OnLoadImage() {
@@ -786,10 +819,10 @@ void CGlyphorDlg::ShowLoadFailed(const std::string& reason) {
 }
 
 int CGlyphorDlg::LoadAndDecode(std::string* reason) {
-    Raster picture;
+    Image picture;
     try {
-        picture = readPictureFile(m_strLoadPath);
-    } catch (const PictureError& e) {
+        picture = readImage(m_strLoadPath);
+    } catch (const Error& e) {
         if (reason != nullptr) {
             *reason = e.what();
         }
@@ -805,7 +838,7 @@ void CGlyphorDlg::OnPasteImage() {
         LoadFile(file);
         return;
     }
-    Raster picture = host_.ClipboardPicture();
+    Image picture = host_.ClipboardPicture();
     if (picture.empty()) {
         ShowLoadFailed("the clipboard holds no picture");
         return;
@@ -816,7 +849,7 @@ void CGlyphorDlg::OnPasteImage() {
 void CGlyphorDlg::OnReadScreen() {
     // The dialog would cover what the user wants read.
     host_.ShowWindow(false);
-    Raster screen = host_.GrabScreen();
+    const Image screen = host_.GrabScreen();
     // The user marks what to read on the frozen screen, before the dialog covers it again.
     const ScreenRegion region = screen.empty() ? ScreenRegion{} : host_.ChooseScreenRegion(screen);
     host_.ShowWindow(true);
@@ -835,12 +868,10 @@ void CGlyphorDlg::OnReadScreen() {
     if (w == 0 || h == 0) {
         return;
     }
-    Raster picture(w, h);
-    picture.copyFrom(screen, 0, 0, w, h, x, y);
-    LoadPicture(std::move(picture), true);
+    LoadPicture(Image(screen.view().cropped(x, y, w, h)), true);
 }
 
-int CGlyphorDlg::LoadPicture(Raster picture, bool chooseAmongSeveral) {
+int CGlyphorDlg::LoadPicture(Image picture, bool chooseAmongSeveral) {
     UpdateData(true);
     // The whole decode runs before anything of the dialog changes, so that a picture without
     // a readable symbol leaves the form, the lists, the labels and the image as they were.
@@ -872,13 +903,7 @@ int CGlyphorDlg::LoadPicture(Raster picture, bool chooseAmongSeveral) {
     const int version = reading.version;
     m_nVersionIndex = version;
     m_nDecodedSide = reading.side;
-    m_decodedMatrix.fill(0);
-    for (int y = 0; y < reading.side; ++y) {
-        for (int x = 0; x < reading.side; ++x) {
-            m_decodedMatrix[static_cast<std::size_t>(x) * kMatrixStride + y] =
-                reading.modules[static_cast<std::size_t>(y) * reading.side + x];
-        }
-    }
+    m_decodedMatrix = reading.modules;
 
     host_.SetControlText(kIdVersionLabel, formatNumber("(%d)", version));
     host_.SetControlText(kIdMaskLabel, formatNumber("(%d)", reading.mask));
@@ -894,7 +919,11 @@ int CGlyphorDlg::LoadPicture(Raster picture, bool chooseAmongSeveral) {
         text.erase(0, kByteOrderMark.size());  // a mark of the charset, not a character
     }
     m_strLoadedText = text;
-    const bool card = MecardToCard(text, true);
+    const std::optional<std::string> form = parseMecard(text, Charset::Utf8);
+    const bool card = form.has_value();
+    if (card) {
+        text = *form;
+    }
     if (!isAscii(reading.data)) {
         const bool ansi =
             isCodePage936Family(reading.charsetName) && !losesCharacters(text, Charset::Ansi);
@@ -903,7 +932,7 @@ int CGlyphorDlg::LoadPicture(Raster picture, bool chooseAmongSeveral) {
     m_strText = Utf8ToAnsi(text);
     // Any other text is plain text, whatever the list showed before: "名片" beside a plain
     // text would only fall back at the next change.
-    m_nInputType = static_cast<int>(card ? InputType::BusinessCard : InputType::Text);
+    m_nInputType = card ? 1 : 0;
 
     // The dialog keeps the picture whole: preview, save and copy all show all of it.
     m_symbolBitmap = std::move(picture);

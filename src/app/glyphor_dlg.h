@@ -1,14 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "app/dialog_host.h"
+#include "dialog_host.h"
 #include "glyphor/drawing.h"
+#include "glyphor/image.h"
 #include "glyphor/reading.h"
 #include "glyphor/symbol.h"
-#include "image/raster.h"
-#include "symbology/module_matrix.h"
 
 namespace glyphor {
 
@@ -92,7 +93,7 @@ class CGlyphorDlg {
 
     // The symbol image stretched to the output side, as the file and the clipboard get it; a
     // loaded picture whole, as it was loaded.
-    Raster MakeOutputImage();
+    Image MakeOutputImage();
     // The format the save dialog's file type (1-based) and the name's ending choose.
     static FileType SaveFileType(int filterIndex, const std::string& path);
     // The module size and colours the dialog draws in.
@@ -107,7 +108,7 @@ class CGlyphorDlg {
     int m_nInputType = 0;
     int m_bAutoExtend = 1;
     // The unscaled symbol image, or the loaded picture whole (m_bLoadedImage).
-    Raster m_symbolBitmap;
+    Image m_symbolBitmap;
     Symbol m_symbol;  // the generated symbol, when there is one and no picture is loaded
     ClientSize m_rcPreview;
     int m_nImageSide = 0;
@@ -117,7 +118,8 @@ class CGlyphorDlg {
     ColorRef m_crBackground = 0xFFFFFF;
     int m_bMonochrome = 0;
     std::string m_strLoadPath;
-    ModuleMatrix m_decodedMatrix{};
+    // The modules of the last symbol loaded, row by row, m_nDecodedSide of them a row.
+    std::vector<std::uint8_t> m_decodedMatrix;
     int m_nDecodedSide = 0;
     int m_bLoadedImage = 0;
     // A picture named on the command line, loaded once the dialog is set up.
@@ -131,7 +133,7 @@ class CGlyphorDlg {
   private:
     // What LoadAndDecode does with a picture once it is read: 1 loaded, -1 no symbol (or
     // none chosen). With several the user chooses which, else the first is taken.
-    int LoadPicture(Raster picture, bool chooseAmongSeveral = false);
+    int LoadPicture(Image picture, bool chooseAmongSeveral = false);
     // Shows the load failure, with where the picture came from and why on a second line.
     void ShowLoadFailed(const std::string& reason);
     // Says, while the text holds them, that code page 936 has replaced characters.

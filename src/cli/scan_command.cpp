@@ -18,8 +18,8 @@
 #include "cli/scan_options.h"
 #include "cli/terminal_text.h"
 #include "glyphor/glyphor.h"
+#include "glyphor/video/video_error.h"
 #include "video/symbol_scan.h"
-#include "video/video_error.h"
 
 namespace glyphor::cli {
 namespace {

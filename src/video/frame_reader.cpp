@@ -1,4 +1,4 @@
-#include "video/frame_reader.h"
+#include "glyphor/video/frame_reader.h"
 
 #include <exception>
 

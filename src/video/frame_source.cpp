@@ -1,4 +1,4 @@
-#include "video/frame_source.h"
+#include "glyphor/video/frame_source.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,8 +18,8 @@ extern "C" {
 #include <cstring>
 #include <mutex>
 
+#include "glyphor/video/video_error.h"
 #include "video/camera_devices.h"
-#include "video/video_error.h"
 
 namespace glyphor::video {
 namespace {

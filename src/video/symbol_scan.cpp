@@ -2,8 +2,8 @@
 
 #include <chrono>
 
+#include "glyphor/video/video_error.h"
 #include "video/camera_devices.h"
-#include "video/video_error.h"
 
 namespace glyphor::video {
 

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "glyphor/reading.h"
-#include "video/frame_reader.h"
-#include "video/frame_source.h"
+#include "glyphor/video/frame_reader.h"
+#include "glyphor/video/frame_source.h"
 #include "video/symbol_tracker.h"
 
 namespace glyphor::video {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "api/image_raster.h"
 #include "app/fake_dialog_host.h"
 #include "app/glyphor_dlg.h"
 #include "image/symbol_image.h"
@@ -31,7 +32,7 @@ TEST(DialogCamera, ViewOutcomesAndTheReadFrameLoading) {
     host.DoModal(dlg);
     EXPECT_THAT(host.systemMenu, testing::Contains("64 从摄像头扫描(&C)"));
     host.type("from the camera");
-    const Raster symbol = makeOutputImage(dlg.m_symbolBitmap, 4 * dlg.m_nImageSide);
+    const Raster symbol = makeOutputImage(test::rasterOf(dlg.m_symbolBitmap), 4 * dlg.m_nImageSide);
     Raster frame(640, 480, makePixel(120, 120, 120));
     frame.copyFrom(symbol, 200, 100, symbol.width(), symbol.height(), 0, 0);
     host.type("typed");
@@ -62,7 +63,7 @@ TEST(DialogCamera, ViewOutcomesAndTheReadFrameLoading) {
     }
     EXPECT_EQ(host.asked, "从摄像头扫描|选择摄像头：|取消");
 
-    host.answer = {Status::Read, frame, {}};
+    host.answer = {Status::Read, imageOf(frame), {}};
     host.messages.clear();
     dlg.OnSysCommand(CGlyphorDlg::kIdmScanCamera);
     EXPECT_TRUE(host.messages.empty());

@@ -41,7 +41,7 @@ class ExportTest : public ::testing::Test {
     // The output image for the shown symbol at the module size now selected.
     Raster expectedOutput() const {
         const int k = host.selection.at(kIdModuleSize) + 1;
-        return makeOutputImage(dlg.m_symbolBitmap, k * dlg.m_symbolBitmap.width());
+        return makeOutputImage(test::rasterOf(dlg.m_symbolBitmap), k * dlg.m_symbolBitmap.width());
     }
 
     FakeDialogHost host;

@@ -33,8 +33,8 @@ struct DialogState {
     Raster preview;
     std::string text;
     int versionIndex, ecLevel, inputType, imageSide, hasImage, loadedImage, decodedSide;
-    Raster symbolImage;
-    ModuleMatrix decoded;
+    Image symbolImage;
+    std::vector<std::uint8_t> decoded;
 
     bool operator==(const DialogState&) const = default;
 };
@@ -142,7 +142,7 @@ TEST_F(LoadTest, SavedSymbolComesBackIntoTheForm) {
         EXPECT_EQ(host.shown(kIdSizeLabel), std::to_string(side) + " x " + std::to_string(side));
         EXPECT_EQ(dlg.m_bLoadedImage, 1);
         EXPECT_EQ(dlg.m_nDecodedSide, 17 + 4 * version);
-        EXPECT_EQ(dlg.m_symbolBitmap, readPictureFile(path));
+        EXPECT_EQ(test::rasterOf(dlg.m_symbolBitmap), readPictureFile(path));
         EXPECT_TRUE(host.enabled[kIdSave]);
         EXPECT_TRUE(host.enabled[kIdCopy]);
         // The list shows a fixed version now, which auto-extend goes with.
@@ -274,7 +274,7 @@ std::string bitmapFile(const Raster& picture) {
 TEST_F(LoadTest, WidePictureIsSavedCopiedAndShownWhole) {
     host.type("ON THE RIGHT");
     Raster picture(1200, 600, makePixel(255, 255, 255));
-    const Raster symbol = makeOutputImage(dlg.m_symbolBitmap, 8 * dlg.m_nImageSide);
+    const Raster symbol = makeOutputImage(test::rasterOf(dlg.m_symbolBitmap), 8 * dlg.m_nImageSide);
     picture.copyFrom(symbol, 900, 200, symbol.width(), symbol.height(), 0, 0);
     picture.fillRect(0, 0, 300, 600, makePixel(255, 0, 0));  // on the left, where no symbol is
     const std::string path = dir.file("wide.bmp");
@@ -283,7 +283,7 @@ TEST_F(LoadTest, WidePictureIsSavedCopiedAndShownWhole) {
     load(path);
     ASSERT_TRUE(host.messages.empty());
     EXPECT_EQ(host.shown(kIdSizeLabel), "1200 x 600");
-    EXPECT_EQ(dlg.m_symbolBitmap, picture);
+    EXPECT_EQ(test::rasterOf(dlg.m_symbolBitmap), picture);
 
     host.SetListSelection(kIdModuleSize, 19);  // the module size plays no part after a load
     for (const int filterIndex : {1, 4}) {
@@ -312,7 +312,7 @@ TEST_F(LoadTest, WidePictureIsSavedCopiedAndShownWhole) {
 TEST_F(LoadTest, MonochromeSaveOfAPhotographReadsAsThePictureDid) {
     host.choose(kIdModuleSize, 5);
     host.type("PHOTOGRAPH");
-    const Raster symbol = makeOutputImage(dlg.m_symbolBitmap, 6 * dlg.m_nImageSide);
+    const Raster symbol = makeOutputImage(test::rasterOf(dlg.m_symbolBitmap), 6 * dlg.m_nImageSide);
     Raster photo(symbol.width() + 80, symbol.height() + 60);
     for (int y = 0; y < photo.height(); ++y) {
         for (int x = 0; x < photo.width(); ++x) {
@@ -471,7 +471,7 @@ TEST_F(LoadTest, PasteReadsTheClipboardPictureAsALoadReadsAFile) {
     EXPECT_EQ(host.selection[kIdVersion], 1);
     EXPECT_EQ(host.shown(kIdSizeLabel), "116 x 116");
     EXPECT_EQ(dlg.m_bLoadedImage, 1);
-    EXPECT_EQ(dlg.m_symbolBitmap, picture);
+    EXPECT_EQ(test::rasterOf(dlg.m_symbolBitmap), picture);
     EXPECT_EQ(dlg.m_strLoadPath, "");  // no file was loaded
 
     host.type("x");
@@ -553,7 +553,7 @@ TEST_F(LoadTest, PasteInTheTextBoxReadsAPictureOrACopiedFile) {
 
 TEST_F(LoadTest, ScreenReadHidesTheDialogAndLoadsTheSymbolOnTheScreen) {
     host.type("on the screen");
-    const Raster symbol = makeOutputImage(dlg.m_symbolBitmap, 4 * dlg.m_nImageSide);
+    const Raster symbol = makeOutputImage(test::rasterOf(dlg.m_symbolBitmap), 4 * dlg.m_nImageSide);
     Raster screen(800, 600, makePixel(40, 90, 200));
     screen.fillRect(380, 220, 200, 200, makePixel(255, 255, 255));
     screen.copyFrom(symbol, 420, 260, symbol.width(), symbol.height(), 0, 0);
@@ -601,7 +601,7 @@ TEST_F(LoadTest, ScreenReadHidesTheDialogAndLoadsTheSymbolOnTheScreen) {
 TEST_F(LoadTest, ScreenReadLoadsTheRectangleTheUserMarks) {
     auto symbolOf = [this](const char* text) {
         host.type(text);
-        return makeOutputImage(dlg.m_symbolBitmap, 4 * dlg.m_nImageSide);
+        return makeOutputImage(test::rasterOf(dlg.m_symbolBitmap), 4 * dlg.m_nImageSide);
     };
     const Raster left = symbolOf("LEFT");
     const Raster right = symbolOf("RIGHT SYMBOL");
@@ -626,7 +626,7 @@ TEST_F(LoadTest, ScreenReadLoadsTheRectangleTheUserMarks) {
     EXPECT_EQ(host.shown(kIdSizeLabel), "300 x 260");
     Raster marked(300, 260);
     marked.copyFrom(screen, 0, 0, 300, 260, 580, 90);
-    EXPECT_EQ(dlg.m_symbolBitmap, marked);
+    EXPECT_EQ(test::rasterOf(dlg.m_symbolBitmap), marked);
     EXPECT_TRUE(host.itemChoices.empty());
 
     // Both symbols: the user is asked, in reading order, and the second is taken.

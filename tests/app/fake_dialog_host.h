@@ -9,6 +9,8 @@
 #include "app/about_dlg.h"
 #include "app/dialog_host.h"
 #include "app/glyphor_dlg.h"
+#include "image/raster.h"
+#include "support/raster_of_image.h"
 #include "text/ansi_literal.h"
 #include "text/charset_conversion.h"
 
@@ -114,7 +116,7 @@ class FakeDialogHost : public DialogHost {
         clipboard = dib;
         return true;
     }
-    Raster ClipboardPicture() override { return clipboardPicture; }
+    Image ClipboardPicture() override { return imageOf(clipboardPicture); }
     std::string ClipboardFile() override { return clipboardFile; }
     bool ClipboardHasText() override { return clipboardHasText; }
     void PutClipboardText(const std::string& utf8) override { clipboardText = utf8; }
@@ -130,12 +132,12 @@ class FakeDialogHost : public DialogHost {
         settings[key] = value;
     }
     void ShowWindow(bool show) override { events.push_back(show ? "show" : "hide"); }
-    Raster GrabScreen() override {
+    Image GrabScreen() override {
         events.push_back("grab");
-        return screen;
+        return imageOf(screen);
     }
     // Without a scripted reply the user clicks: the whole screen.
-    ScreenRegion ChooseScreenRegion(const Raster& shown) override {
+    ScreenRegion ChooseScreenRegion(const Image& shown) override {
         events.push_back("region");
         if (regionReplies.empty()) {
             return {true, 0, 0, shown.width(), shown.height()};
@@ -149,8 +151,8 @@ class FakeDialogHost : public DialogHost {
         return itemReply;
     }
     ClientSize PreviewClientSize() const override { return previewSize; }
-    void ShowPreview(const Raster& surface) override {
-        preview = surface;
+    void ShowPreview(const Image& surface) override {
+        preview = rasterOf(surface);
         ++paints;
         events.push_back("paint");
     }

@@ -306,7 +306,7 @@ TEST_F(DialogTest, LabelsShowWhatWasChosenAndOnlyThat) {
         EXPECT_EQ(host.enabled[kIdCopy], c.made);
         EXPECT_EQ(dlg.m_bHasImage, c.made ? 1 : 0);
         if (c.made) {
-            EXPECT_EQ(dlg.m_symbolBitmap, image);
+            EXPECT_EQ(test::rasterOf(dlg.m_symbolBitmap), image);
             const int side = image.width() * 4;
             EXPECT_EQ(host.shown(kIdSizeLabel),
                       std::to_string(side) + " x " + std::to_string(side));
@@ -350,7 +350,7 @@ TEST_F(DialogTest, InputTypeSwitchReplacesTheTextAndRegeneratesOnce) {
     host.choose(kIdInputType, 1);
     EXPECT_EQ(host.ControlText(kIdText), cardTemplate());
     EXPECT_EQ(host.paints, paints + 1);
-    EXPECT_EQ(dlg.m_symbolBitmap, expectedImage("MECARD:", 1, 0, true, -1));
+    EXPECT_EQ(test::rasterOf(dlg.m_symbolBitmap), expectedImage("MECARD:", 1, 0, true, -1));
 
     paints = host.paints;
     host.choose(kIdInputType, 1);  // the same type again: nothing
@@ -368,7 +368,8 @@ TEST_F(DialogTest, BusinessCardIsEncodedAsMecardInUtf8) {
     const std::string form =
         "->姓名：张三\r\n->电话：123\r\n->公司：\r\n->职位：\r\n->邮箱：\r\n->地址：\r\n->备注：";
     host.type(form);
-    EXPECT_EQ(dlg.m_symbolBitmap, expectedImage("MECARD:N:张三;TEL:123;", 1, 0, true, -1));
+    EXPECT_EQ(test::rasterOf(dlg.m_symbolBitmap),
+              expectedImage("MECARD:N:张三;TEL:123;", 1, 0, true, -1));
     EXPECT_EQ(host.selectedItem(kIdInputType), "名片");
     EXPECT_EQ(host.shown(kIdText), form);  // the form itself stays
 }
@@ -379,37 +380,40 @@ TEST_F(DialogTest, CardWithoutNameFallsBackToPlainText) {
     EXPECT_EQ(host.selectedItem(kIdInputType), "文本");
     EXPECT_EQ(dlg.m_nInputType, 0);
     EXPECT_EQ(host.shown(kIdText), "->电话：123");
-    EXPECT_EQ(dlg.m_symbolBitmap, expectedImage("->电话：123", 1, 0, true, -1));
+    EXPECT_EQ(test::rasterOf(dlg.m_symbolBitmap), expectedImage("->电话：123", 1, 0, true, -1));
 }
 
 TEST_F(DialogTest, CharsetDecidesTheBytesOfTheSymbol) {
     const std::string text = "中文 A\r\nB";
     host.type(text);
-    EXPECT_EQ(dlg.m_symbolBitmap, expectedImage(text, 1, 0, true, -1));  // UTF-8 bytes
+    EXPECT_EQ(test::rasterOf(dlg.m_symbolBitmap),
+              expectedImage(text, 1, 0, true, -1));  // UTF-8 bytes
     host.choose(kIdCharset, 0);
-    EXPECT_EQ(dlg.m_symbolBitmap, expectedImage(Utf8ToAnsi(text), 1, 0, true, -1));
+    EXPECT_EQ(test::rasterOf(dlg.m_symbolBitmap), expectedImage(Utf8ToAnsi(text), 1, 0, true, -1));
 }
 
 // The window's text goes to UTF-8 as it stands, not through code page 936.
 TEST_F(DialogTest, Utf8KeepsEveryCharacterOfTheText) {
     const std::string text = "Grüße 한 😀\r\n二维码";
     host.type(text);
-    EXPECT_EQ(dlg.m_symbolBitmap, expectedImage(text, 1, 0, true, -1));
+    EXPECT_EQ(test::rasterOf(dlg.m_symbolBitmap), expectedImage(text, 1, 0, true, -1));
     EXPECT_EQ(host.shown(kIdCharsetWarning), "");
 
     host.choose(kIdInputType, 1);
     host.type("->姓名：Grüße 😀\r\n->电话：한");
-    EXPECT_EQ(dlg.m_symbolBitmap, expectedImage("MECARD:N:Grüße 😀;TEL:한;", 1, 0, true, -1));
+    EXPECT_EQ(test::rasterOf(dlg.m_symbolBitmap),
+              expectedImage("MECARD:N:Grüße 😀;TEL:한;", 1, 0, true, -1));
     host.type("->电话：😀");  // no name label: plain text, and the box keeps its characters
     EXPECT_EQ(host.selectedItem(kIdInputType), "文本");
     EXPECT_EQ(host.ControlTextUtf8(kIdText), "->电话：😀");
-    EXPECT_EQ(dlg.m_symbolBitmap, expectedImage("->电话：😀", 1, 0, true, -1));
+    EXPECT_EQ(test::rasterOf(dlg.m_symbolBitmap), expectedImage("->电话：😀", 1, 0, true, -1));
 }
 
 TEST_F(DialogTest, AnsiSaysForAsLongAsCharactersAreReplaced) {
     host.choose(kIdCharset, 0);
     host.type("Grüße 한");
-    EXPECT_EQ(dlg.m_symbolBitmap, expectedImage(Utf8ToAnsi("Grüße 한"), 1, 0, true, -1));
+    EXPECT_EQ(test::rasterOf(dlg.m_symbolBitmap),
+              expectedImage(Utf8ToAnsi("Grüße 한"), 1, 0, true, -1));
     EXPECT_EQ(host.shown(kIdCharsetWarning), "部分字符已替换为“?”");
     EXPECT_THAT(host.toolTips[kIdText], ::testing::HasSubstr("UTF-8"));
     host.type("Grüße 한 中文");
@@ -493,7 +497,7 @@ TEST(ApplicationTest, PictureOnTheCommandLineIsLoadedAtStart) {
 
 TEST_F(DialogTest, CancelledColourPickerChangesNothing) {
     host.type("HELLO");
-    const Raster before = dlg.m_symbolBitmap;
+    const Raster before = test::rasterOf(dlg.m_symbolBitmap);
     const int paints = host.paints;
     host.events.clear();
     dlg.OnForegroundColor();
@@ -503,7 +507,7 @@ TEST_F(DialogTest, CancelledColourPickerChangesNothing) {
     EXPECT_TRUE(host.events.empty());
     EXPECT_EQ(dlg.m_crForeground, 0x000000u);
     EXPECT_EQ(dlg.m_crBackground, 0xFFFFFFu);
-    EXPECT_EQ(dlg.m_symbolBitmap, before);
+    EXPECT_EQ(test::rasterOf(dlg.m_symbolBitmap), before);
 }
 
 TEST_F(DialogTest, ChosenColourRegeneratesBeforeTheSwatchRepaints) {
@@ -516,7 +520,8 @@ TEST_F(DialogTest, ChosenColourRegeneratesBeforeTheSwatchRepaints) {
     EXPECT_THAT(host.events, ElementsAre("paint", "invalidate 1012", "paint", "invalidate 1013"));
     EXPECT_EQ(dlg.OnCtlColor(kIdForeground), 0x0000FFu);
     EXPECT_EQ(dlg.OnCtlColor(kIdBackground), 0xFF0000u);
-    EXPECT_EQ(dlg.m_symbolBitmap, expectedImage("HELLO", 1, 0, true, -1, 0x0000FF, 0xFF0000));
+    EXPECT_EQ(test::rasterOf(dlg.m_symbolBitmap),
+              expectedImage("HELLO", 1, 0, true, -1, 0x0000FF, 0xFF0000));
     EXPECT_EQ(host.preview.pixel(170, 0), makePixel(0, 0, 255));  // background fill
     EXPECT_EQ(host.colorRequests.back(), 0xFFFFFFu);
 }

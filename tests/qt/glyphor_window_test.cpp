@@ -42,6 +42,7 @@
 #include "image/symbol_image.h"
 #include "support/peer_decoders.h"
 #include "support/process.h"
+#include "support/raster_of_image.h"
 #include "text/charset_conversion.h"
 
 namespace glyphor {
@@ -50,7 +51,7 @@ namespace {
 // The real host, counting the preview paints so that regenerations can be told apart.
 class CountingHost : public QtDialogHost {
   public:
-    void ShowPreview(const Raster& surface) override {
+    void ShowPreview(const Image& surface) override {
         ++paints;
         QtDialogHost::ShowPreview(surface);
     }
@@ -252,7 +253,8 @@ TEST_F(WindowTest, SaveAndCopyGoThroughTheHostsDialogsAndClipboard) {
     button(kIdSave)->click();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_FALSE(requests[0].open);
-    const Raster output = makeOutputImage(dlg.m_symbolBitmap, 4 * dlg.m_symbolBitmap.width());
+    const Raster output =
+        makeOutputImage(test::rasterOf(dlg.m_symbolBitmap), 4 * dlg.m_symbolBitmap.width());
     const std::vector<std::uint8_t> expected = encodeBitmapFile(output, false);
     EXPECT_EQ(test::readFileBytes(path), std::string(expected.begin(), expected.end()));
 
@@ -356,7 +358,8 @@ std::optional<std::string> readSvgWithZbarimg(const std::string& svg) {
 
 TEST_F(WindowTest, WidePictureIsSavedWholeAndReadBack) {
     window().textEdit()->setPlainText("RIGHT SIDE");
-    const Raster symbol = makeOutputImage(dlg.m_symbolBitmap, 8 * dlg.m_symbolBitmap.width());
+    const Raster symbol =
+        makeOutputImage(test::rasterOf(dlg.m_symbolBitmap), 8 * dlg.m_symbolBitmap.width());
     Raster picture(1200, 600, makePixel(255, 255, 255));
     picture.copyFrom(symbol, 1200 - symbol.width() - 50, 150, symbol.width(), symbol.height(), 0,
                      0);
@@ -599,7 +602,8 @@ TEST_F(WindowTest, RealColourDialogAndMessageBox) {
 
 TEST_F(WindowTest, PastedPictureLoadsAsALoadedFile) {
     typeText(QString::fromUtf8("粘贴 QR"));
-    const Raster symbol = makeOutputImage(dlg.m_symbolBitmap, 4 * dlg.m_symbolBitmap.width());
+    const Raster symbol =
+        makeOutputImage(test::rasterOf(dlg.m_symbolBitmap), 4 * dlg.m_symbolBitmap.width());
     QImage picture(symbol.width() + 40, symbol.height() + 40, QImage::Format_ARGB32);
     picture.fill(Qt::transparent);  // a transparent border reads as white, as in a PNG file
     for (int y = 0; y < symbol.height(); ++y) {
@@ -625,7 +629,7 @@ TEST_F(WindowTest, PastedPictureLoadsAsALoadedFile) {
     EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8("粘贴 QR"));
     EXPECT_EQ(label(kIdSizeLabel), QStringLiteral("%1 x %1").arg(picture.width()));
     EXPECT_EQ(dlg.m_bLoadedImage, 1);
-    EXPECT_EQ(dlg.m_symbolBitmap.pixel(0, 0), makePixel(255, 255, 255));
+    EXPECT_EQ(dlg.m_symbolBitmap.rgb(0, 0), 0xFFFFFFu);
 
     // The context menu's item reads the picture too.
     window().textEdit()->moveCursor(QTextCursor::End);

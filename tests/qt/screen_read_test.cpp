@@ -33,6 +33,7 @@
 #include "app/qt/qt_dialog_host.h"
 #include "app/qt/region_selector.h"
 #include "image/symbol_image.h"
+#include "support/raster_of_image.h"
 #include "symbology/decode_messages.h"
 #include "text/charset_conversion.h"
 
@@ -240,7 +241,8 @@ class ScreenReadTest : public ::testing::Test {
 
 TEST_F(ScreenReadTest, FindsTheSymbolInAnotherWindowUnderTheDialog) {
     window().textEdit()->setPlainText(QString::fromUtf8("屏幕上的 Glyphor"));
-    const Raster symbol = makeOutputImage(dlg.m_symbolBitmap, 4 * dlg.m_symbolBitmap.width());
+    const Raster symbol =
+        makeOutputImage(test::rasterOf(dlg.m_symbolBitmap), 4 * dlg.m_symbolBitmap.width());
     QImage picture(symbol.width(), symbol.height(), QImage::Format_RGB32);
     for (int y = 0; y < symbol.height(); ++y) {
         for (int x = 0; x < symbol.width(); ++x) {
@@ -305,8 +307,8 @@ TEST_F(ScreenReadTest, RegionReadLoadsTheMarkedRectangle) {
         window().textEdit()->setPlainText(QString::fromUtf8(text));
         auto label = std::make_unique<QLabel>();
         label->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        const QImage picture =
-            pictureOf(makeOutputImage(dlg.m_symbolBitmap, 4 * dlg.m_symbolBitmap.width()));
+        const QImage picture = pictureOf(
+            makeOutputImage(test::rasterOf(dlg.m_symbolBitmap), 4 * dlg.m_symbolBitmap.width()));
         label->setPixmap(QPixmap::fromImage(picture));
         label->setGeometry(QRect(at, picture.size()));
         label->show();
@@ -347,14 +349,14 @@ TEST_F(ScreenReadTest, RegionReadLoadsTheMarkedRectangle) {
 
 TEST_F(ScreenReadTest, EmptyScreenFailsAsALoadWithoutASymbol) {
     window().textEdit()->setPlainText("kept");
-    const Raster before = dlg.m_symbolBitmap;
+    const Raster before = test::rasterOf(dlg.m_symbolBitmap);
     clickWholeScreen();
     readScreen();
     EXPECT_EQ(messages,
               std::vector<std::string>{std::string("Glyphor v1.0: ") + kFinderCountMessage});
     EXPECT_EQ(window().textEdit()->toPlainText(), "kept");
     EXPECT_EQ(dlg.m_bLoadedImage, 0);
-    EXPECT_EQ(dlg.m_symbolBitmap, before);
+    EXPECT_EQ(test::rasterOf(dlg.m_symbolBitmap), before);
     EXPECT_TRUE(window().isVisible());
 }
 

@@ -5,13 +5,13 @@
 #include <thread>
 
 #include "glyphor/glyphor.h"
+#include "glyphor/video/frame_reader.h"
+#include "glyphor/video/frame_source.h"
+#include "glyphor/video/video_error.h"
 #include "support/process.h"
 #include "support/video_clips.h"
-#include "video/frame_reader.h"
-#include "video/frame_source.h"
 #include "video/symbol_scan.h"
 #include "video/symbol_tracker.h"
-#include "video/video_error.h"
 
 namespace glyphor::video {
 namespace {

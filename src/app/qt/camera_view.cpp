@@ -1,4 +1,4 @@
-#include "app/qt/camera_view.h"
+#include "qt/camera_view.h"
 
 #include <QCamera>
 #include <QCameraDevice>
@@ -16,10 +16,11 @@
 #include <chrono>
 #include <cstring>
 
-#include "app/qt/qt_dialog_host.h"
-#include "video/frame_reader.h"
-#include "video/frame_source.h"
-#include "video/video_error.h"
+#include "glyphor/video/frame_reader.h"
+#include "glyphor/video/frame_source.h"
+#include "glyphor/video/video_error.h"
+#include "qt/qt_dialog_host.h"
+#include "qt/qt_image.h"
 
 namespace glyphor {
 namespace {
@@ -265,7 +266,7 @@ CameraViewResult runCameraView(QWidget* parent, const CameraViewRequest& request
         *shown = view.shownPicture();
     }
     if (answer == QDialog::Accepted && !view.readFrame().isNull()) {
-        return {CameraViewResult::Status::Read, rasterFromImage(view.readFrame()), {}};
+        return {CameraViewResult::Status::Read, imageFromQImage(view.readFrame()), {}};
     }
     if (!view.failure().isEmpty()) {
         return {CameraViewResult::Status::Failed, {}, view.failure().toStdString()};

@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "app/dialog_host.h"
+#include "dialog_host.h"
 #include "glyphor/reading.h"
-#include "video/grey_frame.h"
+#include "glyphor/video/grey_frame.h"
 
 class QCamera;
 class QCameraDevice;

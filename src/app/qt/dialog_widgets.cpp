@@ -1,8 +1,10 @@
-#include "app/qt/dialog_widgets.h"
+#include "qt/dialog_widgets.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include "qt/qt_image.h"
 
 namespace glyphor {
 
@@ -11,14 +13,8 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QFrame(parent) {
     setLineWidth(1);
 }
 
-void PreviewWidget::show(const Raster& surface) {
-    // Raster pixels are 0x00RRGGBB, which is what RGB32 reads.
-    QImage image(surface.width(), surface.height(), QImage::Format_RGB32);
-    for (int y = 0; y < surface.height(); ++y) {
-        auto* line = reinterpret_cast<RasterPixel*>(image.scanLine(y));
-        std::copy(surface.row(y), surface.row(y) + surface.width(), line);
-    }
-    surface_ = image;
+void PreviewWidget::show(const Image& surface) {
+    surface_ = qImageOf(surface);
     update();
 }
 

@@ -6,7 +6,8 @@
 #include <functional>
 #include <optional>
 
-#include "image/raster.h"
+#include "dialog_host.h"
+#include "glyphor/image.h"
 
 namespace glyphor {
 
@@ -15,7 +16,7 @@ class PreviewWidget : public QFrame {
     Q_OBJECT
   public:
     explicit PreviewWidget(QWidget* parent = nullptr);
-    void show(const Raster& surface);
+    void show(const Image& surface);
     const QImage& surface() const { return surface_; }
 
   protected:

@@ -1,4 +1,4 @@
-#include "app/qt/glyphor_icon.h"
+#include "qt/glyphor_icon.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "app/qt/glyphor_window.h"
+#include "qt/glyphor_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,9 +18,9 @@
 #include <QTextCursor>
 #include <QUrl>
 
-#include "app/dialog_host.h"
-#include "app/glyphor_dlg.h"
-#include "app/qt/dialog_widgets.h"
+#include "dialog_host.h"
+#include "glyphor_dlg.h"
+#include "qt/dialog_widgets.h"
 
 namespace glyphor {
 

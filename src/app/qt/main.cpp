@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/glyphor_app.h"
-#include "app/qt/glyphor_icon.h"
-#include "app/qt/qt_dialog_host.h"
-#include "app/qt/qt_translations.h"
 #include "glyphor/version.h"
+#include "glyphor_app.h"
+#include "qt/glyphor_icon.h"
+#include "qt/qt_dialog_host.h"
+#include "qt/qt_translations.h"
 
 namespace {
 

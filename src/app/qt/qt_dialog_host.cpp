@@ -1,4 +1,4 @@
-#include "app/qt/qt_dialog_host.h"
+#include "qt/qt_dialog_host.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,16 +24,17 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/about_dlg.h"
-#include "app/glyphor_dlg.h"
-#include "app/qt/camera_view.h"
-#include "app/qt/dialog_widgets.h"
-#include "app/qt/glyphor_icon.h"
-#include "app/qt/glyphor_window.h"
-#include "app/qt/region_selector.h"
-#include "image/picture_error.h"
-#include "image/picture_limits.h"
-#include "text/charset_conversion.h"
+#include "about_dlg.h"
+#include "glyphor/error.h"
+#include "glyphor/image.h"
+#include "glyphor/symbol.h"
+#include "glyphor_dlg.h"
+#include "qt/camera_view.h"
+#include "qt/dialog_widgets.h"
+#include "qt/glyphor_icon.h"
+#include "qt/glyphor_window.h"
+#include "qt/qt_image.h"
+#include "qt/region_selector.h"
 
 namespace glyphor {
 
@@ -87,7 +88,7 @@ std::uint32_t colorRef(const QColor& c) {
 }  // namespace
 
 QString fromAnsi(const std::string& text) {
-    QString s = QString::fromStdString(AnsiToUtf8(text));
+    QString s = QString::fromStdString(decodeText(text, Charset::Ansi));
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return s;
 }
@@ -96,7 +97,7 @@ std::string toAnsi(const QString& text) {
     QString s = text;
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return Utf8ToAnsi(s.toStdString());
+    return encodeText(s.toStdString(), Charset::Ansi);
 }
 
 QStringList nameFiltersFromFilter(const QString& filter) {
@@ -116,27 +117,6 @@ QStringList nameFiltersFromFilter(const QString& filter) {
                        QLatin1Char(')'));
     }
     return filters;
-}
-
-Raster rasterFromImage(const QImage& image) {
-    if (image.isNull()) {
-        return {};
-    }
-    try {
-        checkPictureSize(image.width(), image.height(), "clipboard or screen");
-    } catch (const PictureError&) {
-        return {};
-    }
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    Raster raster(argb.width(), argb.height());
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        RasterPixel* out = raster.row(y);
-        for (int x = 0; x < argb.width(); ++x) {
-            out[x] = makePixelOverWhite(qRed(in[x]), qGreen(in[x]), qBlue(in[x]), qAlpha(in[x]));
-        }
-    }
-    return raster;
 }
 
 QtDialogHost::QtDialogHost() : window_(std::make_unique<GlyphorWindow>()) {
@@ -300,7 +280,7 @@ std::string QtDialogHost::ControlText(int id) const {
 std::string QtDialogHost::ControlTextUtf8(int id) const {
     const auto* edit = qobject_cast<QPlainTextEdit*>(window_->control(id));
     if (edit == nullptr) {
-        return AnsiToUtf8(ControlText(id));
+        return decodeText(ControlText(id), Charset::Ansi);
     }
     QString s = edit->toPlainText();
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -442,8 +422,8 @@ bool QtDialogHost::PutClipboardDib(const std::vector<std::uint8_t>& dib) {
     return true;
 }
 
-Raster QtDialogHost::ClipboardPicture() {
-    return rasterFromImage(QGuiApplication::clipboard()->image());
+Image QtDialogHost::ClipboardPicture() {
+    return imageFromQImage(QGuiApplication::clipboard()->image());
 }
 
 std::string QtDialogHost::ClipboardFile() {
@@ -503,21 +483,16 @@ void QtDialogHost::ShowWindow(bool show) {
     }
 }
 
-Raster QtDialogHost::GrabScreen() {
+Image QtDialogHost::GrabScreen() {
     QScreen* screen = window_->screen();
     if (screen == nullptr) {
         screen = QGuiApplication::primaryScreen();
     }
-    return screen == nullptr ? Raster() : rasterFromImage(screen->grabWindow(0).toImage());
+    return screen == nullptr ? Image() : imageFromQImage(screen->grabWindow(0).toImage());
 }
 
-ScreenRegion QtDialogHost::ChooseScreenRegion(const Raster& screen) {
-    // Raster pixels are 0x00RRGGBB, which is what RGB32 reads.
-    QImage image(screen.width(), screen.height(), QImage::Format_RGB32);
-    for (int y = 0; y < screen.height(); ++y) {
-        std::copy(screen.row(y), screen.row(y) + screen.width(),
-                  reinterpret_cast<RasterPixel*>(image.scanLine(y)));
-    }
+ScreenRegion QtDialogHost::ChooseScreenRegion(const Image& screen) {
+    const QImage image = qImageOf(screen);
     QScreen* shown =
         window_->screen() != nullptr ? window_->screen() : QGuiApplication::primaryScreen();
     RegionSelector selector(image, shown != nullptr ? shown->geometry() : image.rect());
@@ -559,7 +534,7 @@ ClientSize QtDialogHost::PreviewClientSize() const {
     return {r.width(), r.height()};
 }
 
-void QtDialogHost::ShowPreview(const Raster& surface) {
+void QtDialogHost::ShowPreview(const Image& surface) {
     window_->preview()->show(surface);
 }
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/dialog_host.h"
+#include "dialog_host.h"
 
 class QDialog;
 class QAction;
@@ -23,9 +23,6 @@ QString fromAnsi(const std::string& text);
 std::string toAnsi(const QString& text);
 // "description|pattern|...||" as Qt name filters, each pattern in brackets at its end.
 QStringList nameFiltersFromFilter(const QString& filter);
-// A picture of the window system as the core's raster, composed on white where it is
-// transparent, as a loaded picture file is; empty when it is empty or too large to read.
-Raster rasterFromImage(const QImage& image);
 
 // The dialog host on Qt Widgets. The modal dialogs it runs can be replaced (tests drive the
 // window without anyone to answer them).
@@ -75,7 +72,7 @@ class QtDialogHost : public DialogHost {
     FileDialogResult RunFileDialog(const FileDialogRequest& request) override;
     ColorChoice RunColorDialog(std::uint32_t initial) override;
     bool PutClipboardDib(const std::vector<std::uint8_t>& dib) override;
-    Raster ClipboardPicture() override;
+    Image ClipboardPicture() override;
     std::string ClipboardFile() override;
     bool ClipboardHasText() override;
     void PutClipboardText(const std::string& utf8) override;
@@ -83,12 +80,12 @@ class QtDialogHost : public DialogHost {
     std::string ReadSetting(const std::string& key) override;
     void WriteSetting(const std::string& key, const std::string& value) override;
     void ShowWindow(bool show) override;
-    Raster GrabScreen() override;
-    ScreenRegion ChooseScreenRegion(const Raster& screen) override;
+    Image GrabScreen() override;
+    ScreenRegion ChooseScreenRegion(const Image& screen) override;
     int ChooseItem(const std::string& title, const std::vector<std::string>& itemsUtf8) override;
     CameraViewResult RunCameraView(const CameraViewRequest& request) override;
     ClientSize PreviewClientSize() const override;
-    void ShowPreview(const Raster& surface) override;
+    void ShowPreview(const Image& surface) override;
 
   private:
     void setText(int id, const QString& text);

@@ -1,4 +1,4 @@
-#include "app/qt/region_selector.h"
+#include "qt/region_selector.h"
 
 #include <QEventLoop>
 #include <QKeyEvent>

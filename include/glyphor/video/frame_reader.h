@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "glyphor/reading.h"
-#include "video/grey_frame.h"
+#include "glyphor/video/grey_frame.h"
 
 namespace glyphor::video {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "video/grey_frame.h"
+#include "glyphor/video/grey_frame.h"
 
 namespace glyphor::video {
 
