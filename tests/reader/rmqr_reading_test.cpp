@@ -3,6 +3,7 @@
 // never a wrong text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "encoder/rmqr_encoder.h"
+#include "encoder/symbol_encoder.h"
 #include "reader/symbol_reader.h"
 #include "support/grey_picture.h"
 #include "support/picture_generator.h"
@@ -253,6 +255,35 @@ TEST(RmqrReadingTest, ReadsInPerspectiveBlurredNoisyAndLightOnDark) {
         test::invert(inverted);
         expectRead(m, inverted, "light on dark", failures);
     }
+}
+
+// One picture with a QR Code, a Micro QR and a rectangular symbol: reading every symbol gives
+// all three, each saying its symbology.
+TEST(RmqrReadingTest, EverySymbolOfAPictureWithTheOtherSymbologies) {
+    auto qr = std::make_unique<SymbolEncoder>();
+    ASSERT_TRUE(qr->encode(1, 0, false, -1, "QR CODE BESIDE"));
+    auto micro = std::make_unique<SymbolEncoder>();
+    ASSERT_TRUE(micro->encodeMicro(1, 0, false, -1, "MICRO"));
+    const Made r = ours(rmqrSizeIndex(59, 13), 1, "RECTANGULAR");
+    Shot shot;
+    shot.moduleSize = 4;
+    const test::GreyPicture a = picture(qr->modules, qr->width, qr->height, shot);
+    const test::GreyPicture b = picture(micro->modules, micro->width, micro->height, shot);
+    const test::GreyPicture c = picture(r.modules, 59, 13, shot);
+    test::GreyPicture all(std::max(a.width + b.width + 10, c.width), a.height + c.height + 10);
+    test::paste(all, a, 0, 0);
+    test::paste(all, b, a.width + 10, 0);
+    test::paste(all, c, 0, a.height + 10);
+    const std::vector<SymbolReading> readings = readAllSymbols(test::toRaster(all));
+    ASSERT_EQ(readings.size(), 3u);
+    EXPECT_EQ(readings[0].text, "QR CODE BESIDE");
+    EXPECT_EQ(readings[0].symbology, Symbology::QrCode);
+    EXPECT_EQ(readings[1].text, "MICRO");
+    EXPECT_EQ(readings[1].symbology, Symbology::MicroQr);
+    EXPECT_EQ(readings[2].text, "RECTANGULAR");
+    EXPECT_EQ(readings[2].symbology, Symbology::Rmqr);
+    EXPECT_EQ(readings[2].width, 59);
+    EXPECT_EQ(readings[2].height, 13);
 }
 
 }  // namespace
