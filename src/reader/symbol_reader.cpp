@@ -167,8 +167,10 @@ SymbolReading readSymbol(const GreyImage& grey) {
     const SymbolAcceptor accept = [&](SampledSymbol& symbol) {
         return readLocated(symbol, *reading, furthest);
     };
-    if (searchSymbols(grey, accept) == 0 && searchMicroSymbols(grey, accept) == 0 &&
-        searchRmqrSymbols(grey, accept) == 0) {
+    // The searches make the same binarisations first: one scan of each serves them.
+    PictureScans scans(grey);
+    if (searchSymbols(scans, accept) == 0 && searchMicroSymbols(scans, accept) == 0 &&
+        searchRmqrSymbols(scans, accept) == 0) {
         throw *furthest;
     }
     return std::move(*reading);
@@ -220,15 +222,16 @@ std::vector<SymbolReading> readAllSymbols(const GreyImage& grey) {
         readings.push_back(std::move(*reading));
         return true;
     };
-    searchSymbols(grey, accept, true, read);
+    PictureScans scans(grey);
+    searchSymbols(scans, accept, true, read);
     for (const SymbolReading& r : readings) {
         read.push_back(r.corners);
     }
-    searchMicroSymbols(grey, accept, true, read);
+    searchMicroSymbols(scans, accept, true, read);
     for (const SymbolReading& r : readings) {
         read.push_back(r.corners);
     }
-    searchRmqrSymbols(grey, accept, true, read);
+    searchRmqrSymbols(scans, accept, true, read);
     if (readings.empty()) {
         // Neither path read a symbol: the furthest failure, of equals the picture pipeline's.
         if (!furthest || pipelineFailure->stage() >= furthest->stage()) {
