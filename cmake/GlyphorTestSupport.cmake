@@ -5,6 +5,9 @@ find_package(PkgConfig REQUIRED)
 find_program(ZBARIMG zbarimg)
 find_program(ZXINGREADER ZXingReader)
 find_program(QRENCODE qrencode)
+find_program(ZINT zint)
+# segno and zxing-cpp's Python binding come with Debian's own interpreter.
+find_program(PEER_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 # Draws saved SVG files into pictures for the peer readers.
 find_program(RSVG_CONVERT rsvg-convert)
 # The peer libraries: zbar and zxing-cpp for the corpus test and the benchmarks, libqrencode

@@ -57,7 +57,7 @@ foreach(src ${TEST_SOURCES})
         GLYPHOR_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
         GLYPHOR_BINARY_DIR="${PROJECT_BINARY_DIR}"
         ZBARIMG="${ZBARIMG}" ZXINGREADER="${ZXINGREADER}" QRENCODE="${QRENCODE}"
-        RSVG_CONVERT="${RSVG_CONVERT}")
+        ZINT="${ZINT}" PEER_PYTHON="${PEER_PYTHON}" RSVG_CONVERT="${RSVG_CONVERT}")
     if(runs_cli)
         target_compile_definitions(${name} PRIVATE GLYPHOR_CLI="$<TARGET_FILE:glyphor-cli>")
         add_dependencies(${name} glyphor-cli)

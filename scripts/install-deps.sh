@@ -11,6 +11,8 @@ packages=(
     qt6-base-dev qt6-multimedia-dev qt6-translations-l10n fonts-wqy-microhei xvfb
     zbar-tools zxing-cpp-tools qrencode librsvg2-bin openbox
     libqrencode-dev libzbar-dev libzxing-dev
+    # Micro QR's peer maker, its program for the tests and its library for the benchmark.
+    zint libzint-dev
     clang libclang-rt-14-dev
     # The Python module, its tests and the peers its benchmark runs against.
     python3 python3-dev python3-pybind11 pybind11-dev python3-pytest python3-numpy python3-pil

@@ -82,6 +82,8 @@ void ContentDecoder::takeOver(int version_, const ModuleMatrix& matrix, int side
     if (version_ < 1 || version_ > 40 || side_ != versionSide(version_)) {
         throw DecodeError(ReadStage::Version, kDecoderVersionMessage);
     }
+    symbology = Symbology::QrCode;
+    layout = qrStreamLayout(versionGroup(version_));
     version = version_;
     side = side_;
     modules.fill(0);
@@ -201,24 +203,27 @@ std::vector<std::vector<std::uint8_t>> ContentDecoder::splitBlocks() const {
 }
 
 void ContentDecoder::correctErrors() {
-    BlockLayout layout = blockLayout(version, ecLevel);
-    dataCount = layout.dataCount;
-    ecCount = layout.totalCount - layout.dataCount;
+    BlockLayout blocks = blockLayout(version, ecLevel);
+    dataCount = blocks.dataCount;
+    dataBits = 8 * dataCount;
+    ecCount = blocks.totalCount - blocks.dataCount;
     int written = 0;
     for (std::vector<std::uint8_t>& block : splitBlocks()) {
         // Every error-correction codeword is a syndrome: up to half of them can be wrong.
-        RsDecode rs(layout.ecPerBlock);
+        RsDecode rs(blocks.ecPerBlock);
         if (rs.decode(block.data(), static_cast<int>(block.size())) < 0) {
             throw DecodeError(ReadStage::Correction, kDataCorrectionMessage);
         }
-        int data = static_cast<int>(block.size()) - layout.ecPerBlock;
+        int data = static_cast<int>(block.size()) - blocks.ecPerBlock;
         std::copy(block.begin(), block.begin() + data, correctedData.begin() + written);
         written += data;
     }
 }
 
 std::uint16_t ContentDecoder::readBits(int k) {
-    if (bitPosition == -1 || bitPosition + k > 8 * dataCount) {
+    // QR Code's data end at a codeword's end; Micro QR's may end half way through one.
+    const int end = symbology == Symbology::QrCode ? 8 * dataCount : dataBits;
+    if (bitPosition == -1 || bitPosition + k > end) {
         bitPosition = -1;
         return 0xFFFF;
     }
@@ -247,7 +252,12 @@ DecodedContent ContentDecoder::content() const {
 }
 
 void ContentDecoder::decodeContent() {
-    group = versionGroup(version);
+    group = symbology == Symbology::QrCode ? versionGroup(version) : 0;
+    if (symbology == Symbology::QrCode) {
+        layout = qrStreamLayout(group);
+        dataBits = 8 * dataCount;
+    }
+    const std::array<int, 4>& widths = layout.countBits;
     bitPosition = 0;
     text.clear();
     runs.clear();
@@ -258,6 +268,7 @@ void ContentDecoder::decodeContent() {
     applicationIndicator = -1;
     structuredAppend = {};
     int currentEci = -1;
+    bool terminated = false;
     std::string segment;
     auto append = [&segment](unsigned byte) { segment.push_back(static_cast<char>(byte & 0xFF)); };
     // A mode indicator promises what follows it; data that end inside it are malformed, not
@@ -271,9 +282,23 @@ void ContentDecoder::decodeContent() {
         if (bitPosition == -1) {
             break;
         }
-        int mode = readBits(4);
-        if (bitPosition == -1 || mode == 0) {
+        // What is left too short for a numeric header is the cut-off terminator.
+        if (layout.emptyNumericEnds && dataBits - bitPosition < layout.modeBits + widths[0]) {
             break;
+        }
+        int mode = readBits(layout.modeBits);
+        if (bitPosition == -1 || (layout.extensions && mode == 0)) {
+            break;
+        }
+        if (!layout.extensions) {
+            // The symbology's own indicator values stand for QR Code's.
+            static constexpr int kModeOfRow[4] = {kModeNumeric, kModeAlphanumeric, kModeByte,
+                                                  kModeKanji};
+            const auto row = std::find(layout.modeValues.begin(), layout.modeValues.end(), mode);
+            if (row == layout.modeValues.end()) {
+                throw DecodeError(ReadStage::Content, kUnsupportedModeMessage);
+            }
+            mode = kModeOfRow[row - layout.modeValues.begin()];
         }
         segment.clear();
         // Digits and letters are ASCII in every charset but UTF-16.
@@ -281,7 +306,11 @@ void ContentDecoder::decodeContent() {
         int count = 0;
         switch (mode) {
             case kModeNumeric:
-                count = readBits(countIndicatorWidths[kCountRowNumeric][group]);
+                count = readBits(widths[kCountRowNumeric]);
+                if (layout.emptyNumericEnds && count == 0) {
+                    terminated = true;
+                    break;
+                }
                 for (; count >= 3; count -= 3) {
                     unsigned v = readBits(10);
                     if (v >= 1000) {
@@ -307,7 +336,7 @@ void ContentDecoder::decodeContent() {
                 }
                 break;
             case kModeAlphanumeric:
-                count = readBits(countIndicatorWidths[kCountRowAlphanumeric][group]);
+                count = readBits(widths[kCountRowAlphanumeric]);
                 for (; count >= 2; count -= 2) {
                     unsigned v = readBits(11);
                     if (v >= 45 * 45) {
@@ -339,14 +368,14 @@ void ContentDecoder::decodeContent() {
                 }
                 break;
             case kModeByte:
-                count = readBits(countIndicatorWidths[kCountRowByte][group]);
+                count = readBits(widths[kCountRowByte]);
                 for (int i = 0; i < count; ++i) {
                     append(readBits(8));
                 }
                 runEci = currentEci;
                 break;
             case kModeKanji:
-                count = readBits(countIndicatorWidths[kCountRowDoubleByte][group]);
+                count = readBits(widths[kCountRowDoubleByte]);
                 for (int i = 0; i < count; ++i) {
                     unsigned v = readBits(13);
                     unsigned code = (v / 0xC0) << 8 | (v % 0xC0);
@@ -364,7 +393,7 @@ void ContentDecoder::decodeContent() {
                 if (subset != kHanziSubsetGb2312) {
                     throw DecodeError(ReadStage::Content, kUnsupportedModeMessage);
                 }
-                count = readBits(countIndicatorWidths[kCountRowDoubleByte][group]);
+                count = readBits(widths[kCountRowDoubleByte]);
                 for (int i = 0; i < count; ++i) {
                     unsigned v = readBits(13);
                     unsigned row = v / 96;
@@ -431,6 +460,9 @@ void ContentDecoder::decodeContent() {
             }
             default:
                 throw DecodeError(ReadStage::Content, kUnsupportedModeMessage);
+        }
+        if (terminated) {
+            break;
         }
         complete();
         appendRun(runEci, segment);

@@ -8,6 +8,8 @@
 
 #include "content/decoded_content.h"
 #include "symbology/module_matrix.h"
+#include "symbology/stream_layout.h"
+#include "symbology/symbology.h"
 
 namespace glyphor {
 
@@ -46,6 +48,13 @@ class ContentDecoder {
     // Steps 1 to 5 of decode: take-over to codeword extraction, leaving rawCodewords.
     void readCodewords(int version, const ModuleMatrix& matrix, int side, int format = -1);
 
+    // A Micro QR symbol of version 1 to 4 (M1 to M4), microSide(version) modules a side;
+    // format (symbol number << 2 | mask) when read already, -1 to read it. Its own format
+    // information, masks, codeword layout with the half codeword, one Reed-Solomon block and
+    // its stream layout; the same failures as decode.
+    void decodeMicro(int version, const ModuleMatrix& matrix, int format = -1);
+    void readMicroCodewords(int version, const ModuleMatrix& matrix, int format = -1);
+
     // The steps of decode, in its order; public so that each can be checked alone.
     void takeOver(int version, const ModuleMatrix& matrix, int side);
     int readFormatInformation();
@@ -59,6 +68,10 @@ class ContentDecoder {
 
     static constexpr std::uint8_t FunctionMark = 0x6F;
 
+    Symbology symbology = Symbology::QrCode;
+    // How the segments' headers are written; decodeContent reads by it.
+    StreamLayout layout = qrStreamLayout(0);
+    int dataBits = 0;  // of the corrected data, the half codeword's four counted
     int side = 0;
     int ecLevel = 0;
     int version = 0;
@@ -89,6 +102,9 @@ class ContentDecoder {
     DecodedContent content() const;
 
   private:
+    void takeOverMicro(int version, const ModuleMatrix& matrix);
+    void extractMicroCodewords();
+    void correctMicroErrors();
     void appendRun(int runEci, std::string_view bytes);
     void markSquare(int x0, int y0, int x1, int y1);
 };

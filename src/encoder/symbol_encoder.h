@@ -87,6 +87,14 @@ class SymbolEncoder {
     // Every byte is encoded, NUL included.
     bool encode(int ecLevel, int version, bool autoExtend, int maskPattern, std::string_view text);
 
+    // Micro QR: ecLevel 0..2 where the version has it (M1 only detects errors and counts as L,
+    // Q is M4's alone), version 0 (the smallest holding the text) or 1..4 for M1 to M4,
+    // maskPattern -1 (the Micro QR evaluation) or 0..3. Of the extensions only kanji applies;
+    // the others have no place in Micro QR and fail it. On true, symbology is MicroQr and
+    // version, maskPattern, width, height and modules hold the finished symbol.
+    bool encodeMicro(int ecLevel, int version, bool autoExtend, int maskPattern,
+                     std::string_view text);
+
     // The segments as given, in the smallest version from minVersion (1..40) to maxVersion
     // whose capacity at ecLevel holds them, raised as boostLevel says; extensions add only
     // their structured-append header. False when none holds them or a setting is out of
@@ -155,6 +163,11 @@ class SymbolEncoder {
     // The level raised while the data bits still fit the version, when boostLevel is set.
     void raiseLevel(int bits);
     void setQrSize(int qrVersion);
+    // Micro QR's steps after the bit stream: terminator and padding, its one Reed-Solomon
+    // block, and the module placement with masking and format information.
+    void completeMicroStream();
+    void makeMicroErrorCorrection();
+    void placeMicroModules();
     void joinSegment(int from, int into);
     void classifyDoubleBytes(const std::uint8_t* text, int length);
     int appendHeaders();

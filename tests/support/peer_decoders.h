@@ -34,4 +34,13 @@ inline std::optional<std::string> readWithZxingReader(const std::string& path, b
     return r.out;
 }
 
+// The bytes of the Micro QR symbol ZXingReader finds in the picture file.
+inline std::optional<std::string> readMicroWithZxingReader(const std::string& path) {
+    const ProcessResult r = runProcess({ZXINGREADER, "-bytes", "-format", "MicroQRCode", path});
+    if (r.exitCode != 0 || r.out.empty()) {
+        return std::nullopt;
+    }
+    return r.out;
+}
+
 }  // namespace glyphor::test
