@@ -67,10 +67,10 @@ int main(int argc, char** argv) {
                 std::string level, file;
                 words >> level >> file;
                 glyphor::MakeOptions o;
-                o.text = fileBytes(dir + "/" + file);
-                o.level = static_cast<glyphor::Level>(std::string("LMQH").find(level));
+                o.setText(fileBytes(dir + "/" + file));
+                o.setLevel(static_cast<glyphor::Level>(std::string("LMQH").find(level)));
                 std::printf("%s %.9g\n", name.c_str(),
-                            secondsPerCall([&] { return glyphor::makeSymbol(o).version; }));
+                            secondsPerCall([&] { return glyphor::makeSymbol(o).version(); }));
             } else if (kind == "read") {
                 int width = 0, height = 0;
                 std::string file;

@@ -36,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 
 std::optional<std::string> glyphorRead(const GreyPicture& p) {
     try {
-        return glyphor::readSymbols(p.pixels.data(), p.width, p.height, 1).front().data;
+        return glyphor::readSymbols(p.pixels.data(), p.width, p.height, 1).front().data();
     } catch (const glyphor::Error&) {
         return std::nullopt;
     }
@@ -45,11 +45,11 @@ std::optional<std::string> glyphorRead(const GreyPicture& p) {
 std::vector<std::string> glyphorReadAll(const GreyPicture& p) {
     std::vector<std::string> texts;
     glyphor::ReadOptions options;
-    options.all = true;
+    options.setAll(true);
     try {
         for (const glyphor::ReadResult& r :
              glyphor::readSymbols(p.pixels.data(), p.width, p.height, 1, options)) {
-            texts.push_back(r.data);
+            texts.push_back(r.data());
         }
     } catch (const glyphor::Error&) {
     }

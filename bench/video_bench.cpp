@@ -106,7 +106,7 @@ bool glyphorReads(const GreyPicture& p) {
 // The first search only, as --fast reads.
 bool glyphorFastReads(const GreyPicture& p) {
     glyphor::ReadOptions options;
-    options.fast = true;
+    options.setFast(true);
     try {
         return !glyphor::readSymbols(p.pixels.data(), p.width, p.height, 1, options).empty();
     } catch (const std::exception&) {

@@ -1,5 +1,5 @@
 # `cpack -G DEB`: one Debian package per component, so that each user takes only what they
-# need: libglyphor1 (the shared library), libglyphor-dev (headers, static library, CMake
+# need: libglyphor2 (the shared library), libglyphor-dev (headers, static library, CMake
 # package, glyphor.pc), glyphor (the dialog, glyphor-cli and their data files) and
 # python3-glyphor (the module, with the core linked in). Depends come from dpkg-shlibdeps
 # and from each other; the development files also need what a static link or glyphor.pc
@@ -39,7 +39,7 @@ if(NOT GLYPHOR_BUILD_APP)
     install(FILES data/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
             DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/glyphor COMPONENT development)
 endif()
-install(FILES data/debian/libglyphor1.lintian-overrides
+install(FILES data/debian/libglyphor${GLYPHOR_SOVERSION}.lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME libglyphor${GLYPHOR_SOVERSION}
         COMPONENT library EXCLUDE_FROM_ALL)
 
@@ -57,7 +57,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Files the build tree has, so that dpkg-shlibdeps finds libglyphor.so.1 there.
+# Files the build tree has, so that dpkg-shlibdeps finds libglyphor.so.2 there.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -17,33 +17,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     glyphor::SegmentOptions o;
-    o.level = static_cast<glyphor::Level>(data[0] % 5);
-    o.version = data[1] % 42;
-    o.maxVersion = data[2] % 42;
-    o.mask = static_cast<int>(data[3] % 10) - 1;
-    o.boostLevel = data[4] & 1;
+    o.setLevel(static_cast<glyphor::Level>(data[0] % 5))
+        .setVersion(data[1] % 42)
+        .setMaxVersion(data[2] % 42)
+        .setMask(static_cast<int>(data[3] % 10) - 1)
+        .setBoostLevel(data[4] & 1);
     std::vector<glyphor::Segment> segments;
     for (std::size_t k = 5; k + 1 < size;) {
         const int kind = data[k] >> 4, mode = data[k] & 0x0F;
         const std::size_t length = std::min<std::size_t>(data[k + 1], size - k - 2);
         const std::string bytes(reinterpret_cast<const char*>(data + k + 2), length);
         k += 2 + length;
-        glyphor::Segment s;
-        s.kind = static_cast<glyphor::Segment::Kind>(kind % 4);
-        s.mode = static_cast<glyphor::DataMode>(mode % 6);
-        s.data = bytes;
-        if (s.kind == glyphor::Segment::Kind::Eci) {
-            // Numbers of every width of the designator, and past the range.
-            s.eci = length == 0 ? -1 : static_cast<int>(data[k - 1]) * (length > 1 ? 4000 : 1);
+        switch (kind % 3) {
+            case 0:
+                segments.push_back(
+                    glyphor::Segment::inMode(static_cast<glyphor::DataMode>(mode % 6), bytes));
+                break;
+            case 1:
+                // Numbers of every width of the designator, and past the range.
+                segments.push_back(glyphor::Segment::eciDesignator(
+                    length == 0 ? -1 : static_cast<int>(data[k - 1]) * (length > 1 ? 4000 : 1)));
+                break;
+            default:
+                segments.push_back(glyphor::Segment::fnc1First());
+                break;
         }
-        segments.push_back(std::move(s));
     }
     try {
         const glyphor::Symbol symbol = glyphor::makeSymbol(segments, o);
-        if (symbol.version < std::max(o.version, 1) || symbol.version > o.maxVersion ||
-            symbol.side != 17 + 4 * symbol.version ||
-            symbol.modules.size() != static_cast<std::size_t>(symbol.side) * symbol.side ||
-            (!o.boostLevel && symbol.level != o.level) || (o.mask >= 0 && symbol.mask != o.mask)) {
+        if (symbol.version() < std::max(o.version(), 1) || symbol.version() > o.maxVersion() ||
+            symbol.side() != 17 + 4 * symbol.version() ||
+            symbol.modules().size() != static_cast<std::size_t>(symbol.side()) * symbol.side() ||
+            (!o.boostLevel() && symbol.level() != o.level()) ||
+            (o.mask() >= 0 && symbol.mask() != o.mask())) {
             std::abort();
         }
     } catch (const glyphor::Error&) {

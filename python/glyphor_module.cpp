@@ -136,32 +136,32 @@ glyphor::MakeOptions makeOptions(const py::object& text, const std::string& leve
                                  bool hanzi, bool gs1, bool autoExtend,
                                  std::optional<int> maxVersion, bool boostLevel) {
     glyphor::MakeOptions o;
-    o.text = textBytes(text);
-    o.level = parseLevel(level);
-    o.version = version.value_or(0);
+    o.setText(textBytes(text));
+    o.setLevel(parseLevel(level));
+    o.setVersion(version.value_or(0));
     if (version && (*version < 1 || *version > 40)) {
         usage("version must be 1 to 40, or None for the smallest that holds the text");
     }
-    o.mask = mask.value_or(-1);
+    o.setMask(mask.value_or(-1));
     if (mask && (*mask < 0 || *mask > 7)) {
         usage("mask must be 0 to 7, or None for the best");
     }
-    o.charset = parseCharset(charset);
-    o.eci = eci.value_or(-1);
+    o.setCharset(parseCharset(charset));
+    o.setEci(eci.value_or(-1));
     if (eci && *eci < 0) {
         usage("eci must be an assignment number 0 to 999999, or None");
     }
-    o.kanji = kanji;
-    o.hanzi = hanzi;
-    o.gs1 = gs1;
-    o.autoExtend = autoExtend;
-    o.maxVersion = maxVersion.value_or(40);
-    if (maxVersion && (*maxVersion < std::max(o.version, 1) || *maxVersion > 40)) {
+    o.setKanji(kanji);
+    o.setHanzi(hanzi);
+    o.setGs1(gs1);
+    o.setAutoExtend(autoExtend);
+    o.setMaxVersion(maxVersion.value_or(40));
+    if (maxVersion && (*maxVersion < std::max(o.version(), 1) || *maxVersion > 40)) {
         usage("max_version must be 1 to 40 and not below version, or None");
     }
-    o.boostLevel = boostLevel;
-    if ((o.charset == glyphor::Charset::Ansi || (o.hanzi && o.eci == -1)) &&
-        glyphor::losesCharacters(o.text, glyphor::Charset::Ansi) &&
+    o.setBoostLevel(boostLevel);
+    if ((o.charset() == glyphor::Charset::Ansi || (o.hanzi() && o.eci() == -1)) &&
+        glyphor::losesCharacters(o.text(), glyphor::Charset::Ansi) &&
         PyErr_WarnEx(PyExc_UserWarning,
                      "characters without a code page 936 form were replaced by '?'", 1) < 0) {
         throw py::error_already_set();  // warnings turned into errors
@@ -218,10 +218,10 @@ glyphor::FileType fileTypeNamed(const std::string& kind) {
 glyphor::DrawOptions drawOptions(int moduleSize, const py::object& fg, const py::object& bg,
                                  int quietZone) {
     glyphor::DrawOptions draw;
-    draw.moduleSize = moduleSize;
-    draw.foreground = parseColour(fg);
-    draw.background = parseColour(bg);
-    draw.quietZone = quietZone;
+    draw.setModuleSize(moduleSize);
+    draw.setForeground(parseColour(fg));
+    draw.setBackground(parseColour(bg));
+    draw.setQuietZone(quietZone);
     return draw;
 }
 
@@ -262,14 +262,14 @@ void saveToPath(const glyphor::Symbol& symbol, const py::object& path, const py:
 
 glyphor::ReadOptions readOptions(bool fast, bool all, const std::string& charset) {
     glyphor::ReadOptions o;
-    o.fast = fast;
-    o.all = all;
+    o.setFast(fast);
+    o.setAll(all);
     if (charset == "auto") {
-        o.charset = glyphor::TextCharset::Auto;
+        o.setCharset(glyphor::TextCharset::Auto);
     } else if (charset == "utf8" || charset == "utf-8") {
-        o.charset = glyphor::TextCharset::Utf8;
+        o.setCharset(glyphor::TextCharset::Utf8);
     } else if (charset == "ansi" || charset == "gbk" || charset == "cp936") {
-        o.charset = glyphor::TextCharset::Ansi;
+        o.setCharset(glyphor::TextCharset::Ansi);
     } else {
         usage("charset must be \"auto\", \"utf8\" or \"ansi\", not \"" + charset + "\"");
     }
@@ -402,16 +402,17 @@ std::vector<glyphor::ReadResult> readImage(const py::object& image, bool fast, b
 
 py::tuple resultState(const glyphor::ReadResult& r) {
     py::list corners;
-    for (const glyphor::Corner& c : r.corners) {
+    for (const glyphor::Corner& c : r.corners()) {
         corners.append(py::make_tuple(c.x, c.y));
     }
     return py::make_tuple(
-        py::bytes(r.data), py::bytes(r.text), static_cast<int>(r.level), r.version, r.mask, r.side,
-        py::bytes(reinterpret_cast<const char*>(r.modules.data()), r.modules.size()), corners,
-        r.eci, r.symbologyIdentifier,
-        py::make_tuple(r.structuredAppend.index, r.structuredAppend.count,
-                       r.structuredAppend.parity),
-        static_cast<int>(r.charset), r.charsetName, r.charsetFromSymbol);
+        py::bytes(r.data()), py::bytes(r.text()), static_cast<int>(r.level()), r.version(),
+        r.mask(), r.side(),
+        py::bytes(reinterpret_cast<const char*>(r.modules().data()), r.modules().size()), corners,
+        r.eci(), r.symbologyIdentifier(),
+        py::make_tuple(r.structuredAppend().index(), r.structuredAppend().count(),
+                       r.structuredAppend().parity()),
+        static_cast<int>(r.charset()), r.charsetName(), r.charsetFromSymbol());
 }
 
 glyphor::ReadResult resultFromState(const py::tuple& t) {
@@ -419,26 +420,28 @@ glyphor::ReadResult resultFromState(const py::tuple& t) {
         usage("not a pickled glyphor.Result");
     }
     glyphor::ReadResult r;
-    r.data = t[0].cast<std::string>();
-    r.text = t[1].cast<std::string>();
-    r.level = static_cast<glyphor::Level>(t[2].cast<int>() & 3);
-    r.version = t[3].cast<int>();
-    r.mask = t[4].cast<int>();
-    r.side = t[5].cast<int>();
+    r.setData(t[0].cast<std::string>());
+    r.setText(t[1].cast<std::string>());
+    r.setLevel(static_cast<glyphor::Level>(t[2].cast<int>() & 3));
+    r.setVersion(t[3].cast<int>());
+    r.setMask(t[4].cast<int>());
+    r.setSide(t[5].cast<int>());
     const std::string modules = t[6].cast<std::string>();
-    r.modules.assign(modules.begin(), modules.end());
+    r.setModules(std::vector<std::uint8_t>(modules.begin(), modules.end()));
     const py::list corners = t[7];
+    std::array<glyphor::Corner, 4> at{};
     for (std::size_t k = 0; k < 4 && k < corners.size(); ++k) {
         const py::tuple c = corners[k];
-        r.corners[k] = {c[0].cast<double>(), c[1].cast<double>()};
+        at[k] = {c[0].cast<double>(), c[1].cast<double>()};
     }
-    r.eci = t[8].cast<int>();
-    r.symbologyIdentifier = t[9].cast<std::string>();
+    r.setCorners(at);
+    r.setEci(t[8].cast<int>());
+    r.setSymbologyIdentifier(t[9].cast<std::string>());
     const py::tuple sa = t[10];
-    r.structuredAppend = {sa[0].cast<int>(), sa[1].cast<int>(), sa[2].cast<int>()};
-    r.charset = static_cast<glyphor::Charset>(t[11].cast<int>() & 1);
-    r.charsetName = t[12].cast<std::string>();
-    r.charsetFromSymbol = t[13].cast<bool>();
+    r.setStructuredAppend({sa[0].cast<int>(), sa[1].cast<int>(), sa[2].cast<int>()});
+    r.setCharset(static_cast<glyphor::Charset>(t[11].cast<int>() & 1));
+    r.setCharsetName(t[12].cast<std::string>());
+    r.setCharsetFromSymbol(t[13].cast<bool>());
     return r;
 }
 
@@ -600,47 +603,49 @@ PYBIND11_MODULE(glyphor, m) {
     py::class_<glyphor::Symbol>(m, "Symbol",
                                 "A made symbol: its settings and its modules. Pickles; equal "
                                 "when its modules and settings are.")
-        .def_readonly("version", &glyphor::Symbol::version, "The version, 1 to 40.")
-        .def_readonly("mask", &glyphor::Symbol::mask, "The mask pattern, 0 to 7.")
-        .def_readonly("side", &glyphor::Symbol::side, "Modules a side: 17 + 4 x version.")
+        .def_property_readonly("version", &glyphor::Symbol::version, "The version, 1 to 40.")
+        .def_property_readonly("mask", &glyphor::Symbol::mask, "The mask pattern, 0 to 7.")
+        .def_property_readonly("side", &glyphor::Symbol::side, "Modules a side: 17 + 4 x version.")
         .def_property_readonly(
             "level",
-            [](const glyphor::Symbol& s) { return kLevelNames[static_cast<int>(s.level)]; },
+            [](const glyphor::Symbol& s) { return kLevelNames[static_cast<int>(s.level())]; },
             "The error correction level, \"L\", \"M\", \"Q\" or \"H\".")
         .def_property_readonly(
-            "modules", [](const glyphor::Symbol& s) { return moduleArray(s.modules, s.side); },
+            "modules", [](const glyphor::Symbol& s) { return moduleArray(s.modules(), s.side()); },
             "side x side of 0 (light) and 1 (dark), rows first, without the quiet zone: a "
             "NumPy array, or a list of rows without NumPy.")
         .def("__eq__",
              [](const glyphor::Symbol& a, const glyphor::Symbol& b) {
-                 return a.version == b.version && a.mask == b.mask && a.level == b.level &&
-                        a.side == b.side && a.modules == b.modules;
+                 return a.version() == b.version() && a.mask() == b.mask() &&
+                        a.level() == b.level() && a.side() == b.side() &&
+                        a.modules() == b.modules();
              })
         .def(py::pickle(
             [](const glyphor::Symbol& s) {
-                return py::make_tuple(
-                    s.version, s.mask, static_cast<int>(s.level), s.side,
-                    py::bytes(reinterpret_cast<const char*>(s.modules.data()), s.modules.size()));
+                return py::make_tuple(s.version(), s.mask(), static_cast<int>(s.level()), s.side(),
+                                      py::bytes(reinterpret_cast<const char*>(s.modules().data()),
+                                                s.modules().size()));
             },
             [](const py::tuple& t) {
                 if (t.size() != 5) {
                     usage("not a pickled glyphor.Symbol");
                 }
                 glyphor::Symbol s;
-                s.version = t[0].cast<int>();
-                s.mask = t[1].cast<int>();
-                s.level = static_cast<glyphor::Level>(t[2].cast<int>() & 3);
-                s.side = t[3].cast<int>();
+                s.setVersion(t[0].cast<int>());
+                s.setMask(t[1].cast<int>());
+                s.setLevel(static_cast<glyphor::Level>(t[2].cast<int>() & 3));
+                s.setSide(t[3].cast<int>());
                 const std::string modules = t[4].cast<std::string>();
-                if (s.side < 0 || modules.size() != static_cast<std::size_t>(s.side) * s.side) {
+                if (s.side() < 0 ||
+                    modules.size() != static_cast<std::size_t>(s.side()) * s.side()) {
                     usage("not a pickled glyphor.Symbol");
                 }
-                s.modules.assign(modules.begin(), modules.end());
+                s.setModules(std::vector<std::uint8_t>(modules.begin(), modules.end()));
                 return s;
             }))
         .def("__repr__", [](const glyphor::Symbol& s) {
-            return "<glyphor.Symbol version " + std::to_string(s.version) + ", level " +
-                   kLevelNames[static_cast<int>(s.level)] + ", mask " + std::to_string(s.mask) +
+            return "<glyphor.Symbol version " + std::to_string(s.version()) + ", level " +
+                   kLevelNames[static_cast<int>(s.level())] + ", mask " + std::to_string(s.mask()) +
                    ">";
         });
 
@@ -648,60 +653,63 @@ PYBIND11_MODULE(glyphor, m) {
                                     "A symbol read from a picture. Pickles, so that results "
                                     "cross process boundaries (multiprocessing).")
         .def_property_readonly(
-            "text", [](const glyphor::ReadResult& r) { return py::str(r.text); },
+            "text", [](const glyphor::ReadResult& r) { return py::str(r.text()); },
             "The data as text, read in the charset named by charset.")
         .def_property_readonly(
-            "data", [](const glyphor::ReadResult& r) { return py::bytes(r.data); },
+            "data", [](const glyphor::ReadResult& r) { return py::bytes(r.data()); },
             "The stored bytes.")
-        .def_readonly("version", &glyphor::ReadResult::version, "The version, 1 to 40.")
-        .def_readonly("mask", &glyphor::ReadResult::mask, "The mask pattern, 0 to 7.")
-        .def_readonly("side", &glyphor::ReadResult::side, "Modules a side.")
-        .def_readonly("eci", &glyphor::ReadResult::eci,
-                      "The ECI designator the symbol gives, -1 when it gives none.")
+        .def_property_readonly("version", &glyphor::ReadResult::version, "The version, 1 to 40.")
+        .def_property_readonly("mask", &glyphor::ReadResult::mask, "The mask pattern, 0 to 7.")
+        .def_property_readonly("side", &glyphor::ReadResult::side, "Modules a side.")
+        .def_property_readonly("eci", &glyphor::ReadResult::eci,
+                               "The ECI designator the symbol gives, -1 when it gives none.")
         .def_property_readonly(
             "level",
-            [](const glyphor::ReadResult& r) { return kLevelNames[static_cast<int>(r.level)]; },
+            [](const glyphor::ReadResult& r) { return kLevelNames[static_cast<int>(r.level())]; },
             "The error correction level, \"L\", \"M\", \"Q\" or \"H\".")
         .def_property_readonly(
-            "modules", [](const glyphor::ReadResult& r) { return moduleArray(r.modules, r.side); },
+            "modules",
+            [](const glyphor::ReadResult& r) { return moduleArray(r.modules(), r.side()); },
             "The sampled modules, side x side, rows first, 1 dark: a NumPy array, or a list of "
             "rows without NumPy.")
         .def_property_readonly(
             "corners",
             [](const glyphor::ReadResult& r) {
                 py::list corners;
-                for (const glyphor::Corner& c : r.corners) {
+                for (const glyphor::Corner& c : r.corners()) {
                     corners.append(py::make_tuple(c.x, c.y));
                 }
                 return corners;
             },
             "(x, y) of the top-left, top-right, bottom-right and bottom-left corners, in "
             "pixels.")
-        .def_readonly("symbology_identifier", &glyphor::ReadResult::symbologyIdentifier,
-                      "The symbology identifier, \"]Q1\" to \"]Q6\".")
+        .def_property_readonly("symbology_identifier", &glyphor::ReadResult::symbologyIdentifier,
+                               "The symbology identifier, \"]Q1\" to \"]Q6\".")
         .def_property_readonly(
             "structured_append",
             [](const glyphor::ReadResult& r) -> py::object {
-                if (r.structuredAppend.count <= 0) {
+                if (r.structuredAppend().count() <= 0) {
                     return py::none();
                 }
                 return py::module_::import("glyphor").attr("StructuredAppend")(
-                    r.structuredAppend.index, r.structuredAppend.count, r.structuredAppend.parity);
+                    r.structuredAppend().index(), r.structuredAppend().count(),
+                    r.structuredAppend().parity());
             },
             "StructuredAppend(index, count, parity) for a part of a set, else None.")
-        .def_readonly("charset", &glyphor::ReadResult::charsetName,
-                      "The charset the text was read in: \"utf-8\", \"cp936\", \"gb18030\", "
-                      "\"shift_jis\", \"iso-8859-1\", ...")
-        .def_readonly("charset_from_symbol", &glyphor::ReadResult::charsetFromSymbol,
-                      "True when an ECI or the Kanji mode named the charset.")
+        .def_property_readonly(
+            "charset", &glyphor::ReadResult::charsetName,
+            "The charset the text was read in: \"utf-8\", \"cp936\", \"gb18030\", "
+            "\"shift_jis\", \"iso-8859-1\", ...")
+        .def_property_readonly("charset_from_symbol", &glyphor::ReadResult::charsetFromSymbol,
+                               "True when an ECI or the Kanji mode named the charset.")
         .def("__eq__",
              [](const glyphor::ReadResult& a, const glyphor::ReadResult& b) {
                  return resultState(a).equal(resultState(b));
              })
         .def(py::pickle(&resultState, &resultFromState))
         .def("__repr__", [](const glyphor::ReadResult& r) {
-            return "<glyphor.Result " + std::string(py::repr(py::str(r.text))) + ", version " +
-                   std::to_string(r.version) + ">";
+            return "<glyphor.Result " + std::string(py::repr(py::str(r.text()))) + ", version " +
+                   std::to_string(r.version()) + ">";
         });
 
     m.def("_make", &makeSymbol);

@@ -110,20 +110,20 @@ void addScan(py::module_& m) {
         .def_readonly("frame", &glyphor::video::ScanReading::frame, "The frame's number, from 0.")
         .def_readonly("result", &glyphor::video::ScanReading::result, "The whole Result.")
         .def_property_readonly(
-            "text", [](const glyphor::video::ScanReading& r) { return py::str(r.result.text); })
+            "text", [](const glyphor::video::ScanReading& r) { return py::str(r.result.text()); })
         .def_property_readonly(
-            "data", [](const glyphor::video::ScanReading& r) { return py::bytes(r.result.data); })
+            "data", [](const glyphor::video::ScanReading& r) { return py::bytes(r.result.data()); })
         .def_property_readonly(
-            "version", [](const glyphor::video::ScanReading& r) { return r.result.version; })
+            "version", [](const glyphor::video::ScanReading& r) { return r.result.version(); })
         .def_property_readonly("level",
                                [](const glyphor::video::ScanReading& r) {
-                                   return kLevelNames[static_cast<int>(r.result.level) & 3];
+                                   return kLevelNames[static_cast<int>(r.result.level()) & 3];
                                })
         .def_property_readonly(
             "corners",
             [](const glyphor::video::ScanReading& r) {
                 py::list corners;
-                for (const glyphor::Corner& c : r.result.corners) {
+                for (const glyphor::Corner& c : r.result.corners()) {
                     corners.append(py::make_tuple(c.x, c.y));
                 }
                 return corners;
@@ -132,7 +132,7 @@ void addScan(py::module_& m) {
         .def("__repr__", [](const glyphor::video::ScanReading& r) {
             char time[32];
             std::snprintf(time, sizeof time, "%.3f", r.time);
-            return "<glyphor.ScanReading " + std::string(py::repr(py::str(r.result.text))) +
+            return "<glyphor.ScanReading " + std::string(py::repr(py::str(r.result.text()))) +
                    " at " + time + " s>";
         });
 
@@ -149,7 +149,7 @@ void addScan(py::module_& m) {
             glyphor::video::ScanOptions options;
             options.everyFrame = allFrames;
             options.repeat = repeat;
-            options.read.fast = fast;
+            options.read.setFast(fast);
             std::string name;
             if (!source.is_none()) {
                 name = py::str(py::module_::import("os").attr("fspath")(source));

@@ -19,6 +19,8 @@ packages=(
     python3-zxing-cpp python3-pyzbar python3-qrcode python3-qrcodegen python3-segno python3-venv
     # Packaging and the checks of the installed program's files.
     dpkg-dev lintian desktop-file-utils appstream man-db groff-base gzip binutils
+    # The exported ABI against its baseline (abidw, abidiff).
+    abigail-tools
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,33 @@ inline constexpr int kMaxModuleSize = 100;
 // The widest light border a drawing may take, in modules.
 inline constexpr int kMaxQuietZone = 40;
 
-// How to draw a symbol.
-struct DrawOptions {
-    int moduleSize = 4;                   // kMinModuleSize..kMaxModuleSize
-    std::uint32_t foreground = 0x000000;  // 0xRRGGBB
-    std::uint32_t background = 0xFFFFFF;  // 0xRRGGBB
-    int quietZone = 4;  // light border, in modules: 0..kMaxQuietZone; readers want 4
+// How to draw a symbol. Its fields are hidden as MakeOptions' are (see symbol.h); setters
+// chain.
+class GLYPHOR_API DrawOptions {
+  public:
+    DrawOptions() noexcept;
+    DrawOptions(const DrawOptions& other);
+    DrawOptions(DrawOptions&& other) noexcept;
+    DrawOptions& operator=(const DrawOptions& other);
+    DrawOptions& operator=(DrawOptions&& other) noexcept;
+    ~DrawOptions();
+
+    // Pixels (or SVG user units) per module, kMinModuleSize..kMaxModuleSize. Default 4.
+    int moduleSize() const;
+    DrawOptions& setModuleSize(int moduleSize);
+    // 0xRRGGBB. Default 0x000000.
+    std::uint32_t foreground() const;
+    DrawOptions& setForeground(std::uint32_t rgb);
+    // 0xRRGGBB. Default 0xFFFFFF.
+    std::uint32_t background() const;
+    DrawOptions& setBackground(std::uint32_t rgb);
+    // The light border, in modules: 0..kMaxQuietZone; readers want 4, the default.
+    int quietZone() const;
+    DrawOptions& setQuietZone(int quietZone);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 enum class FileType {

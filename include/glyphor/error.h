@@ -17,7 +17,8 @@ enum class ErrorKind {
     Write,    // the file cannot be written
 };
 
-// Every failure of the library. what() is the message the fronts show (UTF-8).
+// Every failure of the library. what() is the message the fronts show (UTF-8). Its layout
+// (std::runtime_error and the kind) stays as it is.
 class GLYPHOR_API Error : public std::runtime_error {
   public:
     Error(ErrorKind kind, const std::string& message);

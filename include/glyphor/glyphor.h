@@ -3,10 +3,10 @@
 // Glyphor: makes and reads QR Code symbols.
 //
 //   glyphor::MakeOptions make;
-//   make.text = "https://example.org";
+//   make.setText("https://example.org");
 //   const glyphor::Symbol symbol = glyphor::makeSymbol(make);
 //   glyphor::writeFile("code.png", symbol, glyphor::FileType::Png, {});
-//   for (const glyphor::ReadResult& r : glyphor::readSymbols("code.png")) { ... r.text ... }
+//   for (const glyphor::ReadResult& r : glyphor::readSymbols("code.png")) { ... r.text() ... }
 //
 // Every failure throws glyphor::Error.
 //

@@ -16,10 +16,11 @@ enum class PixelFormat { Grey, Rgb, Bgr, Rgba, Bgra };
 // Bytes per pixel of the format: 1, 3 or 4.
 GLYPHOR_API int bytesPerPixel(PixelFormat format);
 
-// Pixels the caller owns, seen in place: the first byte of the top row, the size in pixels,
-// the bytes from one row's start to the next's (a row and any padding after it; 0 for rows
-// without padding) and the pixel format. A view copies nothing and keeps nothing alive: the
-// pixels must stay while a call reads them. Checked when read, not when made.
+// Pixels the caller owns, seen in place (a plain value: its layout stays as it is): the first byte
+// of the top row, the size in pixels, the bytes from one row's start to the next's (a row and any
+// padding after it; 0 for rows without padding) and the pixel format. A view copies nothing and
+// keeps nothing alive: the pixels must stay while a call reads them. Checked when read, not when
+// made.
 class ImageView {
   public:
     ImageView() = default;
@@ -54,8 +55,7 @@ class ImageView {
 // lie, colours become grey levels once. Throws Error(Usage) for no pixels, a format out of
 // range or a row stride shorter than a row, Error(Picture) for a picture larger than a file
 // may hold, and otherwise as readSymbols does.
-GLYPHOR_API std::vector<ReadResult> readSymbols(const ImageView& image,
-                                                const ReadOptions& options = {});
+GLYPHOR_API Readings readSymbols(const ImageView& image, const ReadOptions& options = {});
 
 // locateSymbol on the view's pixels; throws as readSymbols on a view does.
 GLYPHOR_API LocatedSymbol locateSymbol(const ImageView& image, const ReadOptions& options = {});

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "glyphor/export.h"
@@ -20,46 +20,77 @@ enum class DataMode {
 
 // One piece of a symbol's bit stream. makeSymbol(MakeOptions) splits a text into segments
 // itself; this level is for callers who choose them: a reader that wants one mode, an ECI in
-// the middle of the data, GS1 element strings after FNC1.
-struct Segment {
+// the middle of the data, GS1 element strings after FNC1. Made by the factories below; its
+// fields are hidden as MakeOptions' are (see symbol.h). A default Segment is an empty Byte
+// segment.
+class GLYPHOR_API Segment {
+  public:
     enum class Kind {
-        Data,       // `data` in `mode`
-        Eci,        // an ECI designator: the bytes after it are in charset `eci`
+        Data,       // data() in mode()
+        Eci,        // an ECI designator: the bytes after it are in charset eci()
         Fnc1First,  // FNC1 in first position: the data are GS1 element strings
     };
-    Kind kind = Kind::Data;
-    DataMode mode = DataMode::Byte;
-    std::string data;  // the characters as the mode stores them (see DataMode)
-    int eci = -1;      // Eci: the assignment number, 0..999999
 
-    static Segment numeric(std::string digits) {
-        return {Kind::Data, DataMode::Numeric, std::move(digits)};
-    }
-    static Segment alphanumeric(std::string text) {
-        return {Kind::Data, DataMode::Alphanumeric, std::move(text)};
-    }
-    static Segment bytes(std::string bytes) {
-        return {Kind::Data, DataMode::Byte, std::move(bytes)};
-    }
-    static Segment kanji(std::string shiftJis) {
-        return {Kind::Data, DataMode::Kanji, std::move(shiftJis)};
-    }
-    static Segment hanzi(std::string gb2312) {
-        return {Kind::Data, DataMode::Hanzi, std::move(gb2312)};
-    }
-    static Segment eciDesignator(int assignment) {
-        return {Kind::Eci, DataMode::Byte, {}, assignment};
-    }
-    static Segment fnc1First() { return {Kind::Fnc1First, DataMode::Byte, {}}; }
+    Segment() noexcept;
+    Segment(const Segment& other);
+    Segment(Segment&& other) noexcept;
+    Segment& operator=(const Segment& other);
+    Segment& operator=(Segment&& other) noexcept;
+    ~Segment();
+
+    // A data segment in the mode given (checked when the symbol is made).
+    static Segment inMode(DataMode mode, std::string data);
+    static Segment numeric(std::string digits);
+    static Segment alphanumeric(std::string text);
+    static Segment bytes(std::string bytes);
+    static Segment kanji(std::string shiftJis);
+    static Segment hanzi(std::string gb2312);
+    // assignment: 0..999999, checked when the symbol is made.
+    static Segment eciDesignator(int assignment);
+    static Segment fnc1First();
+
+    Kind kind() const;
+    // Data: how the characters are stored; Byte for the others.
+    DataMode mode() const;
+    // Data: the characters as the mode stores them (see DataMode); empty for the others.
+    const std::string& data() const;
+    // Eci: the assignment number; -1 for the others.
+    int eci() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
-// How to make a symbol of segments.
-struct SegmentOptions {
-    Level level = Level::M;
-    int version = 0;          // the smallest version to take, 1..40, or 0 for 1
-    int maxVersion = 40;      // the largest, 1..40
-    bool boostLevel = false;  // the highest level at which the segments still fit the version
-    int mask = -1;            // 0..7, or -1 for the one with the lowest penalty
+// How to make a symbol of segments. Its fields are hidden as MakeOptions' are; setters chain.
+class GLYPHOR_API SegmentOptions {
+  public:
+    SegmentOptions() noexcept;
+    SegmentOptions(const SegmentOptions& other);
+    SegmentOptions(SegmentOptions&& other) noexcept;
+    SegmentOptions& operator=(const SegmentOptions& other);
+    SegmentOptions& operator=(SegmentOptions&& other) noexcept;
+    ~SegmentOptions();
+
+    // Default M.
+    Level level() const;
+    SegmentOptions& setLevel(Level level);
+    // The smallest version to take, 1..40, or 0 (the default) for 1.
+    int version() const;
+    SegmentOptions& setVersion(int version);
+    // The largest, 1..40. Default 40.
+    int maxVersion() const;
+    SegmentOptions& setMaxVersion(int maxVersion);
+    // The highest level at which the segments still fit the version. Default false.
+    bool boostLevel() const;
+    SegmentOptions& setBoostLevel(bool boostLevel);
+    // 0..7, or -1 (the default) for the one with the lowest penalty.
+    int mask() const;
+    SegmentOptions& setMask(int mask);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 // The symbol of the segments in the order given, in the smallest version in range that

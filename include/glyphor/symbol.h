@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "glyphor/export.h"
 
 namespace glyphor {
+
+// The library's enums keep their values and layout: new ones are only ever added at the end.
 
 // Error correction level: about 7, 15, 25 and 30 % of the codewords may be restored.
 enum class Level { L, M, Q, H };
@@ -19,41 +22,97 @@ enum class Charset { Utf8, Ansi };
 // Longer texts are refused without being looked at; no symbol holds even a tenth of this.
 inline constexpr std::size_t kMaxTextBytes = 64 * 1024;
 
-// How to make a symbol.
-struct MakeOptions {
+// How to make a symbol. Its fields are hidden from callers, so that the library may add
+// settings without changing its size or layout; every setter returns the options, for
+// chaining. A default MakeOptions has the defaults below; copies are independent, and a
+// moved-from one reads as the defaults.
+class GLYPHOR_API MakeOptions {
+  public:
+    MakeOptions() noexcept;
+    MakeOptions(const MakeOptions& other);
+    MakeOptions(MakeOptions&& other) noexcept;
+    MakeOptions& operator=(const MakeOptions& other);
+    MakeOptions& operator=(MakeOptions&& other) noexcept;
+    ~MakeOptions();
+
     // Stored as it is with Utf8 (so any bytes may be given), converted from UTF-8 to code
-    // page 936 with Ansi.
-    std::string text;
-    Level level = Level::M;
-    int version = 0;         // 1..40, or 0 for the smallest that holds the text
-    bool autoExtend = true;  // a larger version when the text does not fit the given one
-    int maxVersion = 40;     // the largest version it may take, 1..40
-    // The highest level at which the text still fits the version chosen, from `level` up.
-    bool boostLevel = false;
-    int mask = -1;           // 0..7, or -1 for the one with the lowest penalty
-    Charset charset = Charset::Utf8;
+    // page 936 with Ansi. Default empty.
+    const std::string& text() const;
+    MakeOptions& setText(std::string text);
+    // Default M.
+    Level level() const;
+    MakeOptions& setLevel(Level level);
+    // 1..40, or 0 (the default) for the smallest that holds the text.
+    int version() const;
+    MakeOptions& setVersion(int version);
+    // A larger version when the text does not fit the given one. Default true.
+    bool autoExtend() const;
+    MakeOptions& setAutoExtend(bool autoExtend);
+    // The largest version it may take, 1..40. Default 40.
+    int maxVersion() const;
+    MakeOptions& setMaxVersion(int maxVersion);
+    // The highest level at which the text still fits the version chosen, from level() up.
+    // Default false.
+    bool boostLevel() const;
+    MakeOptions& setBoostLevel(bool boostLevel);
+    // 0..7, or -1 (the default) for the one with the lowest penalty.
+    int mask() const;
+    MakeOptions& setMask(int mask);
+    // Default Utf8.
+    Charset charset() const;
+    MakeOptions& setCharset(Charset charset);
     // An ECI header naming the stored charset (assignment number, e.g. 26 UTF-8, 29 GB 18030,
     // 20 Shift JIS, 3 ISO-8859-1); the text is stored in that charset, and charset must stay
-    // Utf8. -1: no header.
-    int eci = -1;
+    // Utf8. -1 (the default): no header.
+    int eci() const;
+    MakeOptions& setEci(int eci);
     // GB 2312 characters of the code page 936 text in the Hanzi mode, 13 bits instead of 16;
     // the text is stored as with charset Ansi. Readers without that mode cannot read it.
-    bool hanzi = false;
-    // The text stored in Shift JIS, its kanji and kana in the Kanji mode.
-    bool kanji = false;
+    // Default false.
+    bool hanzi() const;
+    MakeOptions& setHanzi(bool hanzi);
+    // The text stored in Shift JIS, its kanji and kana in the Kanji mode. Default false.
+    bool kanji() const;
+    MakeOptions& setKanji(bool kanji);
     // FNC1 in first position: the text is GS1 element strings, separated by GS (0x1D).
-    bool gs1 = false;
+    // Default false.
+    bool gs1() const;
+    MakeOptions& setGs1(bool gs1);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
-// A made symbol: side x side modules, row by row, 1 dark, without the quiet zone.
-struct Symbol {
-    int version = 0;
-    int mask = 0;
-    Level level = Level::M;
-    int side = 0;
-    std::vector<std::uint8_t> modules;
+// A made symbol: side x side modules, row by row, 1 dark, without the quiet zone. Its fields
+// are hidden as MakeOptions' are; the setters are for callers that rebuild a symbol they
+// kept (drawing checks that the modules are side x side).
+class GLYPHOR_API Symbol {
+  public:
+    Symbol() noexcept;
+    Symbol(const Symbol& other);
+    Symbol(Symbol&& other) noexcept;
+    Symbol& operator=(const Symbol& other);
+    Symbol& operator=(Symbol&& other) noexcept;
+    ~Symbol();
 
-    bool dark(int x, int y) const { return modules[static_cast<std::size_t>(y) * side + x] != 0; }
+    int version() const;
+    Symbol& setVersion(int version);
+    int mask() const;
+    Symbol& setMask(int mask);
+    Level level() const;
+    Symbol& setLevel(Level level);
+    int side() const;
+    Symbol& setSide(int side);
+    const std::vector<std::uint8_t>& modules() const;
+    Symbol& setModules(std::vector<std::uint8_t> modules);
+
+    // Whether the module in column x, row y (both 0..side-1) is dark.
+    bool dark(int x, int y) const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 // Throws Error(Usage) for settings out of range and Error(Encode) saying why the text does

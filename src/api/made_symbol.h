@@ -9,11 +9,11 @@ namespace glyphor {
 // The public form of the encoder's finished symbol, at the level it was made with.
 inline Symbol symbolOf(const SymbolEncoder& encoder) {
     Symbol symbol;
-    symbol.version = encoder.version;
-    symbol.mask = encoder.maskPattern;
-    symbol.level = static_cast<Level>(encoder.ecLevel);
-    symbol.side = encoder.side;
-    symbol.modules = rowMajorModules(encoder.modules, encoder.side);
+    symbol.setVersion(encoder.version)
+        .setMask(encoder.maskPattern)
+        .setLevel(static_cast<Level>(encoder.ecLevel))
+        .setSide(encoder.side)
+        .setModules(rowMajorModules(encoder.modules, encoder.side));
     return symbol;
 }
 

@@ -48,15 +48,15 @@ std::string hex(unsigned value, int digits) {
 // (as a byte value: the data may be anything).
 void checkData(const Segment& s, int number) {
     const std::string name =
-        "segment " + std::to_string(number) + " (" + kModeNames[static_cast<int>(s.mode)] + ")";
-    if (s.data.empty()) {
+        "segment " + std::to_string(number) + " (" + kModeNames[static_cast<int>(s.mode())] + ")";
+    if (s.data().empty()) {
         throw Error(ErrorKind::Usage, name + " holds no characters");
     }
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data.data());
-    const std::size_t n = s.data.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data().data());
+    const std::size_t n = s.data().size();
     for (std::size_t k = 0; k < n; ++k) {
         const std::string at = " at byte " + std::to_string(k + 1);
-        switch (s.mode) {
+        switch (s.mode()) {
             case DataMode::Numeric:
                 if (p[k] < '0' || p[k] > '9') {
                     throw Error(ErrorKind::Usage,
@@ -72,16 +72,16 @@ void checkData(const Segment& s, int number) {
             case DataMode::Kanji:
             case DataMode::Hanzi: {
                 const bool fits =
-                    k + 1 < n && (s.mode == DataMode::Kanji ? kanjiPair(p[k], p[k + 1])
-                                                            : hanziPair(p[k], p[k + 1]));
+                    k + 1 < n && (s.mode() == DataMode::Kanji ? kanjiPair(p[k], p[k + 1])
+                                                              : hanziPair(p[k], p[k + 1]));
                 if (!fits) {
                     const std::string what =
                         k + 1 < n ? hex(p[k] << 8 | p[k + 1], 4) : hex(p[k], 2) + " alone";
                     throw Error(ErrorKind::Usage,
                                 name + " holds " + what + at + ", which is no " +
-                                    (s.mode == DataMode::Kanji ? "Shift JIS double byte of the "
-                                                                 "Kanji mode"
-                                                               : "GB 2312 double byte"));
+                                    (s.mode() == DataMode::Kanji ? "Shift JIS double byte of the "
+                                                                   "Kanji mode"
+                                                                 : "GB 2312 double byte"));
                 }
                 ++k;
                 break;
@@ -102,31 +102,31 @@ std::vector<StreamSegment> streamOf(const std::vector<Segment>& segments) {
         const Segment& s = segments[k];
         const int number = static_cast<int>(k + 1);
         StreamSegment out;
-        switch (s.kind) {
+        switch (s.kind()) {
             case Segment::Kind::Data:
-                if (!knownMode(s.mode)) {
+                if (!knownMode(s.mode())) {
                     throw Error(ErrorKind::Usage,
                                 "segment " + std::to_string(number) + " has a mode out of range");
                 }
-                bytes += s.data.size();
+                bytes += s.data().size();
                 // A longer stream fits no symbol; it is refused before its bytes are looked at.
                 if (bytes > kMaxTextBytes) {
                     throw Error(ErrorKind::Encode, "the segments hold more than " +
                                                        std::to_string(kMaxTextBytes) + " bytes");
                 }
                 checkData(s, number);
-                out.mode = encoderMode(s.mode);
-                out.data = reinterpret_cast<const std::uint8_t*>(s.data.data());
-                out.length = static_cast<int>(s.data.size());
+                out.mode = encoderMode(s.mode());
+                out.data = reinterpret_cast<const std::uint8_t*>(s.data().data());
+                out.length = static_cast<int>(s.data().size());
                 data = true;
                 break;
             case Segment::Kind::Eci:
-                if (s.eci < 0 || s.eci > 999999) {
+                if (s.eci() < 0 || s.eci() > 999999) {
                     throw Error(ErrorKind::Usage, "segment " + std::to_string(number) +
                                                       ": an ECI assignment number is 0 to 999999");
                 }
                 out.kind = StreamSegment::Kind::Eci;
-                out.eci = s.eci;
+                out.eci = s.eci();
                 break;
             case Segment::Kind::Fnc1First:
                 if (data) {
@@ -150,16 +150,16 @@ std::vector<StreamSegment> streamOf(const std::vector<Segment>& segments) {
 
 // Says which version the segments need and what the largest allowed one holds.
 std::string whyNotEncoded(const SegmentOptions& o, const std::vector<StreamSegment>& stream) {
-    const int ecLevel = static_cast<int>(o.level);
+    const int ecLevel = static_cast<int>(o.level());
     const std::string level = std::string("level ") + kLevelNames[ecLevel];
     auto probe = std::make_unique<SymbolEncoder>();
     const int count = static_cast<int>(stream.size());
-    const int largestBits = encoderVersionTable[o.maxVersion].dataCodewords[ecLevel] * 8;
-    if (probe->encodeSegments(ecLevel, o.version, o.mask, stream.data(), count)) {
+    const int largestBits = encoderVersionTable[o.maxVersion()].dataCodewords[ecLevel] * 8;
+    if (probe->encodeSegments(ecLevel, o.version(), o.mask(), stream.data(), count)) {
         const int bits = probe->streamBits(stream.data(), count, versionGroup(probe->version));
         return "the segments need version " + std::to_string(probe->version) + " at " + level +
-               ", more than version " + std::to_string(o.maxVersion) + ": their data take " +
-               std::to_string(bits) + " bits, version " + std::to_string(o.maxVersion) + " at " +
+               ", more than version " + std::to_string(o.maxVersion()) + ": their data take " +
+               std::to_string(bits) + " bits, version " + std::to_string(o.maxVersion()) + " at " +
                level + " holds " + std::to_string(largestBits);
     }
     const int bits = probe->streamBits(stream.data(), count, versionGroup(kMaxVersion));
@@ -172,14 +172,14 @@ std::string whyNotEncoded(const SegmentOptions& o, const std::vector<StreamSegme
 }  // namespace
 
 Symbol makeSymbol(const std::vector<Segment>& segments, const SegmentOptions& options) {
-    checkSymbolSettings(options.level, options.version, options.maxVersion, options.mask);
+    checkSymbolSettings(options.level(), options.version(), options.maxVersion(), options.mask());
     const std::vector<StreamSegment> stream = streamOf(segments);
     // The encoder keeps every buffer for version 40 inside itself: too large for the stack.
     auto encoder = std::make_unique<SymbolEncoder>();
-    encoder->maxVersion = options.maxVersion;
-    encoder->boostLevel = options.boostLevel;
-    if (!encoder->encodeSegments(static_cast<int>(options.level), options.version, options.mask,
-                                 stream.data(), static_cast<int>(stream.size()))) {
+    encoder->maxVersion = options.maxVersion();
+    encoder->boostLevel = options.boostLevel();
+    if (!encoder->encodeSegments(static_cast<int>(options.level()), options.version(),
+                                 options.mask(), stream.data(), static_cast<int>(stream.size()))) {
         throw Error(ErrorKind::Encode, whyNotEncoded(options, stream));
     }
     return symbolOf(*encoder);

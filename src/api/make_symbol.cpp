@@ -23,36 +23,37 @@ constexpr const char* kLevelNames = "LMQH";
 constexpr std::size_t kMaxUnconvertedBytes = 4 * kMaxTextBytes;
 
 void checkSettings(const MakeOptions& o) {
-    checkSymbolSettings(o.level, o.version, o.maxVersion, o.mask);
-    if (o.charset != Charset::Utf8 && o.charset != Charset::Ansi) {
+    checkSymbolSettings(o.level(), o.version(), o.maxVersion(), o.mask());
+    if (o.charset() != Charset::Utf8 && o.charset() != Charset::Ansi) {
         throw Error(ErrorKind::Usage, "the character set must be UTF-8 or ANSI");
     }
-    if (o.eci != -1 && eciCharset(o.eci) == nullptr) {
+    if (o.eci() != -1 && eciCharset(o.eci()) == nullptr) {
         throw Error(ErrorKind::Usage,
-                    "ECI " + std::to_string(o.eci) + " names no character set known here");
+                    "ECI " + std::to_string(o.eci()) + " names no character set known here");
     }
-    if (o.eci != -1 && o.charset == Charset::Ansi) {
+    if (o.eci() != -1 && o.charset() == Charset::Ansi) {
         throw Error(ErrorKind::Usage,
                     "an ECI names the stored charset itself: charset must be UTF-8");
     }
-    if (o.hanzi && o.kanji) {
+    if (o.hanzi() && o.kanji()) {
         throw Error(ErrorKind::Usage, "the Hanzi and the Kanji mode exclude each other");
     }
-    if (o.kanji && o.charset == Charset::Ansi) {
+    if (o.kanji() && o.charset() == Charset::Ansi) {
         throw Error(ErrorKind::Usage, "the Kanji mode stores Shift JIS: charset must be UTF-8");
     }
-    if ((o.hanzi && o.eci != -1 && o.eci != kEciGb18030) ||
-        (o.kanji && o.eci != -1 && o.eci != kEciShiftJis)) {
-        throw Error(ErrorKind::Usage, o.hanzi ? "the Hanzi mode goes with ECI 29 (GB 18030) only"
-                                              : "the Kanji mode goes with ECI 20 (Shift JIS) only");
+    if ((o.hanzi() && o.eci() != -1 && o.eci() != kEciGb18030) ||
+        (o.kanji() && o.eci() != -1 && o.eci() != kEciShiftJis)) {
+        throw Error(ErrorKind::Usage, o.hanzi()
+                                          ? "the Hanzi mode goes with ECI 29 (GB 18030) only"
+                                          : "the Kanji mode goes with ECI 20 (Shift JIS) only");
     }
 }
 
 // The bytes the symbol stores for the text.
 std::string storedBytes(const MakeOptions& o) {
-    if (o.eci != -1 || o.kanji) {
-        const int eci = o.eci != -1 ? o.eci : kEciShiftJis;
-        std::optional<std::string> bytes = utf8ToEciBytes(o.text, eci);
+    if (o.eci() != -1 || o.kanji()) {
+        const int eci = o.eci() != -1 ? o.eci() : kEciShiftJis;
+        std::optional<std::string> bytes = utf8ToEciBytes(o.text(), eci);
         if (!bytes) {
             throw Error(ErrorKind::Encode, "the text cannot be written in " +
                                                std::string(eciCharset(eci)->name) + " (ECI " +
@@ -60,11 +61,11 @@ std::string storedBytes(const MakeOptions& o) {
         }
         return *bytes;
     }
-    return encodeText(o.text, o.hanzi ? Charset::Ansi : o.charset);
+    return encodeText(o.text(), o.hanzi() ? Charset::Ansi : o.charset());
 }
 
 CharacterLayout layoutOf(const MakeOptions& o) {
-    const int eci = o.eci != -1 ? o.eci : o.kanji ? kEciShiftJis : -1;
+    const int eci = o.eci() != -1 ? o.eci() : o.kanji() ? kEciShiftJis : -1;
     if (eci == kEciShiftJis) {
         return CharacterLayout::ShiftJis;
     }
@@ -72,7 +73,7 @@ CharacterLayout layoutOf(const MakeOptions& o) {
         return CharacterLayout::Utf16;
     }
     if (eci == kEciGb18030 || eci == 28 || eci == 30 ||
-        (eci == -1 && (o.hanzi || o.charset == Charset::Ansi))) {
+        (eci == -1 && (o.hanzi() || o.charset() == Charset::Ansi))) {
         return CharacterLayout::Gbk;  // double bytes with a lead from 0x81 up
     }
     return eci == -1 || eci == kEciUtf8 ? CharacterLayout::Utf8 : CharacterLayout::SingleByte;
@@ -80,16 +81,16 @@ CharacterLayout layoutOf(const MakeOptions& o) {
 
 SymbolEncoder::Extensions extensionsOf(const MakeOptions& o) {
     SymbolEncoder::Extensions e;
-    e.eci = o.eci;
-    e.hanzi = o.hanzi;
-    e.kanji = o.kanji;
-    e.fnc1First = o.gs1;
+    e.eci = o.eci();
+    e.hanzi = o.hanzi();
+    e.kanji = o.kanji();
+    e.fnc1First = o.gs1();
     return e;
 }
 
 // The largest version the options allow.
 int largestVersion(const MakeOptions& o) {
-    return o.version != 0 && !o.autoExtend ? o.version : o.maxVersion;
+    return o.version() != 0 && !o.autoExtend() ? o.version() : o.maxVersion();
 }
 
 // Says why the encoder refused the bytes.
@@ -110,11 +111,11 @@ std::string whyNotEncoded(const MakeOptions& o, int ecLevel, const std::string& 
         probe->extensions = extensions;
         probe->ecLevel = ecLevel;
         const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-        const int needed = probe->chooseVersion(o.version, data, static_cast<int>(bytes.size()));
+        const int needed = probe->chooseVersion(o.version(), data, static_cast<int>(bytes.size()));
         if (needed != 0) {
-            return what + " needs version " + std::to_string(std::max(needed, o.version)) + " at " +
-                   level + ", more than version " + std::to_string(largest) + ": its data take " +
-                   std::to_string(probe->dataBitCount) + " bits, version " +
+            return what + " needs version " + std::to_string(std::max(needed, o.version())) +
+                   " at " + level + ", more than version " + std::to_string(largest) +
+                   ": its data take " + std::to_string(probe->dataBitCount) + " bits, version " +
                    std::to_string(largest) + " at " + level + " holds " +
                    std::to_string(encoderVersionTable[largest].dataCodewords[ecLevel] * 8);
         }
@@ -128,7 +129,7 @@ std::unique_ptr<SymbolEncoder> encoderFor(const MakeOptions& o) {
     auto encoder = std::make_unique<SymbolEncoder>();
     encoder->extensions = extensionsOf(o);
     encoder->maxVersion = largestVersion(o);
-    encoder->boostLevel = o.boostLevel;
+    encoder->boostLevel = o.boostLevel();
     return encoder;
 }
 
@@ -136,13 +137,13 @@ std::unique_ptr<SymbolEncoder> encoderFor(const MakeOptions& o) {
 
 Symbol makeSymbol(const MakeOptions& o) {
     checkSettings(o);
-    const int ecLevel = static_cast<int>(o.level);
-    const bool unconvertible = o.text.size() > kMaxUnconvertedBytes;
+    const int ecLevel = static_cast<int>(o.level());
+    const bool unconvertible = o.text().size() > kMaxUnconvertedBytes;
     const std::string bytes = unconvertible ? std::string() : storedBytes(o);
     const bool beyondLimit = unconvertible || bytes.size() > kMaxTextBytes;
     auto encoder = encoderFor(o);
     if (beyondLimit || bytes.empty() ||
-        !encoder->encode(ecLevel, o.version, o.autoExtend, o.mask, std::string_view(bytes))) {
+        !encoder->encode(ecLevel, o.version(), o.autoExtend(), o.mask(), std::string_view(bytes))) {
         throw Error(ErrorKind::Encode,
                     whyNotEncoded(o, ecLevel, bytes, beyondLimit, encoder->extensions));
     }
@@ -154,8 +155,8 @@ std::vector<Symbol> makeSymbolSet(const MakeOptions& o, int count) {
     if (count < 1 || count > 16) {
         throw Error(ErrorKind::Usage, "a structured-append set has 1 to 16 symbols");
     }
-    const int ecLevel = static_cast<int>(o.level);
-    if (o.text.size() > kMaxUnconvertedBytes) {
+    const int ecLevel = static_cast<int>(o.level());
+    if (o.text().size() > kMaxUnconvertedBytes) {
         throw Error(ErrorKind::Encode, whyNotEncoded(o, ecLevel, {}, true, extensionsOf(o)));
     }
     const std::string bytes = storedBytes(o);
@@ -174,7 +175,8 @@ std::vector<Symbol> makeSymbolSet(const MakeOptions& o, int count) {
         encoder->extensions.saTotal = count;
         encoder->extensions.saParity = messageParity(bytes);
         const std::string part(parts[k]);
-        if (!encoder->encode(ecLevel, o.version, o.autoExtend, o.mask, std::string_view(part))) {
+        if (!encoder->encode(ecLevel, o.version(), o.autoExtend(), o.mask(),
+                             std::string_view(part))) {
             throw Error(
                 ErrorKind::Encode,
                 whyNotEncoded(o, ecLevel, part, false, encoder->extensions,

@@ -63,37 +63,37 @@ std::array<Corner, 4> cornersOf(const std::array<PicturePoint, 4>& points) {
 
 ReadResult resultOf(SymbolReading&& reading, const ReadOptions& options) {
     ReadResult result;
-    result.data = std::move(reading.text);
-    chooseText(result.data, reading.content, options.charset, result);
-    result.eci = reading.content.eci;
-    result.symbologyIdentifier = reading.content.symbologyIdentifier;
+    result.setData(std::move(reading.text));
+    chooseText(result.data(), reading.content, options.charset(), result);
+    result.setEci(reading.content.eci)
+        .setSymbologyIdentifier(reading.content.symbologyIdentifier)
+        .setLevel(static_cast<Level>(reading.ecLevel & 3))
+        .setVersion(reading.version)
+        .setMask(reading.maskPattern)
+        .setSide(reading.side)
+        .setModules(rowMajorModules(reading.modules, reading.side))
+        .setCorners(cornersOf(reading.corners));
     const StructuredAppendHeader& sa = reading.content.structuredAppend;
     if (sa.present()) {
-        result.structuredAppend = {sa.position, sa.total, sa.parity};
+        result.setStructuredAppend({sa.position, sa.total, sa.parity});
     }
-    result.level = static_cast<Level>(reading.ecLevel & 3);
-    result.version = reading.version;
-    result.mask = reading.maskPattern;
-    result.side = reading.side;
-    result.modules = rowMajorModules(reading.modules, reading.side);
-    result.corners = cornersOf(reading.corners);
     return result;
 }
 
 // The fast read is the picture pipeline alone; otherwise the whole reader, for one symbol or
 // for every one.
-std::vector<ReadResult> readGrey(const GreyImage& grey, const ReadOptions& options) {
+Readings readGrey(const GreyImage& grey, const ReadOptions& options) {
     std::vector<ReadResult> results;
-    if (options.fast) {
+    if (options.fast()) {
         results.push_back(resultOf(readSymbolFast(grey), options));
-    } else if (options.all) {
+    } else if (options.all()) {
         for (SymbolReading& reading : readAllSymbols(grey)) {
             results.push_back(resultOf(std::move(reading), options));
         }
     } else {
         results.push_back(resultOf(readSymbol(grey), options));
     }
-    return results;
+    return Readings(std::move(results));
 }
 
 // Both paths read grey levels only: a picture file's colours are not kept past them.
@@ -116,18 +116,18 @@ ImageView viewOfChannels(const std::uint8_t* pixels, int width, int height, int 
 }
 
 LocatedSymbol located(const GreyImage& grey, const ReadOptions& options) {
-    const auto sampled = std::make_unique<SampledSymbol>(locateModules(grey, options.fast));
+    const auto sampled = std::make_unique<SampledSymbol>(locateModules(grey, options.fast()));
     LocatedSymbol symbol;
-    symbol.version = sampled->version;
-    symbol.side = sampled->side;
-    symbol.modules = rowMajorModules(sampled->modules, sampled->side);
-    symbol.corners = cornersOf(sampled->corners);
+    symbol.setVersion(sampled->version)
+        .setSide(sampled->side)
+        .setModules(rowMajorModules(sampled->modules, sampled->side))
+        .setCorners(cornersOf(sampled->corners));
     return symbol;
 }
 
 }  // namespace
 
-std::vector<ReadResult> readSymbols(const std::string& path, const ReadOptions& options) {
+Readings readSymbols(const std::string& path, const ReadOptions& options) {
     checkPath(path);
     return guarded([&] { return readGrey(greyOfFile(path), options); });
 }
@@ -139,7 +139,7 @@ ReadResult readStructuredSet(const std::vector<std::string>& paths, const ReadOp
         for (const std::string& path : paths) {
             // Which part failed matters more here than for a lone picture.
             try {
-                parts.push_back(options.fast ? readSymbolFileFast(path) : readSymbolFile(path));
+                parts.push_back(options.fast() ? readSymbolFileFast(path) : readSymbolFile(path));
             } catch (const PictureError& e) {
                 throw Error(ErrorKind::Picture, path + ": " + e.what());
             } catch (const DecodeError& e) {
@@ -164,22 +164,22 @@ ReadResult readStructuredSet(const std::vector<std::string>& paths, const ReadOp
         }
         checkStructuredAppendParity(joined);
         ReadResult result = resultOf(std::move(joined), options);
-        result.structuredAppend.index = -1;
+        const StructuredAppend sa = result.structuredAppend();
+        result.setStructuredAppend({-1, sa.count(), sa.parity()});
         return result;
     });
 }
 
-std::vector<ReadResult> readSymbols(const ImageView& image, const ReadOptions& options) {
+Readings readSymbols(const ImageView& image, const ReadOptions& options) {
     return guarded([&] { return readGrey(greyOfView(image), options); });
 }
 
-std::vector<ReadResult> readSymbols(const std::uint8_t* pixels, int width, int height, int channels,
-                                    const ReadOptions& options) {
+Readings readSymbols(const std::uint8_t* pixels, int width, int height, int channels,
+                     const ReadOptions& options) {
     return readSymbols(viewOfChannels(pixels, width, height, channels), options);
 }
 
-std::vector<ReadResult> readSymbolsFromBytes(const void* data, std::size_t size,
-                                             const ReadOptions& options) {
+Readings readSymbolsFromBytes(const void* data, std::size_t size, const ReadOptions& options) {
     if (data == nullptr && size != 0) {
         throw Error(ErrorKind::Usage, "no bytes to read");
     }

@@ -10,8 +10,8 @@ namespace glyphor {
 
 void chooseText(const std::string& data, const DecodedContent& content, TextCharset wanted,
                 ReadResult& result) {
-    result.charset = Charset::Utf8;
-    result.charsetFromSymbol = content.charsetDeclared;
+    result.setCharset(Charset::Utf8);
+    result.setCharsetFromSymbol(content.charsetDeclared);
     std::string undeclared;
     std::string named;
     for (const TextRun& run : content.runs) {
@@ -26,9 +26,9 @@ void chooseText(const std::string& data, const DecodedContent& content, TextChar
     const bool asciiLeft = std::all_of(undeclared.begin(), undeclared.end(),
                                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (content.charsetDeclared || (!named.empty() && asciiLeft)) {
-        result.charsetFromSymbol = true;
-        result.text = runsAsUtf8(content.runs, kEciAscii);
-        result.charsetName = named;
+        result.setCharsetFromSymbol(true);
+        result.setText(runsAsUtf8(content.runs, kEciAscii));
+        result.setCharsetName(named);
         return;
     }
     int fallback = kEciUtf8;
@@ -42,19 +42,19 @@ void chooseText(const std::string& data, const DecodedContent& content, TextChar
         // them for UTF-8 and ANSI.
         if (fallback == kEciUtf8 || fallback == kEciGb18030) {
             const bool ansi = fallback == kEciGb18030 && wanted == TextCharset::Ansi;
-            result.charset = ansi ? Charset::Ansi : Charset::Utf8;
-            result.text = ansi                   ? decodeText(data, Charset::Ansi)
-                          : fallback == kEciUtf8 ? decodeText(data, Charset::Utf8)
-                                                 : runsAsUtf8(content.runs, fallback);
-            result.charsetName = ansi ? "cp936" : eciCharset(fallback)->name;
+            result.setCharset(ansi ? Charset::Ansi : Charset::Utf8);
+            result.setText(ansi                   ? decodeText(data, Charset::Ansi)
+                           : fallback == kEciUtf8 ? decodeText(data, Charset::Utf8)
+                                                  : runsAsUtf8(content.runs, fallback));
+            result.setCharsetName(ansi ? "cp936" : eciCharset(fallback)->name);
             return;
         }
-        result.text = runsAsUtf8(content.runs, fallback);
-        result.charsetName = eciCharset(fallback)->name;
+        result.setText(runsAsUtf8(content.runs, fallback));
+        result.setCharsetName(eciCharset(fallback)->name);
         return;
     }
-    result.text = runsAsUtf8(content.runs, fallback);
-    result.charsetName = named + "+" + eciCharset(fallback)->name;
+    result.setText(runsAsUtf8(content.runs, fallback));
+    result.setCharsetName(named + "+" + eciCharset(fallback)->name);
 }
 
 }  // namespace glyphor

@@ -24,18 +24,18 @@ ColorRef colorRefFromRgb(std::uint32_t rgb) {
 }
 
 void checkDrawing(const Symbol& symbol, const DrawOptions& o) {
-    if (symbol.side < 1 || symbol.side > kMatrixStride ||
-        symbol.modules.size() != static_cast<std::size_t>(symbol.side) * symbol.side) {
+    if (symbol.side() < 1 || symbol.side() > kMatrixStride ||
+        symbol.modules().size() != static_cast<std::size_t>(symbol.side()) * symbol.side()) {
         throw Error(ErrorKind::Usage, "the symbol has no modules, or not side x side of them");
     }
-    if (o.moduleSize < kMinModuleSize || o.moduleSize > kMaxModuleSize) {
+    if (o.moduleSize() < kMinModuleSize || o.moduleSize() > kMaxModuleSize) {
         throw Error(ErrorKind::Usage, "the module size must be " + std::to_string(kMinModuleSize) +
                                           " to " + std::to_string(kMaxModuleSize));
     }
-    if (o.foreground > 0xFFFFFFu || o.background > 0xFFFFFFu) {
+    if (o.foreground() > 0xFFFFFFu || o.background() > 0xFFFFFFu) {
         throw Error(ErrorKind::Usage, "a colour must be 0xRRGGBB");
     }
-    if (o.quietZone < 0 || o.quietZone > kMaxQuietZone) {
+    if (o.quietZone() < 0 || o.quietZone() > kMaxQuietZone) {
         throw Error(ErrorKind::Usage,
                     "the quiet zone must be 0 to " + std::to_string(kMaxQuietZone) + " modules");
     }
@@ -45,16 +45,16 @@ void checkDrawing(const Symbol& symbol, const DrawOptions& o) {
 
 Raster drawSymbolImage(const Symbol& symbol, const DrawOptions& o) {
     checkDrawing(symbol, o);
-    return buildSymbolImage(moduleMatrixFrom(symbol.modules, symbol.side), symbol.side,
-                            colorRefFromRgb(o.foreground), colorRefFromRgb(o.background),
-                            o.quietZone);
+    return buildSymbolImage(moduleMatrixFrom(symbol.modules(), symbol.side()), symbol.side(),
+                            colorRefFromRgb(o.foreground()), colorRefFromRgb(o.background()),
+                            o.quietZone());
 }
 
 Raster drawOutputImage(const Symbol& symbol, const DrawOptions& o) {
     checkDrawing(symbol, o);
     // Drawn whole in memory: held to the side a picture reader takes.
     const long long pixels =
-        (static_cast<long long>(symbol.side) + 2LL * o.quietZone) * o.moduleSize;
+        (static_cast<long long>(symbol.side()) + 2LL * o.quietZone()) * o.moduleSize();
     if (pixels > kMaxPictureSide) {
         throw Error(ErrorKind::Usage, "the picture would be " + std::to_string(pixels) +
                                           " pixels a side, more than " +
@@ -62,7 +62,7 @@ Raster drawOutputImage(const Symbol& symbol, const DrawOptions& o) {
                                           ": take a smaller module size or quiet zone");
     }
     const Raster image = drawSymbolImage(symbol, o);
-    return makeOutputImage(image, outputSide(image.width(), o.moduleSize, false));
+    return makeOutputImage(image, outputSide(image.width(), o.moduleSize(), false));
 }
 
 FileType fileTypeForPath(const std::string& path) {
@@ -92,9 +92,9 @@ FileType fileTypeForPath(const std::string& path) {
 
 std::vector<std::uint8_t> renderFile(const Symbol& symbol, FileType type, const DrawOptions& o) {
     checkDrawing(symbol, o);
-    const ModuleMatrix matrix = moduleMatrixFrom(symbol.modules, symbol.side);
-    const ColorRef foreground = colorRefFromRgb(o.foreground);
-    const ColorRef background = colorRefFromRgb(o.background);
+    const ModuleMatrix matrix = moduleMatrixFrom(symbol.modules(), symbol.side());
+    const ColorRef foreground = colorRefFromRgb(o.foreground());
+    const ColorRef background = colorRefFromRgb(o.background());
     std::vector<std::uint8_t> data;
     std::string text;
     switch (type) {
@@ -103,17 +103,17 @@ std::vector<std::uint8_t> renderFile(const Symbol& symbol, FileType type, const 
             // The background is the light colour, so that a symbol in any two colours stays
             // readable in monochrome; black on white gives the same bytes as exactly white.
             data = encodeBitmapFile(drawOutputImage(symbol, o), type == FileType::MonoBmp,
-                                    o.background);
+                                    o.background());
             break;
         case FileType::Png:
             data = encodePngFile(drawOutputImage(symbol, o));
             break;
         case FileType::Svg:
-            text = buildSymbolSvg(matrix, symbol.side, o.moduleSize, foreground, background,
-                                  o.quietZone);
+            text = buildSymbolSvg(matrix, symbol.side(), o.moduleSize(), foreground, background,
+                                  o.quietZone());
             break;
         case FileType::Text:
-            text = renderSymbolForTerminal(matrix, symbol.side, o.quietZone);
+            text = renderSymbolForTerminal(matrix, symbol.side(), o.quietZone());
             break;
         default:
             throw Error(ErrorKind::Usage, "unknown file type");

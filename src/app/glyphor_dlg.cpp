@@ -221,7 +221,7 @@ std::string withoutPath(const std::string& reason, const std::string& path) {
 // The reader on the dialog's own copy of the picture.
 std::vector<ReadResult> readPicture(const Image& picture, bool all) {
     ReadOptions options;
-    options.all = all;
+    options.setAll(all);
     return readSymbols(picture.view(), options);
 }
 
@@ -596,29 +596,29 @@ void CGlyphorDlg::GenerateSymbol() {
     // Made and drawn by the same functions as every other front's symbols. The text box's
     // text ends at its first NUL.
     MakeOptions make;
-    make.text = bytes.c_str();
-    make.level = static_cast<Level>(ecLevel);
-    make.version = version;
-    make.autoExtend = autoExtend;
-    make.mask = maskPattern;
+    make.setText(bytes.c_str());
+    make.setLevel(static_cast<Level>(ecLevel));
+    make.setVersion(version);
+    make.setAutoExtend(autoExtend);
+    make.setMask(maskPattern);
     bool made = false;
     try {
         m_symbol = makeSymbol(make);
         // Unscaled: the preview fits it to its own size, save and copy scale it.
         DrawOptions unscaled = Drawing();
-        unscaled.moduleSize = 1;
+        unscaled.setModuleSize(1);
         m_symbolBitmap = drawSymbol(m_symbol, unscaled);
         made = true;
     } catch (const Error&) {
     }
     if (made) {
-        m_nImageSide = m_symbol.side + 8;
+        m_nImageSide = m_symbol.side() + 8;
         m_bHasImage = 1;
-        host_.SetControlText(kIdVersionLabel, m_symbol.version != version
-                                                  ? formatNumber("(%d)", m_symbol.version)
+        host_.SetControlText(kIdVersionLabel, m_symbol.version() != version
+                                                  ? formatNumber("(%d)", m_symbol.version())
                                                   : std::string());
-        host_.SetControlText(
-            kIdMaskLabel, maskPattern == -1 ? formatNumber("(%d)", m_symbol.mask) : std::string());
+        host_.SetControlText(kIdMaskLabel, maskPattern == -1 ? formatNumber("(%d)", m_symbol.mask())
+                                                             : std::string());
         const int outputSide = (m_nModuleSizeIndex + 1) * m_nImageSide;
         host_.SetControlText(kIdSizeLabel, formatSize(outputSide, outputSide));
         host_.EnableControl(kIdSave, true);
@@ -631,9 +631,9 @@ void CGlyphorDlg::GenerateSymbol() {
         host_.SetControlText(kIdSizeLabel, "0 x 0");
         host_.EnableControl(kIdSave, false);
         host_.EnableControl(kIdCopy, false);
-        host_.SetToolTip(kIdPreview, make.text.empty()
+        host_.SetToolTip(kIdPreview, make.text().empty()
                                          ? std::string()
-                                         : whyTooLong(make.text, ecLevel, version, autoExtend));
+                                         : whyTooLong(make.text(), ecLevel, version, autoExtend));
     }
     m_bLoadedImage = 0;
     ShowResultActions();
@@ -673,9 +673,9 @@ FileType CGlyphorDlg::SaveFileType(int filterIndex, const std::string& path) {
 
 DrawOptions CGlyphorDlg::Drawing() const {
     DrawOptions drawing;
-    drawing.moduleSize = std::clamp(m_nModuleSizeIndex + 1, kMinModuleSize, kMaxModuleSize);
-    drawing.foreground = rgbOf(m_crForeground);
-    drawing.background = rgbOf(m_crBackground);
+    drawing.setModuleSize(std::clamp(m_nModuleSizeIndex + 1, kMinModuleSize, kMaxModuleSize));
+    drawing.setForeground(rgbOf(m_crForeground));
+    drawing.setBackground(rgbOf(m_crBackground));
     return drawing;
 }
 
@@ -747,8 +747,8 @@ int CGlyphorDlg::WriteImageFile(FileType type, std::string* reason) {
         switch (type) {
             case FileType::Svg: {
                 Symbol read;
-                read.side = m_nDecodedSide;
-                read.modules = m_decodedMatrix;
+                read.setSide(m_nDecodedSide);
+                read.setModules(m_decodedMatrix);
                 writeFile(m_strSavePath, read, FileType::Svg, Drawing());
                 break;
             }
@@ -889,7 +889,7 @@ int CGlyphorDlg::LoadPicture(Image picture, bool chooseAmongSeveral) {
     if (readings.size() > 1) {
         std::vector<std::string> items;
         for (const ReadResult& r : readings) {
-            items.push_back(itemText(r.text));
+            items.push_back(itemText(r.text()));
         }
         const int index = host_.ChooseItem(texts().chooseSymbol, items);
         if (index < 0 || static_cast<std::size_t>(index) >= readings.size()) {
@@ -899,20 +899,20 @@ int CGlyphorDlg::LoadPicture(Image picture, bool chooseAmongSeveral) {
     }
     const ReadResult& reading = readings[chosen];
 
-    const int version = reading.version;
+    const int version = reading.version();
     m_nVersionIndex = version;
-    m_nDecodedSide = reading.side;
-    m_decodedMatrix = reading.modules;
+    m_nDecodedSide = reading.side();
+    m_decodedMatrix = reading.modules();
 
     host_.SetControlText(kIdVersionLabel, formatNumber("(%d)", version));
-    host_.SetControlText(kIdMaskLabel, formatNumber("(%d)", reading.mask));
+    host_.SetControlText(kIdMaskLabel, formatNumber("(%d)", reading.mask()));
     host_.SetControlText(kIdSizeLabel, formatSize(picture.width(), picture.height()));
-    m_nEcLevel = static_cast<int>(reading.level);
+    m_nEcLevel = static_cast<int>(reading.level());
 
     // The text as the reader reads it (the symbol's ECI, or the guess of every other front),
     // and the charset that stores it again without loss: ANSI for code page 936 text. A text
     // that both store alike keeps the user's choice.
-    std::string text = reading.text;
+    std::string text = reading.text();
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.starts_with(kByteOrderMark)) {
         text.erase(0, kByteOrderMark.size());  // a mark of the charset, not a character
@@ -923,9 +923,9 @@ int CGlyphorDlg::LoadPicture(Image picture, bool chooseAmongSeveral) {
     if (card) {
         text = *form;
     }
-    if (!isAscii(reading.data)) {
+    if (!isAscii(reading.data())) {
         const bool ansi =
-            isCodePage936Family(reading.charsetName) && !losesCharacters(text, Charset::Ansi);
+            isCodePage936Family(reading.charsetName()) && !losesCharacters(text, Charset::Ansi);
         m_nCharset = ansi ? 0 : 1;
     }
     m_strText = ansi(text);

@@ -48,10 +48,10 @@ std::string number(double value) {
 // modules.
 std::string moduleRows(const std::string& file, const ReadOptions& options) {
     const LocatedSymbol located = locateSymbol(pathOf(file), options);
-    std::string rows = "version " + std::to_string(located.version) + "\n";
-    for (int y = 0; y < located.side; ++y) {
-        for (int x = 0; x < located.side; ++x) {
-            rows += located.modules[static_cast<std::size_t>(y) * located.side + x] ? '#' : '.';
+    std::string rows = "version " + std::to_string(located.version()) + "\n";
+    for (int y = 0; y < located.side(); ++y) {
+        for (int x = 0; x < located.side(); ++x) {
+            rows += located.modules()[static_cast<std::size_t>(y) * located.side() + x] ? '#' : '.';
         }
         rows += '\n';
     }
@@ -71,37 +71,38 @@ std::string hexOf(const std::string& bytes) {
 }
 
 std::string jsonReading(const std::string& whence, const ReadResult& r, bool joined) {
-    std::string json =
-        "{" + whence + ",\"text\":" + jsonString(r.text) + ",\"bytes\":\"" + hexOf(r.data) + "\"";
+    std::string json = "{" + whence + ",\"text\":" + jsonString(r.text()) + ",\"bytes\":\"" +
+                       hexOf(r.data()) + "\"";
     if (!joined) {
-        json += ",\"level\":\"" + std::string(kLevelNames[static_cast<int>(r.level) & 3]) +
-                "\",\"version\":" + std::to_string(r.version) +
-                ",\"mask\":" + std::to_string(r.mask);
+        json += ",\"level\":\"" + std::string(kLevelNames[static_cast<int>(r.level()) & 3]) +
+                "\",\"version\":" + std::to_string(r.version()) +
+                ",\"mask\":" + std::to_string(r.mask());
     }
-    json += ",\"symbology\":" + jsonString(r.symbologyIdentifier) +
-            ",\"eci\":" + (r.eci < 0 ? std::string("null") : std::to_string(r.eci)) +
-            ",\"charset\":" + jsonString(r.charsetName);
+    json += ",\"symbology\":" + jsonString(r.symbologyIdentifier()) +
+            ",\"eci\":" + (r.eci() < 0 ? std::string("null") : std::to_string(r.eci())) +
+            ",\"charset\":" + jsonString(r.charsetName());
     bool located = false;
-    for (const Corner& c : r.corners) {
+    for (const Corner& c : r.corners()) {
         located = located || c.x != 0 || c.y != 0;
     }
     if (!joined && !located) {
         json += ",\"corners\":null";
     } else if (!joined) {
         json += ",\"corners\":[";
-        for (std::size_t k = 0; k < r.corners.size(); ++k) {
-            json += (k ? ",[" : "[") + number(r.corners[k].x) + "," + number(r.corners[k].y) + "]";
+        for (std::size_t k = 0; k < r.corners().size(); ++k) {
+            json +=
+                (k ? ",[" : "[") + number(r.corners()[k].x) + "," + number(r.corners()[k].y) + "]";
         }
         json += "]";
     }
-    const StructuredAppend& sa = r.structuredAppend;
-    if (sa.count > 0) {
+    const StructuredAppend& sa = r.structuredAppend();
+    if (sa.count() > 0) {
         json += ",\"structuredAppend\":{";
-        if (sa.index >= 0) {
-            json += "\"position\":" + std::to_string(sa.index + 1) + ",";
+        if (sa.index() >= 0) {
+            json += "\"position\":" + std::to_string(sa.index() + 1) + ",";
         }
-        json += "\"total\":" + std::to_string(sa.count) +
-                ",\"parity\":" + std::to_string(sa.parity) + "}";
+        json += "\"total\":" + std::to_string(sa.count()) +
+                ",\"parity\":" + std::to_string(sa.parity()) + "}";
     }
     return json + "}\n";
 }
@@ -109,9 +110,9 @@ std::string jsonReading(const std::string& whence, const ReadResult& r, bool joi
 // What one reading prints.
 std::string shown(const std::string& whence, const ReadResult& r, const DecodeOptions& o) {
     const char end = o.nul ? '\0' : '\n';
-    return o.raw    ? (o.nul ? r.data + end : r.data)
+    return o.raw    ? (o.nul ? r.data() + end : r.data())
            : o.json ? jsonReading(whence, r, o.join)
-                    : r.text + end;
+                    : r.text() + end;
 }
 
 // How a failure counts: a picture that reads but holds no readable symbol, or anything else.
@@ -242,9 +243,9 @@ int runDecode(int argc, char** argv) {
     // The text as it is, unless a terminal would take some of it for commands.
     const bool escaped = !o.raw && !o.json && isTerminal(stdout);
     ReadOptions read;
-    read.all = o.all;
-    read.fast = o.fast;
-    read.charset = textCharset(o.charset);
+    read.setAll(o.all);
+    read.setFast(o.fast);
+    read.setCharset(textCharset(o.charset));
     if (o.join) {
         std::string output;
         try {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/commands.h"
@@ -83,45 +84,48 @@ int runEncode(int argc, char** argv) {
     }
 
     MakeOptions make;
+    std::string text;
     if (o.text) {
-        make.text = *o.text;
-    } else if (!readStandardInput(make.text)) {
+        text = *o.text;
+    } else if (!readStandardInput(text)) {
         complain("cannot read standard input");
         return 1;
     }
-    make.level = static_cast<Level>(o.ecLevel);
-    make.version = o.version;
-    make.autoExtend = o.autoExtend;
-    make.mask = o.maskPattern;
-    make.charset = o.ansiCharset ? Charset::Ansi : Charset::Utf8;
-    make.eci = o.eci;
-    make.hanzi = o.hanzi;
-    make.kanji = o.kanji;
-    make.gs1 = o.gs1;
-    if ((o.ansiCharset || (o.hanzi && o.eci == -1)) && losesCharacters(make.text, Charset::Ansi)) {
+    make.setText(std::move(text));
+    make.setLevel(static_cast<Level>(o.ecLevel));
+    make.setVersion(o.version);
+    make.setAutoExtend(o.autoExtend);
+    make.setMask(o.maskPattern);
+    make.setCharset(o.ansiCharset ? Charset::Ansi : Charset::Utf8);
+    make.setEci(o.eci);
+    make.setHanzi(o.hanzi);
+    make.setKanji(o.kanji);
+    make.setGs1(o.gs1);
+    if ((o.ansiCharset || (o.hanzi && o.eci == -1)) &&
+        losesCharacters(make.text(), Charset::Ansi)) {
         complain("warning: characters without a code page 936 form were replaced by '?'");
     }
 
     DrawOptions draw;
-    draw.moduleSize = o.moduleSize;
-    draw.quietZone = o.quietZone;
-    draw.foreground = o.foreground;
-    draw.background = o.background;
+    draw.setModuleSize(o.moduleSize);
+    draw.setQuietZone(o.quietZone);
+    draw.setForeground(o.foreground);
+    draw.setBackground(o.background);
     try {
         if (o.structured > 0) {
             const std::vector<Symbol> symbols = makeSymbolSet(make, o.structured);
             std::vector<std::string> paths;
             for (std::size_t k = 0; k < symbols.size(); ++k) {
                 paths.push_back(partPath(o.outputPath, static_cast<int>(k) + 1));
-                printErrorLine(paths[k] + ": version " + std::to_string(symbols[k].version) +
-                               ", mask " + std::to_string(symbols[k].mask));
+                printErrorLine(paths[k] + ": version " + std::to_string(symbols[k].version()) +
+                               ", mask " + std::to_string(symbols[k].mask()));
             }
             // All parts or none: a folder holding some new parts and some old is no set.
             writeFileSet(paths, symbols, fileType(o.type), draw);
             return 0;
         }
         const Symbol symbol = makeSymbol(make);
-        std::fprintf(stderr, "version %d, mask %d\n", symbol.version, symbol.mask);
+        std::fprintf(stderr, "version %d, mask %d\n", symbol.version(), symbol.mask());
         if (!o.outputPath.empty()) {
             writeFile(o.outputPath, symbol, fileType(o.type), draw);
         } else if (!writeStandardOutput(renderFile(symbol, fileType(o.type), draw))) {

@@ -45,14 +45,15 @@ std::string hexBytes(const std::string& bytes) {
 
 std::string jsonReading(const video::ScanReading& reading) {
     const ReadResult& r = reading.result;
-    std::string json =
-        "{\"time\":" + fixed(reading.time, "%.3f") + ",\"frame\":" + std::to_string(reading.frame) +
-        ",\"text\":" + jsonString(r.text) + ",\"bytes\":\"" + hexBytes(r.data) + "\",\"level\":\"" +
-        kLevelNames[static_cast<int>(r.level) & 3] + "\",\"version\":" + std::to_string(r.version) +
-        ",\"charset\":" + jsonString(r.charsetName) + ",\"corners\":[";
-    for (std::size_t k = 0; k < r.corners.size(); ++k) {
-        json += (k ? ",[" : "[") + fixed(r.corners[k].x, "%.1f") + "," +
-                fixed(r.corners[k].y, "%.1f") + "]";
+    std::string json = "{\"time\":" + fixed(reading.time, "%.3f") +
+                       ",\"frame\":" + std::to_string(reading.frame) +
+                       ",\"text\":" + jsonString(r.text()) + ",\"bytes\":\"" + hexBytes(r.data()) +
+                       "\",\"level\":\"" + kLevelNames[static_cast<int>(r.level()) & 3] +
+                       "\",\"version\":" + std::to_string(r.version()) +
+                       ",\"charset\":" + jsonString(r.charsetName()) + ",\"corners\":[";
+    for (std::size_t k = 0; k < r.corners().size(); ++k) {
+        json += (k ? ",[" : "[") + fixed(r.corners()[k].x, "%.1f") + "," +
+                fixed(r.corners()[k].y, "%.1f") + "]";
     }
     return json + "]}\n";
 }
@@ -136,8 +137,8 @@ int runScan(int argc, char** argv) {
     }
     const bool escaped = !o.raw && !o.json && isTerminal(stdout);
     video::ScanOptions scanOptions;
-    scanOptions.read.fast = o.fast;
-    scanOptions.read.charset = textCharset(o.charset);
+    scanOptions.read.setFast(o.fast);
+    scanOptions.read.setCharset(textCharset(o.charset));
     scanOptions.everyFrame = o.allFrames;
     scanOptions.repeat = o.repeat;
 
@@ -152,8 +153,8 @@ int runScan(int argc, char** argv) {
         } detach{signals};
         while (std::optional<video::ScanReading> reading = scan.next()) {
             std::string line = o.json  ? jsonReading(*reading)
-                               : o.raw ? reading->result.data + "\n"
-                                       : reading->result.text + "\n";
+                               : o.raw ? reading->result.data() + "\n"
+                                       : reading->result.text() + "\n";
             if (escaped) {
                 line = escapeControls(line);
             }

@@ -22,11 +22,11 @@ constexpr std::uint8_t kInk[3] = {0x1A, 0x2B, 0x4C};
 bool darkAt(const glyphor::Symbol& s, int x, int y) {
     x -= kMargin;
     y -= kMargin;
-    return x >= 0 && y >= 0 && x < s.side && y < s.side && s.dark(x, y);
+    return x >= 0 && y >= 0 && x < s.side() && y < s.side() && s.dark(x, y);
 }
 
 glyphor::Raster drawAt(const glyphor::Symbol& s, int size) {
-    const int modules = s.side + 2 * kMargin;
+    const int modules = s.side() + 2 * kMargin;
     constexpr int kSamples = 8;  // per pixel and axis
     glyphor::Raster raster(size, size);
     for (int py = 0; py < size; ++py) {
@@ -49,7 +49,7 @@ glyphor::Raster drawAt(const glyphor::Symbol& s, int size) {
 }
 
 std::string svgOf(const glyphor::Symbol& s) {
-    const int modules = s.side + 2 * kMargin;
+    const int modules = s.side() + 2 * kMargin;
     const std::string n = std::to_string(modules);
     char ink[8];
     std::snprintf(ink, sizeof ink, "#%02x%02x%02x", kInk[0], kInk[1], kInk[2]);
@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path out = argv[1];
     glyphor::MakeOptions make;
-    make.text = "Glyphor";
-    make.level = glyphor::Level::M;
+    make.setText("Glyphor");
+    make.setLevel(glyphor::Level::M);
     const glyphor::Symbol symbol = glyphor::makeSymbol(make);
     std::filesystem::create_directories(out);
     bool written = glyphor::replaceFileContents((out / "glyphor.svg").string(), svgOf(symbol));

@@ -17,8 +17,8 @@ using testing::HasSubstr;
 
 glyphor::Symbol made(const std::string& text, glyphor::Level level = glyphor::Level::M) {
     glyphor::MakeOptions o;
-    o.text = text;
-    o.level = level;
+    o.setText(text);
+    o.setLevel(level);
     return glyphor::makeSymbol(o);
 }
 
@@ -26,12 +26,12 @@ glyphor::Symbol made(const std::string& text, glyphor::Level level = glyphor::Le
 // RGB pixels in the given dark colour on white.
 std::vector<std::uint8_t> pixelsOf(const glyphor::Symbol& s, int scale, int channels,
                                    std::uint32_t dark, int& side) {
-    side = (s.side + 8) * scale;
+    side = (s.side() + 8) * scale;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side) * side * channels, 255);
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             const int mx = x / scale - 4, my = y / scale - 4;
-            if (mx < 0 || my < 0 || mx >= s.side || my >= s.side || !s.dark(mx, my)) {
+            if (mx < 0 || my < 0 || mx >= s.side() || my >= s.side() || !s.dark(mx, my)) {
                 continue;
             }
             std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * side + x) * channels];
@@ -59,26 +59,26 @@ ErrorKind kindOf(const std::function<void()>& call, std::string& message) {
 TEST(GlyphorApiTest, FilesOfEveryRasterTypeReadBackAsMade) {
     glyphor::test::TempDir dir;
     const glyphor::Symbol symbol = made("Glyphor API 1234567890", glyphor::Level::Q);
-    ASSERT_EQ(symbol.side, 17 + 4 * symbol.version);
-    ASSERT_EQ(symbol.modules.size(), static_cast<std::size_t>(symbol.side * symbol.side));
-    EXPECT_TRUE(symbol.dark(8, symbol.side - 8));
+    ASSERT_EQ(symbol.side(), 17 + 4 * symbol.version());
+    ASSERT_EQ(symbol.modules().size(), static_cast<std::size_t>(symbol.side() * symbol.side()));
+    EXPECT_TRUE(symbol.dark(8, symbol.side() - 8));
     EXPECT_FALSE(symbol.dark(7, 7));  // the separator beside the top-left finder
     for (const auto type :
          {glyphor::FileType::Bmp, glyphor::FileType::MonoBmp, glyphor::FileType::Png}) {
         const std::string path = dir.file("s" + std::to_string(static_cast<int>(type)));
         glyphor::DrawOptions draw;
-        draw.moduleSize = 3;
+        draw.setModuleSize(3);
         glyphor::writeFile(path, symbol, type, draw);
         const std::vector<glyphor::ReadResult> results = glyphor::readSymbols(path);
         ASSERT_EQ(results.size(), 1u);
         const glyphor::ReadResult& r = results.front();
-        EXPECT_EQ(r.data, "Glyphor API 1234567890");
-        EXPECT_EQ(r.text, r.data);
-        EXPECT_EQ(r.level, glyphor::Level::Q);
-        EXPECT_EQ(r.version, symbol.version);
-        EXPECT_EQ(r.mask, symbol.mask);
-        EXPECT_EQ(r.side, symbol.side);
-        EXPECT_EQ(r.modules, symbol.modules);
+        EXPECT_EQ(r.data(), "Glyphor API 1234567890");
+        EXPECT_EQ(r.text(), r.data());
+        EXPECT_EQ(r.level(), glyphor::Level::Q);
+        EXPECT_EQ(r.version(), symbol.version());
+        EXPECT_EQ(r.mask(), symbol.mask());
+        EXPECT_EQ(r.side(), symbol.side());
+        EXPECT_EQ(r.modules(), symbol.modules());
     }
 }
 
@@ -88,20 +88,20 @@ TEST(GlyphorApiTest, EncodedBytesInMemoryReadAsTheirFile) {
     glyphor::test::TempDir dir;
     const glyphor::Symbol symbol = made("bytes in memory");
     glyphor::DrawOptions draw;
-    draw.moduleSize = 2;
+    draw.setModuleSize(2);
     std::vector<std::string> files;
     for (const auto type : {glyphor::FileType::Bmp, glyphor::FileType::Png}) {
         const std::vector<std::uint8_t> bytes = glyphor::renderFile(symbol, type, draw);
         files.emplace_back(bytes.begin(), bytes.end());
     }
     // A plain PGM: the one kind simple enough to write here by hand.
-    const int side = (symbol.side + 8) * 2;
+    const int side = (symbol.side() + 8) * 2;
     std::string pgm = "P2\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n";
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             const int mx = x / 2 - 4, my = y / 2 - 4;
-            const bool dark =
-                mx >= 0 && my >= 0 && mx < symbol.side && my < symbol.side && symbol.dark(mx, my);
+            const bool dark = mx >= 0 && my >= 0 && mx < symbol.side() && my < symbol.side() &&
+                              symbol.dark(mx, my);
             pgm += dark ? "0 " : "255 ";
         }
         pgm += '\n';
@@ -114,9 +114,9 @@ TEST(GlyphorApiTest, EncodedBytesInMemoryReadAsTheirFile) {
         glyphor::test::writeFileBytes(path, file);
         const auto fromPath = glyphor::readSymbols(path);
         ASSERT_EQ(fromMemory.size(), 1u);
-        EXPECT_EQ(fromMemory.front().text, "bytes in memory");
-        EXPECT_EQ(fromMemory.front().modules, fromPath.front().modules);
-        EXPECT_EQ(fromMemory.front().corners[2].x, fromPath.front().corners[2].x);
+        EXPECT_EQ(fromMemory.front().text(), "bytes in memory");
+        EXPECT_EQ(fromMemory.front().modules(), fromPath.front().modules());
+        EXPECT_EQ(fromMemory.front().corners()[2].x, fromPath.front().corners()[2].x);
 
         std::string message;
         EXPECT_EQ(
@@ -140,9 +140,9 @@ TEST(GlyphorApiTest, EveryFileTypeTakesTheQuietZone) {
     const glyphor::Symbol symbol = made("quiet zone");
     for (const int zone : {0, 2, 4, 11}) {
         glyphor::DrawOptions draw;
-        draw.quietZone = zone;
-        draw.moduleSize = 2;
-        const int total = symbol.side + 2 * zone;
+        draw.setQuietZone(zone);
+        draw.setModuleSize(2);
+        const int total = symbol.side() + 2 * zone;
         const auto svg = glyphor::renderFile(symbol, glyphor::FileType::Svg, draw);
         EXPECT_THAT(std::string(svg.begin(), svg.end()),
                     HasSubstr("viewBox=\"0 0 " + std::to_string(total) + " " +
@@ -160,7 +160,7 @@ TEST(GlyphorApiTest, EveryFileTypeTakesTheQuietZone) {
         if (zone >= 2) {
             const std::string path = dir.file("z" + std::to_string(zone) + ".png");
             glyphor::writeFile(path, symbol, glyphor::FileType::Png, draw);
-            EXPECT_EQ(glyphor::readSymbols(path).front().data, "quiet zone") << zone;
+            EXPECT_EQ(glyphor::readSymbols(path).front().data(), "quiet zone") << zone;
         }
     }
 }
@@ -172,8 +172,8 @@ TEST(GlyphorApiTest, PixelsInMemoryReadInGreyRgbAndRgba) {
         const auto pixels = pixelsOf(symbol, 4, channels, 0x203060, side);
         const auto results = glyphor::readSymbols(pixels.data(), side, side, channels);
         ASSERT_EQ(results.size(), 1u) << channels;
-        EXPECT_EQ(results[0].data, "pixels in memory") << channels;
-        EXPECT_EQ(results[0].modules, symbol.modules) << channels;
+        EXPECT_EQ(results[0].data(), "pixels in memory") << channels;
+        EXPECT_EQ(results[0].modules(), symbol.modules()) << channels;
     }
 }
 
@@ -190,7 +190,7 @@ TEST(GlyphorApiTest, TransparentRgbaGroundReadsAsWhite) {
     }
     const auto results = glyphor::readSymbols(pixels.data(), side, side, 4);
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0].data, "transparent ground");
+    EXPECT_EQ(results[0].data(), "transparent ground");
 }
 
 // A rotated picture keeps the corners in the symbol's own order: its top-left corner is
@@ -205,7 +205,7 @@ TEST(GlyphorApiTest, LocatedSymbolHasItsModulesAndCorners) {
             turned[static_cast<std::size_t>(x) * side + (side - 1 - y)] = pixels[y * side + x];
         }
     }
-    const int far = 16 + 4 * symbol.side;
+    const int far = 16 + 4 * symbol.side();
     const struct {
         const std::vector<std::uint8_t>& pixels;
         std::array<glyphor::Corner, 4> corners;
@@ -220,28 +220,28 @@ TEST(GlyphorApiTest, LocatedSymbolHasItsModulesAndCorners) {
     for (const auto& c : cases) {
         const glyphor::LocatedSymbol located =
             glyphor::locateSymbol(c.pixels.data(), side, side, 1);
-        EXPECT_EQ(located.version, symbol.version);
-        ASSERT_EQ(located.side, symbol.side);
+        EXPECT_EQ(located.version(), symbol.version());
+        ASSERT_EQ(located.side(), symbol.side());
         for (int i = 0; i < 4; ++i) {
-            EXPECT_NEAR(located.corners[i].x, c.corners[i].x, 2.0) << i;
-            EXPECT_NEAR(located.corners[i].y, c.corners[i].y, 2.0) << i;
+            EXPECT_NEAR(located.corners()[i].x, c.corners[i].x, 2.0) << i;
+            EXPECT_NEAR(located.corners()[i].y, c.corners[i].y, 2.0) << i;
         }
     }
     glyphor::test::TempDir dir;
     const std::string path = dir.file("upright.png");
     glyphor::writeFile(path, symbol, glyphor::FileType::Png);
-    EXPECT_EQ(glyphor::locateSymbol(path).modules, symbol.modules);
+    EXPECT_EQ(glyphor::locateSymbol(path).modules(), symbol.modules());
 }
 
 TEST(GlyphorApiTest, AnsiStoresCodePage936AndReadsBack) {
     glyphor::MakeOptions o;
-    o.text = "中文";
-    o.charset = glyphor::Charset::Ansi;
+    o.setText("中文");
+    o.setCharset(glyphor::Charset::Ansi);
     int side = 0;
     const auto pixels = pixelsOf(glyphor::makeSymbol(o), 4, 1, 0, side);
     const glyphor::ReadResult r = glyphor::readSymbols(pixels.data(), side, side, 1).front();
-    EXPECT_EQ(r.data, "\xD6\xD0\xCE\xC4");
-    EXPECT_EQ(glyphor::decodeText(r.data, glyphor::Charset::Ansi), "中文");
+    EXPECT_EQ(r.data(), "\xD6\xD0\xCE\xC4");
+    EXPECT_EQ(glyphor::decodeText(r.data(), glyphor::Charset::Ansi), "中文");
     EXPECT_EQ(glyphor::decodeText("\xEF\xBB\xBF"
                                   "a\xFF",
                                   glyphor::Charset::Utf8),
@@ -260,7 +260,7 @@ TEST(GlyphorApiTest, EveryFailureIsAnErrorOfItsKind) {
     const auto makeWith = [](std::function<void(glyphor::MakeOptions&)> set) {
         return [set] {
             glyphor::MakeOptions o;
-            o.text = "x";
+            o.setText("x");
             set(o);
             glyphor::makeSymbol(o);
         };
@@ -277,36 +277,36 @@ TEST(GlyphorApiTest, EveryFailureIsAnErrorOfItsKind) {
         ErrorKind kind;
         std::string message;
     } cases[] = {
-        {makeWith([](auto& o) { o.version = 41; }), ErrorKind::Usage, "version"},
-        {makeWith([](auto& o) { o.mask = 8; }), ErrorKind::Usage, "mask"},
-        {makeWith([](auto& o) { o.text.clear(); }), ErrorKind::Encode, "nothing to encode"},
-        {makeWith([](auto& o) { o.text.assign(3000, 'a'); }), ErrorKind::Encode,
+        {makeWith([](auto& o) { o.setVersion(41); }), ErrorKind::Usage, "version"},
+        {makeWith([](auto& o) { o.setMask(8); }), ErrorKind::Usage, "mask"},
+        {makeWith([](auto& o) { o.setText(""); }), ErrorKind::Encode, "nothing to encode"},
+        {makeWith([](auto& o) { o.setText(std::string(3000, 'a')); }), ErrorKind::Encode,
          "(3000 bytes) is too long for level M even at version 40"},
-        {makeWith([](auto& o) { o.text.assign(1u << 20, 'a'); }), ErrorKind::Encode,
+        {makeWith([](auto& o) { o.setText(std::string(1u << 20, 'a')); }), ErrorKind::Encode,
          "more than 65536 bytes"},
         {makeWith([](auto& o) {
-             o.text.assign(100, 'a');
-             o.version = 2;
-             o.autoExtend = false;
+             o.setText(std::string(100, 'a'));
+             o.setVersion(2);
+             o.setAutoExtend(false);
          }),
          ErrorKind::Encode,
          "(100 bytes) needs version 6 at level M, more than version 2: its data take 812 bits, "
          "version 2 at level M holds 224"},
-        {drawWith([](auto& o) { o.moduleSize = 0; }), ErrorKind::Usage, "module size"},
-        {drawWith([](auto& o) { o.moduleSize = 101; }), ErrorKind::Usage, "module size"},
+        {drawWith([](auto& o) { o.setModuleSize(0); }), ErrorKind::Usage, "module size"},
+        {drawWith([](auto& o) { o.setModuleSize(101); }), ErrorKind::Usage, "module size"},
         // Version 1 at 100 pixels a module is 2500 pixels, version 40 would be 18500.
         {[] {
              glyphor::MakeOptions o;
-             o.text = "x";
-             o.version = 40;
+             o.setText("x");
+             o.setVersion(40);
              glyphor::DrawOptions d;
-             d.moduleSize = 100;
+             d.setModuleSize(100);
              glyphor::renderFile(glyphor::makeSymbol(o), glyphor::FileType::Png, d);
          },
          ErrorKind::Usage, "the picture would be 18500 pixels a side, more than 16384"},
-        {drawWith([](auto& o) { o.foreground = 0x1000000; }), ErrorKind::Usage, "colour"},
-        {drawWith([](auto& o) { o.quietZone = -1; }), ErrorKind::Usage, "quiet zone"},
-        {drawWith([](auto& o) { o.quietZone = 41; }), ErrorKind::Usage, "quiet zone"},
+        {drawWith([](auto& o) { o.setForeground(0x1000000); }), ErrorKind::Usage, "colour"},
+        {drawWith([](auto& o) { o.setQuietZone(-1); }), ErrorKind::Usage, "quiet zone"},
+        {drawWith([](auto& o) { o.setQuietZone(41); }), ErrorKind::Usage, "quiet zone"},
         {[] { glyphor::renderFile(glyphor::Symbol{}, glyphor::FileType::Svg, {}); },
          ErrorKind::Usage, "modules"},
         {[&] { glyphor::readSymbols(text); }, ErrorKind::Picture, ""},
@@ -339,7 +339,9 @@ TEST(GlyphorApiTest, AFailedWriteKeepsTheFileThere) {
     const std::string path = dir.file("kept.svg");
     glyphor::test::writeFileBytes(path, "old");
     glyphor::Symbol broken = made("x");
-    broken.modules.pop_back();
+    std::vector<std::uint8_t> modules = broken.modules();
+    modules.pop_back();
+    broken.setModules(modules);
     EXPECT_THROW(glyphor::writeFile(path, broken, glyphor::FileType::Svg), glyphor::Error);
     EXPECT_EQ(glyphor::test::readFileBytes(path), "old");
 }

@@ -38,7 +38,7 @@ glyphor::Error errorOf(const std::function<void()>& call) {
 
 glyphor::Symbol made(const std::string& text) {
     glyphor::MakeOptions o;
-    o.text = text;
+    o.setText(text);
     return glyphor::makeSymbol(o);
 }
 
@@ -54,10 +54,10 @@ TEST(ImageApiTest, ADrawnSymbolWritesTheFilesTheCommandLineWrites) {
         glyphor::DrawOptions drawing;
     };
     glyphor::DrawOptions coloured;
-    coloured.moduleSize = 3;
-    coloured.foreground = 0x1A2B3C;
-    coloured.background = 0xF0E0D0;
-    coloured.quietZone = 2;
+    coloured.setModuleSize(3);
+    coloured.setForeground(0x1A2B3C);
+    coloured.setBackground(0xF0E0D0);
+    coloured.setQuietZone(2);
     for (const Case& c : {
              Case{FileType::Bmp, "plain.bmp", {}, {}},
              Case{FileType::Png, "plain.png", {}, {}},
@@ -70,8 +70,8 @@ TEST(ImageApiTest, ADrawnSymbolWritesTheFilesTheCommandLineWrites) {
                   {"-s", "3", "-m", "2"},
                   [] {
                       glyphor::DrawOptions d;
-                      d.moduleSize = 3;
-                      d.quietZone = 2;
+                      d.setModuleSize(3);
+                      d.setQuietZone(2);
                       return d;
                   }()},
          }) {
@@ -82,10 +82,10 @@ TEST(ImageApiTest, ADrawnSymbolWritesTheFilesTheCommandLineWrites) {
         ASSERT_EQ(run.exitCode, 0) << run.err;
 
         const glyphor::Image image = glyphor::drawSymbol(symbol, c.drawing);
-        const int side = (symbol.side + 2 * c.drawing.quietZone) * c.drawing.moduleSize;
+        const int side = (symbol.side() + 2 * c.drawing.quietZone()) * c.drawing.moduleSize();
         EXPECT_EQ(image.width(), side) << c.name;
         EXPECT_EQ(image.height(), side) << c.name;
-        EXPECT_EQ(image.rgb(0, 0), c.drawing.background) << c.name;
+        EXPECT_EQ(image.rgb(0, 0), c.drawing.background()) << c.name;
         const std::vector<std::uint8_t> cli = fileBytes(dir.file(c.name));
         EXPECT_EQ(glyphor::encodeImage(image.view(), c.type), cli) << c.name;
         EXPECT_EQ(glyphor::renderFile(symbol, c.type, c.drawing), cli) << c.name;
@@ -151,7 +151,7 @@ TEST(ImageApiTest, AnImageOfAViewIsOpaqueAsTheReaderSeesIt) {
     EXPECT_EQ(glyphor::binarise(symbol.view()), symbol);
     const auto readings = glyphor::readSymbols(glyphor::binarise(symbol.view()).view());
     ASSERT_EQ(readings.size(), 1u);
-    EXPECT_EQ(readings[0].text, "binarised");
+    EXPECT_EQ(readings[0].text(), "binarised");
 
     EXPECT_EQ(errorOf([] { glyphor::Image(-1, 4); }).kind(), ErrorKind::Usage);
     EXPECT_EQ(errorOf([] { glyphor::Image(glyphor::kMaxPictureSide + 1, 1); }).kind(),

@@ -19,7 +19,7 @@ constexpr int kPadding = 9;
 
 glyphor::Symbol made(const std::string& text) {
     glyphor::MakeOptions o;
-    o.text = text;
+    o.setText(text);
     return glyphor::makeSymbol(o);
 }
 
@@ -35,8 +35,8 @@ struct TwoSymbols {
 TwoSymbols twoSymbols(const glyphor::Symbol& left, const glyphor::Symbol& right,
                       PixelFormat format) {
     TwoSymbols t;
-    t.leftSide = (left.side + 8) * kScale;
-    t.rightSide = (right.side + 8) * kScale;
+    t.leftSide = (left.side() + 8) * kScale;
+    t.rightSide = (right.side() + 8) * kScale;
     const int width = t.leftSide + t.rightSide;
     const int height = std::max(t.leftSide, t.rightSide);
     const int n = glyphor::bytesPerPixel(format);
@@ -68,7 +68,7 @@ TwoSymbols twoSymbols(const glyphor::Symbol& left, const glyphor::Symbol& right,
             const bool inRight = x >= t.leftSide;
             const glyphor::Symbol& s = inRight ? right : left;
             const int mx = (inRight ? x - t.leftSide : x) / kScale - 4, my = y / kScale - 4;
-            put(x, y, mx >= 0 && my >= 0 && mx < s.side && my < s.side && s.dark(mx, my));
+            put(x, y, mx >= 0 && my >= 0 && mx < s.side() && my < s.side() && s.dark(mx, my));
         }
     }
     t.view = ImageView(t.bytes.data(), width, height, format, stride);
@@ -83,10 +83,10 @@ TEST(ImageViewApiTest, EveryFormatReadsWithPaddedRowsAndInParts) {
         SCOPED_TRACE(static_cast<int>(format));
         const TwoSymbols t = twoSymbols(left, right, format);
         glyphor::ReadOptions all;
-        all.all = true;
+        all.setAll(true);
         std::vector<std::string> texts;
         for (const glyphor::ReadResult& r : glyphor::readSymbols(t.view, all)) {
-            texts.push_back(r.text);
+            texts.push_back(r.text());
         }
         EXPECT_THAT(texts, testing::UnorderedElementsAre("left of the picture",
                                                          "https://example.org/right"));
@@ -94,17 +94,17 @@ TEST(ImageViewApiTest, EveryFormatReadsWithPaddedRowsAndInParts) {
         const ImageView leftPart = t.view.cropped(0, 0, t.leftSide, t.leftSide);
         const std::vector<glyphor::ReadResult> l = glyphor::readSymbols(leftPart);
         ASSERT_EQ(l.size(), 1u);
-        EXPECT_EQ(l[0].text, "left of the picture");
-        EXPECT_EQ(l[0].modules, left.modules);
+        EXPECT_EQ(l[0].text(), "left of the picture");
+        EXPECT_EQ(l[0].modules(), left.modules());
 
         // The right part starts within a row: its corners are its own, not the picture's.
         const ImageView rightPart = t.view.cropped(t.leftSide, 0, t.rightSide, t.rightSide);
         const std::vector<glyphor::ReadResult> r = glyphor::readSymbols(rightPart);
         ASSERT_EQ(r.size(), 1u);
-        EXPECT_EQ(r[0].text, "https://example.org/right");
-        EXPECT_NEAR(r[0].corners[0].x, 4 * kScale, kScale);
-        EXPECT_NEAR(r[0].corners[0].y, 4 * kScale, kScale);
-        EXPECT_EQ(glyphor::locateSymbol(rightPart).modules, right.modules);
+        EXPECT_EQ(r[0].text(), "https://example.org/right");
+        EXPECT_NEAR(r[0].corners()[0].x, 4 * kScale, kScale);
+        EXPECT_NEAR(r[0].corners()[0].y, 4 * kScale, kScale);
+        EXPECT_EQ(glyphor::locateSymbol(rightPart).modules(), right.modules());
     }
 }
 
@@ -127,8 +127,8 @@ TEST(ImageViewApiTest, TheChannelFormReadsAsAViewOfItsRows) {
         const auto b = glyphor::readSymbols(view);
         ASSERT_EQ(a.size(), 1u);
         ASSERT_EQ(b.size(), 1u);
-        EXPECT_EQ(a[0].text, b[0].text);
-        EXPECT_EQ(a[0].modules, b[0].modules);
+        EXPECT_EQ(a[0].text(), b[0].text());
+        EXPECT_EQ(a[0].modules(), b[0].modules());
     }
 }
 

@@ -38,29 +38,29 @@ TEST(ModesApiTest, SettingsThatCannotBeMetSayWhy) {
     };
     auto with = [](auto change) {
         glyphor::MakeOptions o;
-        o.text = "中文 text";
+        o.setText("中文 text");
         change(o);
         return o;
     };
     const Case cases[] = {
-        {"unknown ECI", with([](auto& o) { o.eci = 170; }), 0, ErrorKind::Usage,
+        {"unknown ECI", with([](auto& o) { o.setEci(170); }), 0, ErrorKind::Usage,
          "ECI 170 names no character set known here"},
-        {"ECI with ANSI", with([](auto& o) { o.eci = 26, o.charset = glyphor::Charset::Ansi; }), 0,
+        {"ECI with ANSI", with([](auto& o) { o.setEci(26).setCharset(glyphor::Charset::Ansi); }), 0,
          ErrorKind::Usage, "charset must be UTF-8"},
-        {"both double-byte modes", with([](auto& o) { o.hanzi = o.kanji = true; }), 0,
+        {"both double-byte modes", with([](auto& o) { o.setHanzi(true).setKanji(true); }), 0,
          ErrorKind::Usage, "exclude each other"},
-        {"kanji with another ECI", with([](auto& o) { o.kanji = true, o.eci = 26; }), 0,
+        {"kanji with another ECI", with([](auto& o) { o.setKanji(true).setEci(26); }), 0,
          ErrorKind::Usage, "ECI 20"},
         {"kanji with ANSI",
-         with([](auto& o) { o.kanji = true, o.charset = glyphor::Charset::Ansi; }), 0,
+         with([](auto& o) { o.setKanji(true).setCharset(glyphor::Charset::Ansi); }), 0,
          ErrorKind::Usage, "the Kanji mode stores Shift JIS"},
-        {"not in the ECI's charset", with([](auto& o) { o.eci = 7; }), 0, ErrorKind::Encode,
+        {"not in the ECI's charset", with([](auto& o) { o.setEci(7); }), 0, ErrorKind::Encode,
          "cannot be written in iso-8859-5 (ECI 7)"},
-        {"no Shift JIS form", with([](auto& o) { o.kanji = true, o.text = "한국어"; }), 0,
+        {"no Shift JIS form", with([](auto& o) { o.setKanji(true).setText("한국어"); }), 0,
          ErrorKind::Encode, "cannot be written in shift_jis (ECI 20)"},
         {"set of 17", with([](auto&) {}), 17, ErrorKind::Usage, "1 to 16 symbols"},
         {"part too long for its version",
-         with([](auto& o) { o.text = std::string(100, 'x'), o.version = 1, o.autoExtend = false; }),
+         with([](auto& o) { o.setText(std::string(100, 'x')).setVersion(1).setAutoExtend(false); }),
          3, ErrorKind::Encode, "part 1 of 3 (33 bytes) needs version 3"},
     };
     for (const Case& c : cases) {
@@ -74,8 +74,8 @@ TEST(ModesApiTest, SettingsThatCannotBeMetSayWhy) {
 TEST(ModesApiTest, SetMadeAndReadBackAsOneMessage) {
     glyphor::test::TempDir dir;
     glyphor::MakeOptions o;
-    o.text = "Ein Satz über mehrere Symbole, zwischen Zeichen geteilt: äöü ß.";
-    o.eci = 3;
+    o.setText("Ein Satz über mehrere Symbole, zwischen Zeichen geteilt: äöü ß.");
+    o.setEci(3);
     const std::vector<glyphor::Symbol> set = glyphor::makeSymbolSet(o, 5);
     ASSERT_EQ(set.size(), 5u);
     std::vector<std::string> paths;
@@ -84,17 +84,17 @@ TEST(ModesApiTest, SetMadeAndReadBackAsOneMessage) {
         glyphor::writeFile(paths.back(), set[k], glyphor::FileType::Png, {});
     }
     const glyphor::ReadResult part = glyphor::readSymbols(paths.front()).front();
-    EXPECT_EQ(part.structuredAppend.index, 4);
-    EXPECT_EQ(part.structuredAppend.count, 5);
-    EXPECT_EQ(part.eci, 3);
-    EXPECT_EQ(part.charsetName, "iso-8859-1");
-    EXPECT_TRUE(part.charsetFromSymbol);
-    EXPECT_EQ(part.symbologyIdentifier, "]Q2");
+    EXPECT_EQ(part.structuredAppend().index(), 4);
+    EXPECT_EQ(part.structuredAppend().count(), 5);
+    EXPECT_EQ(part.eci(), 3);
+    EXPECT_EQ(part.charsetName(), "iso-8859-1");
+    EXPECT_TRUE(part.charsetFromSymbol());
+    EXPECT_EQ(part.symbologyIdentifier(), "]Q2");
 
     const glyphor::ReadResult whole = glyphor::readStructuredSet(paths);
-    EXPECT_EQ(whole.text, o.text);
-    EXPECT_EQ(whole.structuredAppend.index, -1);
-    EXPECT_EQ(whole.structuredAppend.count, 5);
+    EXPECT_EQ(whole.text(), o.text());
+    EXPECT_EQ(whole.structuredAppend().index(), -1);
+    EXPECT_EQ(whole.structuredAppend().count(), 5);
     paths.pop_back();
     try {
         glyphor::readStructuredSet(paths);
@@ -108,8 +108,8 @@ TEST(ModesApiTest, SetMadeAndReadBackAsOneMessage) {
 TEST(ModesApiTest, CharsetOfBytesNoEciNames) {
     glyphor::test::TempDir dir;
     glyphor::MakeOptions o;
-    o.text = "中文";
-    o.charset = glyphor::Charset::Ansi;
+    o.setText("中文");
+    o.setCharset(glyphor::Charset::Ansi);
     const std::string path = dir.file("gbk.png");
     glyphor::writeFile(path, glyphor::makeSymbol(o), glyphor::FileType::Png, {});
     struct Case {
@@ -123,13 +123,13 @@ TEST(ModesApiTest, CharsetOfBytesNoEciNames) {
     };
     for (const Case& c : cases) {
         glyphor::ReadOptions read;
-        read.charset = c.asked;
+        read.setCharset(c.asked);
         const glyphor::ReadResult r = glyphor::readSymbols(path, read).front();
-        EXPECT_EQ(r.text, c.text);
-        EXPECT_EQ(r.charsetName, c.charset);
-        EXPECT_FALSE(r.charsetFromSymbol);
-        EXPECT_EQ(r.eci, -1);
-        EXPECT_EQ(r.symbologyIdentifier, "]Q1");
+        EXPECT_EQ(r.text(), c.text);
+        EXPECT_EQ(r.charsetName(), c.charset);
+        EXPECT_FALSE(r.charsetFromSymbol());
+        EXPECT_EQ(r.eci(), -1);
+        EXPECT_EQ(r.symbologyIdentifier(), "]Q1");
     }
 }
 

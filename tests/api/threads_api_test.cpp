@@ -32,12 +32,12 @@ struct Job {
 
 std::vector<std::uint8_t> greyPixels(const glyphor::Symbol& s, int& side) {
     constexpr int scale = 3;
-    side = (s.side + 8) * scale;
+    side = (s.side() + 8) * scale;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side) * side, 255);
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             const int mx = x / scale - 4, my = y / scale - 4;
-            if (mx >= 0 && my >= 0 && mx < s.side && my < s.side && s.dark(mx, my)) {
+            if (mx >= 0 && my >= 0 && mx < s.side() && my < s.side() && s.dark(mx, my)) {
                 pixels[static_cast<std::size_t>(y) * side + x] = 0;
             }
         }
@@ -50,23 +50,24 @@ std::vector<Job> jobs() {
     std::vector<Job> out;
     const auto add = [&out](std::string text, glyphor::Level level, auto&& setUp) {
         Job j;
-        j.make.text = std::move(text);
-        j.make.level = level;
+        j.make.setText(std::move(text));
+        j.make.setLevel(level);
         setUp(j.make);
         j.symbol = glyphor::makeSymbol(j.make);
         j.png = glyphor::renderFile(j.symbol, glyphor::FileType::Png, {});
         j.grey = greyPixels(j.symbol, j.side);
-        j.text = glyphor::readSymbols(j.grey.data(), j.side, j.side, 1).at(0).text;
+        j.text = glyphor::readSymbols(j.grey.data(), j.side, j.side, 1).at(0).text();
         out.push_back(std::move(j));
     };
     add("0123456789012345678901234567890", glyphor::Level::H, [](glyphor::MakeOptions&) {});
     add("HELLO THREADS $%*+-./:", glyphor::Level::Q, [](glyphor::MakeOptions&) {});
     add("线程安全的中文文本", glyphor::Level::M,
-        [](glyphor::MakeOptions& m) { m.charset = glyphor::Charset::Ansi; });
-    add("汉字模式的文本", glyphor::Level::L, [](glyphor::MakeOptions& m) { m.hanzi = true; });
-    add("漢字とかな", glyphor::Level::M, [](glyphor::MakeOptions& m) { m.kanji = true; });
-    add("UTF-8 with ECI: ünïcödé", glyphor::Level::L, [](glyphor::MakeOptions& m) { m.eci = 26; });
-    add(std::string(600, 'x'), glyphor::Level::M, [](glyphor::MakeOptions& m) { m.mask = 5; });
+        [](glyphor::MakeOptions& m) { m.setCharset(glyphor::Charset::Ansi); });
+    add("汉字模式的文本", glyphor::Level::L, [](glyphor::MakeOptions& m) { m.setHanzi(true); });
+    add("漢字とかな", glyphor::Level::M, [](glyphor::MakeOptions& m) { m.setKanji(true); });
+    add("UTF-8 with ECI: ünïcödé", glyphor::Level::L,
+        [](glyphor::MakeOptions& m) { m.setEci(26); });
+    add(std::string(600, 'x'), glyphor::Level::M, [](glyphor::MakeOptions& m) { m.setMask(5); });
     return out;
 }
 
@@ -87,12 +88,13 @@ TEST(ThreadsApiTest, CallsAtOnceGetWhatOneThreadAloneGets) {
         texts.push_back(j.text);
     }
     glyphor::MakeOptions tooLong;
-    tooLong.text = std::string(3000, 'x');
-    tooLong.version = 5;
-    tooLong.autoExtend = false;
+    tooLong.setText(std::string(3000, 'x'));
+    tooLong.setVersion(5);
+    tooLong.setAutoExtend(false);
     const std::string tooLongError = errorOf([&] { glyphor::makeSymbol(tooLong); });
     const std::vector<std::uint8_t> blank(100 * 100, 255);
-    const std::string blankError = errorOf([&] { glyphor::readSymbols(blank.data(), 100, 100, 1); });
+    const std::string blankError =
+        errorOf([&] { glyphor::readSymbols(blank.data(), 100, 100, 1); });
     // Every thread writes this one file and reads it back while the others replace it.
     const std::string shared = dir.file("shared.png");
     glyphor::writeFile(shared, all.front().symbol, glyphor::FileType::Png, {});
@@ -106,15 +108,15 @@ TEST(ThreadsApiTest, CallsAtOnceGetWhatOneThreadAloneGets) {
                     // Each thread starts elsewhere, so different jobs run side by side.
                     const Job& j = all[(k + t) % all.size()];
                     const glyphor::Symbol s = glyphor::makeSymbol(j.make);
-                    EXPECT_EQ(s.modules, j.symbol.modules) << j.make.text;
+                    EXPECT_EQ(s.modules(), j.symbol.modules()) << j.make.text();
                     EXPECT_EQ(glyphor::renderFile(s, glyphor::FileType::Png, {}), j.png);
                     // The same pixels, read by every thread at once.
-                    EXPECT_EQ(glyphor::readSymbols(j.grey.data(), j.side, j.side, 1).at(0).text,
+                    EXPECT_EQ(glyphor::readSymbols(j.grey.data(), j.side, j.side, 1).at(0).text(),
                               j.text);
                     glyphor::writeFile(own, s, glyphor::FileType::Png, {});
-                    EXPECT_EQ(glyphor::readSymbols(own).at(0).text, j.text);
+                    EXPECT_EQ(glyphor::readSymbols(own).at(0).text(), j.text);
                     glyphor::writeFile(shared, s, glyphor::FileType::Png, {});
-                    EXPECT_THAT(glyphor::readSymbols(shared).at(0).text, AnyOfArray(texts));
+                    EXPECT_THAT(glyphor::readSymbols(shared).at(0).text(), AnyOfArray(texts));
                 }
                 EXPECT_EQ(errorOf([&] { glyphor::makeSymbol(tooLong); }), tooLongError);
                 EXPECT_EQ(errorOf([&] { glyphor::readSymbols(blank.data(), 100, 100, 1); }),
@@ -125,7 +127,7 @@ TEST(ThreadsApiTest, CallsAtOnceGetWhatOneThreadAloneGets) {
     for (std::thread& t : threads) {
         t.join();
     }
-    EXPECT_THAT(glyphor::readSymbols(shared).at(0).text, AnyOfArray(texts));
+    EXPECT_THAT(glyphor::readSymbols(shared).at(0).text(), AnyOfArray(texts));
 }
 
 }  // namespace

@@ -275,10 +275,10 @@ TEST_F(ExportTest, SavedFilesAreTheLibrarysFiles) {
     host.choose(kIdModuleSize, 6);
     host.type("Glyphor 123");
     MakeOptions make;
-    make.text = "Glyphor 123";
-    make.level = Level::H;
+    make.setText("Glyphor 123");
+    make.setLevel(Level::H);
     DrawOptions draw;
-    draw.moduleSize = 7;
+    draw.setModuleSize(7);
     const Symbol symbol = makeSymbol(make);
     for (const int filterIndex : {1, 2}) {
         const std::string path = dir.file("f" + std::to_string(filterIndex) + ".bmp");

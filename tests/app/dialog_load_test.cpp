@@ -192,8 +192,8 @@ TEST_F(LoadTest, LoadedTextIsReadInTheSymbolsCharsetAndTheListFollows) {
         dlg.OnSettingChanged();
         const std::string again = save("again.png");
         const ReadResult read = readSymbols(again).front();
-        EXPECT_EQ(read.text, c.text);
-        EXPECT_EQ(read.data, c.charsetShown == 0 ? Utf8ToAnsi(c.text) : std::string(c.text));
+        EXPECT_EQ(read.text(), c.text);
+        EXPECT_EQ(read.data(), c.charsetShown == 0 ? Utf8ToAnsi(c.text) : std::string(c.text));
     }
 }
 
@@ -256,7 +256,7 @@ TEST_F(LoadTest, Utf8LoadKeepsEveryCharacterForTheBoxAndTheNextSymbol) {
 
         dlg.OnSettingChanged();
         const std::string again = save("again.bmp");
-        EXPECT_EQ(readSymbols(again).front().data, c.stored);
+        EXPECT_EQ(readSymbols(again).front().data(), c.stored);
 
         // ANSI still goes through code page 936 and says so.
         host.choose(kIdCharset, 0);

@@ -57,10 +57,10 @@ PeerSymbol qrencodeSymbol(const std::vector<std::string>& options, const std::st
 
 Symbol ours(const std::vector<Segment>& segments, const PeerSymbol& peer) {
     SegmentOptions o;
-    o.level = peer.level;
-    o.version = (peer.side - 17) / 4;
-    o.maxVersion = o.version;
-    o.mask = peer.mask;
+    o.setLevel(peer.level);
+    o.setVersion((peer.side - 17) / 4);
+    o.setMaxVersion(o.version());
+    o.setMask(peer.mask);
     return makeSymbol(segments, o);
 }
 
@@ -102,8 +102,8 @@ TEST(SegmentsTest, SameModulesAsQrencodeForOneByteOrKanjiSegment) {
         const Segment segment =
             c.mode == DataMode::Byte ? Segment::bytes(c.input) : Segment::kanji(c.input);
         const Symbol s = ours({segment}, peer);
-        EXPECT_EQ(s.side, peer.side);
-        EXPECT_EQ(s.modules, peer.modules);
+        EXPECT_EQ(s.side(), peer.side);
+        EXPECT_EQ(s.modules(), peer.modules);
     }
 }
 
@@ -137,7 +137,7 @@ TEST(SegmentsTest, SameModulesAsZxingForOneSegmentTexts) {
             }
             const PeerSymbol peer = peerOf(matrix, m.width());
             const Symbol s = ours({c.segment}, peer);
-            EXPECT_EQ(s.modules, peer.modules);
+            EXPECT_EQ(s.modules(), peer.modules);
         }
     }
 }
@@ -150,60 +150,60 @@ TEST(SegmentsTest, ComposedSegmentsGiveTheOneCallFormsSymbol) {
         std::vector<Segment> segments;
     };
     const Case cases[] = {
-        {[](MakeOptions& o) { o.text = "0123456789012"; }, {Segment::numeric("0123456789012")}},
-        {[](MakeOptions& o) { o.text = "HELLO WORLD"; }, {Segment::alphanumeric("HELLO WORLD")}},
-        {[](MakeOptions& o) { o.text = "hello, world"; }, {Segment::bytes("hello, world")}},
+        {[](MakeOptions& o) { o.setText("0123456789012"); }, {Segment::numeric("0123456789012")}},
+        {[](MakeOptions& o) { o.setText("HELLO WORLD"); }, {Segment::alphanumeric("HELLO WORLD")}},
+        {[](MakeOptions& o) { o.setText("hello, world"); }, {Segment::bytes("hello, world")}},
         {[](MakeOptions& o) {
-             o.text = "ünïcödé";
-             o.eci = 26;
+             o.setText("ünïcödé");
+             o.setEci(26);
          },
          {Segment::eciDesignator(26), Segment::bytes("ünïcödé")}},
         {[](MakeOptions& o) {
-             o.text = "漢字";
-             o.kanji = true;
+             o.setText("漢字");
+             o.setKanji(true);
          },
          {Segment::kanji(*utf8ToEciBytes("漢字", 20))}},
         {[](MakeOptions& o) {
-             o.text = "中文";
-             o.hanzi = true;
+             o.setText("中文");
+             o.setHanzi(true);
          },
          {Segment::hanzi("\xD6\xD0\xCE\xC4")}},
         {[](MakeOptions& o) {
-             o.text = "0104012345678901";
-             o.gs1 = true;
+             o.setText("0104012345678901");
+             o.setGs1(true);
          },
          {Segment::fnc1First(), Segment::numeric("0104012345678901")}},
     };
     for (const Case& c : cases) {
         MakeOptions make;
-        make.level = Level::Q;
+        make.setLevel(Level::Q);
         c.set(make);
-        SCOPED_TRACE(make.text);
+        SCOPED_TRACE(make.text());
         SegmentOptions o;
-        o.level = Level::Q;
+        o.setLevel(Level::Q);
         const Symbol a = makeSymbol(make);
         const Symbol b = makeSymbol(c.segments, o);
-        EXPECT_EQ(a.version, b.version);
-        EXPECT_EQ(a.mask, b.mask);
-        EXPECT_EQ(a.modules, b.modules);
+        EXPECT_EQ(a.version(), b.version());
+        EXPECT_EQ(a.mask(), b.mask());
+        EXPECT_EQ(a.modules(), b.modules());
     }
 }
 
 TEST(SegmentsTest, VersionRangeAndRaisedLevel) {
     const std::vector<Segment> short1 = {Segment::bytes("short")};
     SegmentOptions o;
-    EXPECT_EQ(makeSymbol(short1, o).version, 1);
-    o.version = 5;
-    EXPECT_EQ(makeSymbol(short1, o).version, 5);
+    EXPECT_EQ(makeSymbol(short1, o).version(), 1);
+    o.setVersion(5);
+    EXPECT_EQ(makeSymbol(short1, o).version(), 5);
 
     // 100 bytes need version 6 at M; the smallest allowed is taken from there up.
     const std::vector<Segment> hundred = {Segment::bytes(std::string(100, 'a'))};
-    o.version = 0;
-    EXPECT_EQ(makeSymbol(hundred, o).version, 6);
-    o.version = 3;
-    o.maxVersion = 8;
-    EXPECT_EQ(makeSymbol(hundred, o).version, 6);
-    o.maxVersion = 5;
+    o.setVersion(0);
+    EXPECT_EQ(makeSymbol(hundred, o).version(), 6);
+    o.setVersion(3);
+    o.setMaxVersion(8);
+    EXPECT_EQ(makeSymbol(hundred, o).version(), 6);
+    o.setMaxVersion(5);
     try {
         makeSymbol(hundred, o);
         ADD_FAILURE() << "no error";
@@ -216,27 +216,27 @@ TEST(SegmentsTest, VersionRangeAndRaisedLevel) {
 
     // Raised as far as the version allows: 100 bytes at version 6 fit L and M but not Q.
     o = SegmentOptions{};
-    o.level = Level::L;
-    o.version = 6;
-    o.boostLevel = true;
+    o.setLevel(Level::L);
+    o.setVersion(6);
+    o.setBoostLevel(true);
     const Symbol raised = makeSymbol(hundred, o);
-    EXPECT_EQ(raised.version, 6);
-    EXPECT_EQ(raised.level, Level::M);
+    EXPECT_EQ(raised.version(), 6);
+    EXPECT_EQ(raised.level(), Level::M);
     SegmentOptions q;
-    q.level = Level::M;
-    q.version = 6;
-    q.mask = raised.mask;
-    EXPECT_EQ(makeSymbol(hundred, q).modules, raised.modules);
+    q.setLevel(Level::M);
+    q.setVersion(6);
+    q.setMask(raised.mask());
+    EXPECT_EQ(makeSymbol(hundred, q).modules(), raised.modules());
 
     // The one-call form takes the same limits.
     // 40 bytes need version 3 at L, which holds them at M too.
     MakeOptions make;
-    make.text = std::string(40, 'a');
-    make.level = Level::L;
-    make.boostLevel = true;
-    EXPECT_EQ(makeSymbol(make).level, Level::M);
-    EXPECT_EQ(makeSymbol(make).version, 3);
-    make.maxVersion = 2;
+    make.setText(std::string(40, 'a'));
+    make.setLevel(Level::L);
+    make.setBoostLevel(true);
+    EXPECT_EQ(makeSymbol(make).level(), Level::M);
+    EXPECT_EQ(makeSymbol(make).version(), 3);
+    make.setMaxVersion(2);
     try {
         makeSymbol(make);
         ADD_FAILURE() << "no error";
@@ -254,8 +254,8 @@ TEST(SegmentsTest, BadSegmentsAreRefusedSayingWhere) {
         std::string message;
     };
     SegmentOptions range;
-    range.version = 6;
-    range.maxVersion = 5;
+    range.setVersion(6);
+    range.setMaxVersion(5);
     const Case cases[] = {
         {{Segment::numeric("12a4")},
          {},
@@ -319,9 +319,9 @@ TEST(SegmentsTest, CapacityOfEveryVersionAndLevel) {
             const Level level = static_cast<Level>(l);
             SCOPED_TRACE(std::to_string(version) + "-" + kLevels[l]);
             SegmentOptions exact;
-            exact.level = level;
-            exact.version = version;
-            exact.maxVersion = version;
+            exact.setLevel(level);
+            exact.setVersion(version);
+            exact.setMaxVersion(version);
             const struct {
                 DataMode mode;
                 std::string unit;
@@ -337,9 +337,9 @@ TEST(SegmentsTest, CapacityOfEveryVersionAndLevel) {
                 for (int k = 0; k < n; ++k) {
                     text += m.unit;
                 }
-                const Segment fits{Segment::Kind::Data, m.mode, text};
-                EXPECT_EQ(makeSymbol({fits}, exact).version, version);
-                const Segment over{Segment::Kind::Data, m.mode, text + m.unit};
+                const Segment fits = Segment::inMode(m.mode, text);
+                EXPECT_EQ(makeSymbol({fits}, exact).version(), version);
+                const Segment over = Segment::inMode(m.mode, text + m.unit);
                 EXPECT_THROW(makeSymbol({over}, exact), Error);
                 // qrencode makes one segment of a text of one class; a process per call, so
                 // every version for bytes and a sample for the other modes.

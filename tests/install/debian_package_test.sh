@@ -21,8 +21,8 @@ cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpac
 arch=$(dpkg --print-architecture)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 lib=/usr/lib/$multiarch
-deb() { echo "$work/out/$1_1.0_$arch.deb"; }
-for p in libglyphor1 libglyphor-dev glyphor python3-glyphor; do
+deb() { echo "$work/out/$1_2.0_$arch.deb"; }
+for p in libglyphor2 libglyphor-dev glyphor python3-glyphor; do
     [ -f "$(deb "$p")" ] || { echo "cpack made no package $p"; ls "$work/out"; exit 1; }
 done
 echo "packages: $(cd "$work/out" && echo *.deb)"
@@ -41,9 +41,9 @@ expect_only() {  # PACKAGE REGEX: every file of the package matches
     extra=$(contents "$1" | grep -vE "$2" || true)
     [ -z "$extra" ] || fail "$1 holds files of another package: $extra"
 }
-expect_files libglyphor1 "$lib/libglyphor.so.1" /usr/share/doc/libglyphor1/copyright \
-    /usr/share/doc/libglyphor1/changelog.gz
-expect_only libglyphor1 "^($lib/libglyphor\.so\.1(\.[0-9]+)*|/usr/share/doc/libglyphor1/.*|/usr/share/lintian/overrides/libglyphor1)$"
+expect_files libglyphor2 "$lib/libglyphor.so.2" /usr/share/doc/libglyphor2/copyright \
+    /usr/share/doc/libglyphor2/changelog.gz
+expect_only libglyphor2 "^($lib/libglyphor\.so\.2(\.[0-9]+)*|/usr/share/doc/libglyphor2/.*|/usr/share/lintian/overrides/libglyphor2)$"
 expect_files libglyphor-dev "$lib/libglyphor.so" "$lib/libglyphor.a" /usr/include/glyphor/glyphor.h \
     /usr/include/glyphor/version.h "$lib/cmake/Glyphor/GlyphorConfig.cmake" \
     "$lib/pkgconfig/glyphor.pc" /usr/share/doc/libglyphor-dev/copyright
@@ -72,13 +72,13 @@ expect_depends() {  # PACKAGE NAME...
         fail "$p depends on Qt: $depends"
     fi
 }
-expect_depends libglyphor1 libc6 libstdc++6 libpng16-16 libjpeg62-turbo libgif7 libwebp7 libtiff6
-expect_depends libglyphor-dev libglyphor1 libpng-dev libjpeg-dev libgif-dev libwebp-dev libtiff-dev
-expect_depends glyphor libglyphor1 libqt6widgets6
+expect_depends libglyphor2 libc6 libstdc++6 libpng16-16 libjpeg62-turbo libgif7 libwebp7 libtiff6
+expect_depends libglyphor-dev libglyphor2 libpng-dev libjpeg-dev libgif-dev libwebp-dev libtiff-dev
+expect_depends glyphor libglyphor2 libqt6widgets6
 expect_depends python3-glyphor python3 python3-numpy
-dpkg-deb -f "$(deb libglyphor-dev)" Depends | grep -q 'libglyphor1 (= 1\.0)' ||
-    fail "libglyphor-dev does not depend on its own version of libglyphor1"
-dpkg-deb --info "$(deb libglyphor1)" shlibs | grep -q '^libglyphor 1 libglyphor1' ||
+dpkg-deb -f "$(deb libglyphor-dev)" Depends | grep -q 'libglyphor2 (= 2\.0)' ||
+    fail "libglyphor-dev does not depend on its own version of libglyphor2"
+dpkg-deb --info "$(deb libglyphor2)" shlibs | grep -q '^libglyphor 2 libglyphor2' ||
     fail "no shlibs entry"
 
 # Each package in a scratch root of its own, with the packages it depends on.
@@ -88,9 +88,9 @@ unpack() {  # ROOT PACKAGE...
     mkdir -p "$root"
     for p in "$@"; do dpkg-deb -x "$(deb "$p")" "$root"; done
 }
-unpack "$work/lib" libglyphor1
-unpack "$work/programs" libglyphor1 glyphor
-unpack "$work/dev" libglyphor1 libglyphor-dev
+unpack "$work/lib" libglyphor2
+unpack "$work/programs" libglyphor2 glyphor
+unpack "$work/dev" libglyphor2 libglyphor-dev
 unpack "$work/python" python3-glyphor
 
 # Debian's hardening flags, as hardening-check looks for them.
@@ -109,7 +109,7 @@ for f in "$work/programs/usr/bin/glyphor" "$work/programs/usr/bin/glyphor-cli"; 
     hardened "$f"
     [[ $(readelf -hW "$f") == *"DYN (Position-Independent Executable"* ]] || fail "$f is no PIE"
 done
-hardened "$work/lib$lib/libglyphor.so.1"
+hardened "$work/lib$lib/libglyphor.so.2"
 hardened "$(find "$work/python" -name '__init__.cpython-*.so')"
 if [[ $(readelf -SW "$work/dev$lib/libglyphor.a") == *.debug_* ]]; then
     fail "the static library carries debug information"

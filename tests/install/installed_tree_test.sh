@@ -14,14 +14,14 @@ trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
-libdir=$(dirname "$(find "$prefix" -name libglyphor.so.1 -print -quit)")
-[ -n "$libdir" ] || { echo "libglyphor.so.1 not installed"; exit 1; }
+libdir=$(dirname "$(find "$prefix" -name libglyphor.so.2 -print -quit)")
+[ -n "$libdir" ] || { echo "libglyphor.so.2 not installed"; exit 1; }
 for f in include/glyphor/glyphor.h include/glyphor/version.h bin/glyphor-cli; do
     [ -e "$prefix/$f" ] || { echo "missing $f"; exit 1; }
 done
-soname=$(objdump -p "$libdir/libglyphor.so.1" | awk '$1 == "SONAME" {print $2}')
-[ "$soname" = libglyphor.so.1 ] || { echo "SONAME is '$soname'"; exit 1; }
-foreign=$(nm -DC --defined-only "$libdir/libglyphor.so.1" | cut -d' ' -f3- |
+soname=$(objdump -p "$libdir/libglyphor.so.2" | awk '$1 == "SONAME" {print $2}')
+[ "$soname" = libglyphor.so.2 ] || { echo "SONAME is '$soname'"; exit 1; }
+foreign=$(nm -DC --defined-only "$libdir/libglyphor.so.2" | cut -d' ' -f3- |
           grep -v -e '^glyphor::' -e 'for glyphor::' -e '^GLYPHOR_' || true)
 [ -z "$foreign" ] || { echo "exported beyond the API:"; echo "$foreign"; exit 1; }
 

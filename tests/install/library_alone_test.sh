@@ -24,7 +24,7 @@ cmake -S "$source_dir" -B "$work/build" -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$work/build" -j2 >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
 cmake --install "$work/build" --prefix "$prefix" >/dev/null
 
-libdir=$(dirname "$(find "$prefix" -name libglyphor.so.1 -print -quit)")
+libdir=$(dirname "$(find "$prefix" -name libglyphor.so.2 -print -quit)")
 for f in include/glyphor/glyphor.h include/glyphor/version.h; do
     [ -e "$prefix/$f" ] || { echo "missing $f"; exit 1; }
 done

@@ -176,7 +176,7 @@ constexpr int kLeastPhotographsRead = 226;
 
 std::optional<std::string> glyphorData(const test::GreyPicture& p) {
     try {
-        return readSymbols(p.pixels.data(), p.width, p.height, 1).front().data;
+        return readSymbols(p.pixels.data(), p.width, p.height, 1).front().data();
     } catch (const Error&) {
         return std::nullopt;
     }

@@ -9,22 +9,22 @@
 
 #include <glyphor/glyphor.h>
 
-#include "symbology/decode_error.h"
 #include "reader/symbol_reader.h"
-#include "symbology/symbol_tables.h"
 #include "support/grey_picture.h"
 #include "support/made_symbols.h"
 #include "support/picture_generator.h"
 #include "support/seeded_random.h"
+#include "symbology/decode_error.h"
+#include "symbology/symbol_tables.h"
 
 namespace glyphor {
 namespace {
 
 test::MatrixSymbol madeSymbol(const std::string& text, Level level) {
     MakeOptions o;
-    o.text = text;
-    o.level = level;
-    o.version = 2;
+    o.setText(text);
+    o.setLevel(level);
+    o.setVersion(2);
     return test::matrixOf(makeSymbol(o));
 }
 
@@ -131,7 +131,7 @@ TEST(ReadFailure, FurthestStageAndItsKind) {
                 EXPECT_EQ(std::string(e.what()), c.message);
             }
             ReadOptions o;
-            o.all = all;
+            o.setAll(all);
             try {
                 readSymbols(c.picture.pixels.data(), c.picture.width, c.picture.height, 1, o);
                 ADD_FAILURE() << "read";

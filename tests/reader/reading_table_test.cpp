@@ -39,41 +39,42 @@ struct Case {
 
 MakeOptions withText(std::string text, void (*set)(MakeOptions&)) {
     MakeOptions o;
-    o.text = std::move(text);
+    o.setText(std::move(text));
     set(o);
     return o;
 }
 
 std::vector<Case> cases() {
     MakeOptions set =
-        withText("Teil eins, zwei und drei: äöü ß", [](MakeOptions& o) { o.eci = 3; });
+        withText("Teil eins, zwei und drei: äöü ß", [](MakeOptions& o) { o.setEci(3); });
     std::vector<Case> c = {
         {"code page 936",
          test::matrixOf(makeSymbol(
-             withText("中文 shared", [](MakeOptions& o) { o.charset = Charset::Ansi; }))),
+             withText("中文 shared", [](MakeOptions& o) { o.setCharset(Charset::Ansi); }))),
          "中文 shared", -1, "]Q1", "gb18030"},
-        {"ECI 3", test::matrixOf(makeSymbol(withText("café ÿ", [](MakeOptions& o) { o.eci = 3; }))),
+        {"ECI 3",
+         test::matrixOf(makeSymbol(withText("café ÿ", [](MakeOptions& o) { o.setEci(3); }))),
          "café ÿ", 3, "]Q2", "iso-8859-1"},
         {"ECI 7",
-         test::matrixOf(makeSymbol(withText("Привет мир", [](MakeOptions& o) { o.eci = 7; }))),
+         test::matrixOf(makeSymbol(withText("Привет мир", [](MakeOptions& o) { o.setEci(7); }))),
          "Привет мир", 7, "]Q2", "iso-8859-5"},
         {"ECI 20",
-         test::matrixOf(makeSymbol(withText("日本語 ｶﾅ", [](MakeOptions& o) { o.eci = 20; }))),
+         test::matrixOf(makeSymbol(withText("日本語 ｶﾅ", [](MakeOptions& o) { o.setEci(20); }))),
          "日本語 ｶﾅ", 20, "]Q2", "shift_jis"},
         {"ECI 26",
-         test::matrixOf(makeSymbol(withText("中文 ✓ é", [](MakeOptions& o) { o.eci = 26; }))),
+         test::matrixOf(makeSymbol(withText("中文 ✓ é", [](MakeOptions& o) { o.setEci(26); }))),
          "中文 ✓ é", 26, "]Q2", "utf-8"},
         {"Kanji",
          test::matrixOf(
-             makeSymbol(withText("日本語の漢字", [](MakeOptions& o) { o.kanji = true; }))),
+             makeSymbol(withText("日本語の漢字", [](MakeOptions& o) { o.setKanji(true); }))),
          "日本語の漢字", -1, "]Q1", "shift_jis"},
         {"Hanzi",
-         test::matrixOf(makeSymbol(withText("中文汉字", [](MakeOptions& o) { o.hanzi = true; }))),
+         test::matrixOf(makeSymbol(withText("中文汉字", [](MakeOptions& o) { o.setHanzi(true); }))),
          "中文汉字", -1, "]Q1", "gb18030", -1, false},
         {"GS1",
          test::matrixOf(makeSymbol(withText("0103453120000011\x1d"
                                             "10ABC",
-                                            [](MakeOptions& o) { o.gs1 = true; }))),
+                                            [](MakeOptions& o) { o.setGs1(true); }))),
          "0103453120000011\x1d"
          "10ABC",
          -1, "]Q3", "utf-8"},
@@ -107,7 +108,7 @@ std::vector<View> views() {
 
 std::vector<ReadResult> readView(const test::GreyPicture& p, bool all) {
     ReadOptions o;
-    o.all = all;
+    o.setAll(all);
     return readSymbols(p.pixels.data(), p.width, p.height, 1, o);
 }
 
@@ -119,12 +120,12 @@ TEST(ReadingTable, SameReadingOnEveryPath) {
         const test::GreyPicture straight = test::viewPicture(c.symbol, upright);
         const ReadResult first = readView(straight, false).front();
         if (!c.text.empty()) {
-            EXPECT_EQ(first.text, c.text);
+            EXPECT_EQ(first.text(), c.text);
         }
-        EXPECT_EQ(first.eci, c.eci);
-        EXPECT_EQ(first.symbologyIdentifier, c.identifier);
-        EXPECT_EQ(first.charsetName, c.charsetName);
-        EXPECT_EQ(first.structuredAppend.index, c.saIndex);
+        EXPECT_EQ(first.eci(), c.eci);
+        EXPECT_EQ(first.symbologyIdentifier(), c.identifier);
+        EXPECT_EQ(first.charsetName(), c.charsetName);
+        EXPECT_EQ(first.structuredAppend().index(), c.saIndex);
         for (View v : views()) {
             SCOPED_TRACE(v.name);
             v.view.moduleSize = 5;
@@ -138,15 +139,15 @@ TEST(ReadingTable, SameReadingOnEveryPath) {
             }
             ASSERT_EQ(results.size(), 1u);
             const ReadResult& r = results.front();
-            EXPECT_EQ(r.data, first.data);
-            EXPECT_EQ(r.text, first.text);
-            EXPECT_EQ(r.eci, first.eci);
-            EXPECT_EQ(r.symbologyIdentifier, first.symbologyIdentifier);
-            EXPECT_EQ(r.charsetName, first.charsetName);
-            EXPECT_EQ(r.charsetFromSymbol, first.charsetFromSymbol);
-            EXPECT_EQ(r.structuredAppend.index, first.structuredAppend.index);
-            EXPECT_EQ(r.structuredAppend.count, first.structuredAppend.count);
-            EXPECT_EQ(r.structuredAppend.parity, first.structuredAppend.parity);
+            EXPECT_EQ(r.data(), first.data());
+            EXPECT_EQ(r.text(), first.text());
+            EXPECT_EQ(r.eci(), first.eci());
+            EXPECT_EQ(r.symbologyIdentifier(), first.symbologyIdentifier());
+            EXPECT_EQ(r.charsetName(), first.charsetName());
+            EXPECT_EQ(r.charsetFromSymbol(), first.charsetFromSymbol());
+            EXPECT_EQ(r.structuredAppend().index(), first.structuredAppend().index());
+            EXPECT_EQ(r.structuredAppend().count(), first.structuredAppend().count());
+            EXPECT_EQ(r.structuredAppend().parity(), first.structuredAppend().parity());
             if (c.zxingKnowsIt && !v.all) {
                 const ZXing::ImageView view(p.pixels.data(), p.width, p.height,
                                             ZXing::ImageFormat::Lum);
@@ -155,14 +156,14 @@ TEST(ReadingTable, SameReadingOnEveryPath) {
                 if (z.isValid()) {
                     // Its text of bytes no ECI names is its own guess, GS1's its own form.
                     if (c.eci >= 0 || c.charsetName == "shift_jis" || c.identifier == "]Q5") {
-                        EXPECT_EQ(z.text(), r.text);
+                        EXPECT_EQ(z.text(), r.text());
                     }
-                    EXPECT_EQ(z.hasECI(), r.eci >= 0);
+                    EXPECT_EQ(z.hasECI(), r.eci() >= 0);
                     // It gives the identifier of a symbol with an ECI without saying so.
-                    if (r.eci < 0) {
-                        EXPECT_EQ(z.symbologyIdentifier(), r.symbologyIdentifier);
+                    if (r.eci() < 0) {
+                        EXPECT_EQ(z.symbologyIdentifier(), r.symbologyIdentifier());
                     }
-                    EXPECT_EQ(z.sequenceIndex(), r.structuredAppend.index);
+                    EXPECT_EQ(z.sequenceIndex(), r.structuredAppend().index());
                 }
             }
         }
@@ -173,8 +174,8 @@ TEST(ReadingTable, SameReadingOnEveryPath) {
 TEST(ReadingTable, CommandLineReadsTurnedSymbolsWhole) {
     test::TempDir dir;
     MakeOptions o;
-    o.text = "Привет мир";
-    o.eci = 7;
+    o.setText("Привет мир");
+    o.setEci(7);
     test::View turned;
     turned.degrees = 30;
     const std::string path = dir.file("turned.png");
@@ -197,8 +198,8 @@ TEST(ReadingTable, CommandLineReadsTurnedSymbolsWhole) {
 TEST(ReadingTable, TurnedPartsJoin) {
     test::TempDir dir;
     MakeOptions o;
-    o.text = "Ein Satz über mehrere Symbole, zwischen Zeichen geteilt: äöü ß.";
-    o.eci = 3;
+    o.setText("Ein Satz über mehrere Symbole, zwischen Zeichen geteilt: äöü ß.");
+    o.setEci(3);
     const std::vector<Symbol> set = makeSymbolSet(o, 4);
     std::vector<std::string> paths;
     for (std::size_t k = 0; k < set.size(); ++k) {
@@ -208,12 +209,12 @@ TEST(ReadingTable, TurnedPartsJoin) {
         ASSERT_TRUE(writePngFile(paths.back(),
                                  test::toRaster(test::viewPicture(test::matrixOf(set[k]), v))));
     }
-    EXPECT_EQ(readStructuredSet(paths).text, o.text);
+    EXPECT_EQ(readStructuredSet(paths).text(), o.text());
     std::vector<std::string> argv = {GLYPHOR_CLI, "decode", "--join"};
     argv.insert(argv.end(), paths.rbegin(), paths.rend());
     const test::ProcessResult r = test::runProcess(argv);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, o.text + "\n");
+    EXPECT_EQ(r.out, o.text() + "\n");
 }
 
 }  // namespace

@@ -9,9 +9,9 @@ namespace glyphor::test {
 
 MatrixSymbol matrixOf(const Symbol& made) {
     MatrixSymbol m;
-    m.side = made.side;
-    for (int y = 0; y < made.side; ++y) {
-        for (int x = 0; x < made.side; ++x) {
+    m.side = made.side();
+    for (int y = 0; y < made.side(); ++y) {
+        for (int x = 0; x < made.side(); ++x) {
             m.modules[moduleIndex(x, y)] = made.dark(x, y) ? 1 : 0;
         }
     }

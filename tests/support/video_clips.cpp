@@ -8,22 +8,22 @@
 #include <functional>
 #include <stdexcept>
 
-#include "symbology/module_matrix.h"
 #include "glyphor/symbol.h"
 #include "support/process.h"
 #include "support/seeded_random.h"
+#include "symbology/module_matrix.h"
 
 namespace glyphor::test {
 namespace {
 
 MatrixSymbol ourSymbol(const std::string& text) {
     MakeOptions options;
-    options.text = text;
+    options.setText(text);
     const Symbol made = makeSymbol(options);
     MatrixSymbol symbol;
-    symbol.side = made.side;
-    for (int y = 0; y < made.side; ++y) {
-        for (int x = 0; x < made.side; ++x) {
+    symbol.side = made.side();
+    for (int y = 0; y < made.side(); ++y) {
+        for (int x = 0; x < made.side(); ++x) {
             symbol.modules[moduleIndex(x, y)] = made.dark(x, y) ? 1 : 0;
         }
     }

@@ -62,7 +62,7 @@ TEST_P(FrameSourceFormats, DecodesEveryFrameToGreyThatReads) {
             if (count == 0 || count == test::frameCount(spec) - 1) {
                 const auto readings =
                     readSymbols(frame.pixels.data(), frame.width, frame.height, 1);
-                EXPECT_EQ(readings.at(0).text, "held in every frame");
+                EXPECT_EQ(readings.at(0).text(), "held in every frame");
             }
             ++count;
         }
@@ -190,7 +190,7 @@ std::vector<ReadResult> readingsOf(std::initializer_list<const char*> datas) {
     std::vector<ReadResult> readings;
     for (const char* d : datas) {
         ReadResult r;
-        r.data = d;
+        r.setData(d);
         readings.push_back(r);
     }
     return readings;
@@ -199,7 +199,7 @@ std::vector<ReadResult> readingsOf(std::initializer_list<const char*> datas) {
 std::string dataOf(const std::vector<ReadResult>& readings) {
     std::string all;
     for (const ReadResult& r : readings) {
-        all += r.data;
+        all += r.data();
     }
     return all;
 }
@@ -248,7 +248,7 @@ TEST(SymbolScanFile, ReadsSymbolsInOrderAndStopsOnRequest) {
     std::vector<std::string> texts;
     std::vector<std::int64_t> frames;
     while (auto reading = scan.next()) {
-        texts.push_back(reading->result.text);
+        texts.push_back(reading->result.text());
         frames.push_back(reading->frame);
     }
     EXPECT_THAT(texts, testing::ElementsAre("first", "second"));

@@ -209,7 +209,7 @@ void CameraView::takeReading(std::shared_ptr<video::GreyFrame> frame, ReadResult
     read_ = true;
     readFrame_ = imageOf(*frame);
     outline_.clear();
-    for (const Corner& c : reading.corners) {
+    for (const Corner& c : reading.corners()) {
         outline_ << QPointF(c.x, c.y);
     }
     show(readFrame_);

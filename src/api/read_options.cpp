@@ -1,0 +1,17 @@
+#include "api/hidden_fields.h"
+#include "glyphor/reading.h"
+
+namespace glyphor {
+
+struct ReadOptions::Impl {
+    bool fast = false;
+    bool all = false;
+    TextCharset charset = TextCharset::Auto;
+};
+
+GLYPHOR_HIDDEN_FIELDS(ReadOptions)
+GLYPHOR_FIELD(ReadOptions, bool, fast, setFast, fast)
+GLYPHOR_FIELD(ReadOptions, bool, all, setAll, all)
+GLYPHOR_FIELD(ReadOptions, TextCharset, charset, setCharset, charset)
+
+}  // namespace glyphor

@@ -1,0 +1,96 @@
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "api/hidden_fields.h"
+#include "glyphor/reading.h"
+
+namespace glyphor {
+
+struct ReadResult::Impl {
+    std::string data;
+    std::string text;
+    Level level = Level::M;
+    int version = 0;
+    int mask = 0;
+    int side = 0;
+    std::vector<std::uint8_t> modules;
+    std::array<Corner, 4> corners{};
+    int eci = -1;
+    std::string symbologyIdentifier;
+    StructuredAppend structuredAppend;
+    Charset charset = Charset::Utf8;
+    std::string charsetName = "utf-8";
+    bool charsetFromSymbol = false;
+};
+
+GLYPHOR_HIDDEN_FIELDS(ReadResult)
+GLYPHOR_MOVED_FIELD(ReadResult, std::string, data, setData, data)
+GLYPHOR_MOVED_FIELD(ReadResult, std::string, text, setText, text)
+GLYPHOR_FIELD(ReadResult, Level, level, setLevel, level)
+GLYPHOR_FIELD(ReadResult, int, version, setVersion, version)
+GLYPHOR_FIELD(ReadResult, int, mask, setMask, mask)
+GLYPHOR_FIELD(ReadResult, int, side, setSide, side)
+GLYPHOR_MOVED_FIELD(ReadResult, std::vector<std::uint8_t>, modules, setModules, modules)
+GLYPHOR_FIELD(ReadResult, int, eci, setEci, eci)
+GLYPHOR_MOVED_FIELD(ReadResult, std::string, symbologyIdentifier, setSymbologyIdentifier,
+                    symbologyIdentifier)
+GLYPHOR_FIELD(ReadResult, Charset, charset, setCharset, charset)
+GLYPHOR_MOVED_FIELD(ReadResult, std::string, charsetName, setCharsetName, charsetName)
+GLYPHOR_FIELD(ReadResult, bool, charsetFromSymbol, setCharsetFromSymbol, charsetFromSymbol)
+
+const std::array<Corner, 4>& ReadResult::corners() const {
+    return fieldsOf(impl_).corners;
+}
+
+ReadResult& ReadResult::setCorners(const std::array<Corner, 4>& corners) {
+    ownFieldsOf(impl_).corners = corners;
+    return *this;
+}
+
+const StructuredAppend& ReadResult::structuredAppend() const {
+    return fieldsOf(impl_).structuredAppend;
+}
+
+ReadResult& ReadResult::setStructuredAppend(const StructuredAppend& structuredAppend) {
+    ownFieldsOf(impl_).structuredAppend = structuredAppend;
+    return *this;
+}
+
+struct LocatedSymbol::Impl {
+    int version = 0;
+    int side = 0;
+    std::vector<std::uint8_t> modules;
+    std::array<Corner, 4> corners{};
+};
+
+GLYPHOR_HIDDEN_FIELDS(LocatedSymbol)
+GLYPHOR_FIELD(LocatedSymbol, int, version, setVersion, version)
+GLYPHOR_FIELD(LocatedSymbol, int, side, setSide, side)
+GLYPHOR_MOVED_FIELD(LocatedSymbol, std::vector<std::uint8_t>, modules, setModules, modules)
+
+const std::array<Corner, 4>& LocatedSymbol::corners() const {
+    return fieldsOf(impl_).corners;
+}
+
+LocatedSymbol& LocatedSymbol::setCorners(const std::array<Corner, 4>& corners) {
+    ownFieldsOf(impl_).corners = corners;
+    return *this;
+}
+
+struct Readings::Impl {
+    std::vector<ReadResult> symbols;
+};
+
+GLYPHOR_HIDDEN_FIELDS(Readings)
+
+Readings::Readings(std::vector<ReadResult> symbols)
+    : impl_(std::make_unique<Impl>(Impl{std::move(symbols)})) {}
+
+const std::vector<ReadResult>& Readings::symbols() const {
+    return fieldsOf(impl_).symbols;
+}
+
+}  // namespace glyphor
