@@ -8,6 +8,7 @@
 #include "content/content_decoder.h"
 #include "decoder/glyphor_image.h"
 #include "image/picture_reader.h"
+#include "locate/micro_search.h"
 #include "locate/perspective_transform.h"
 #include "locate/symbol_search.h"
 #include "symbology/decode_error.h"
@@ -66,8 +67,8 @@ void keepFurthest(std::optional<DecodeError>& furthest, const DecodeError& failu
 // information is the nearer of both copies. A symbol whose data do not correct says how far it
 // got only when both copies name the same format, one bit wrong at most between them: of the
 // many triples a search samples in noise, some fit a format within three bits.
-bool readLocated(const SampledSymbol& symbol, SymbolReading& reading,
-                 std::optional<DecodeError>& furthest) {
+bool readLocatedQr(const SampledSymbol& symbol, SymbolReading& reading,
+                   std::optional<DecodeError>& furthest) {
     const FormatFit format = readFormatInformation(symbol.modules, symbol.side);
     if (format.format < 0) {
         return false;
@@ -88,6 +89,36 @@ bool readLocated(const SampledSymbol& symbol, SymbolReading& reading,
     return true;
 }
 
+// A Micro QR symbol's locator has checked its format information against its size already;
+// of the many corners and sizes it tries, only one whose data decoded says how far it got.
+bool readLocatedMicro(const SampledSymbol& symbol, SymbolReading& reading,
+                      std::optional<DecodeError>& furthest) {
+    auto decoder = std::make_unique<ContentDecoder>();
+    try {
+        decoder->decodeMicro(symbol.version, symbol.modules);
+    } catch (const DecodeError& e) {
+        if (e.stage() == ReadStage::Content) {
+            keepFurthest(furthest, e);
+        }
+        return false;
+    }
+    reading = readingOf(*decoder, symbol);
+    return true;
+}
+
+// Each symbology's data decoding for what a locator sampled.
+bool readLocated(const SampledSymbol& symbol, SymbolReading& reading,
+                 std::optional<DecodeError>& furthest) {
+    switch (symbol.symbology) {
+        case Symbology::MicroQr:
+            return readLocatedMicro(symbol, reading, furthest);
+        case Symbology::QrCode:
+            return readLocatedQr(symbol, reading, furthest);
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 std::array<PicturePoint, 4> pipelineCorners(const FinderPattern& finder, int side) {
@@ -103,7 +134,8 @@ std::array<PicturePoint, 4> pipelineCorners(const FinderPattern& finder, int sid
 }
 
 // The reading order lives here: the picture pipeline, then the second path's locators in
-// their order; the first symbol whose data corrects is the reading.
+// their order (QR Code's, then Micro QR's); the first symbol whose data corrects is the
+// reading.
 SymbolReading readSymbol(const GreyImage& grey) {
     std::optional<DecodeError> furthest;
     try {
@@ -112,9 +144,10 @@ SymbolReading readSymbol(const GreyImage& grey) {
         furthest = e;
     }
     auto reading = std::make_unique<SymbolReading>();
-    const int found = searchSymbols(
-        grey, [&](SampledSymbol& symbol) { return readLocated(symbol, *reading, furthest); });
-    if (found == 0) {
+    const SymbolAcceptor accept = [&](SampledSymbol& symbol) {
+        return readLocated(symbol, *reading, furthest);
+    };
+    if (searchSymbols(grey, accept) == 0 && searchMicroSymbols(grey, accept) == 0) {
         throw *furthest;
     }
     return std::move(*reading);
@@ -159,16 +192,18 @@ std::vector<SymbolReading> readAllSymbols(const GreyImage& grey) {
     }
     std::optional<DecodeError> furthest;
     auto reading = std::make_unique<SymbolReading>();
-    searchSymbols(
-        grey,
-        [&](SampledSymbol& symbol) {
-            if (!readLocated(symbol, *reading, furthest)) {
-                return false;
-            }
-            readings.push_back(std::move(*reading));
-            return true;
-        },
-        true, read);
+    const SymbolAcceptor accept = [&](SampledSymbol& symbol) {
+        if (!readLocated(symbol, *reading, furthest)) {
+            return false;
+        }
+        readings.push_back(std::move(*reading));
+        return true;
+    };
+    searchSymbols(grey, accept, true, read);
+    for (const SymbolReading& r : readings) {
+        read.push_back(r.corners);
+    }
+    searchMicroSymbols(grey, accept, true, read);
     if (readings.empty()) {
         // Neither path read a symbol: the furthest failure, of equals the picture pipeline's.
         if (!furthest || pipelineFailure->stage() >= furthest->stage()) {
