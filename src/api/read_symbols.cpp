@@ -71,7 +71,10 @@ ReadResult resultOf(SymbolReading&& reading, const ReadOptions& options) {
         .setVersion(reading.version)
         .setMask(reading.maskPattern)
         .setSide(reading.side)
-        .setModules(rowMajorModules(reading.modules, reading.side))
+        .setSymbology(reading.symbology)
+        .setWidth(reading.width)
+        .setHeight(reading.height)
+        .setModules(rowMajorModules(reading.modules, reading.width, reading.height))
         .setCorners(cornersOf(reading.corners));
     const StructuredAppendHeader& sa = reading.content.structuredAppend;
     if (sa.present()) {
@@ -120,7 +123,10 @@ LocatedSymbol located(const GreyImage& grey, const ReadOptions& options) {
     LocatedSymbol symbol;
     symbol.setVersion(sampled->version)
         .setSide(sampled->side)
-        .setModules(rowMajorModules(sampled->modules, sampled->side))
+        .setSymbology(sampled->symbology)
+        .setWidth(sampled->width)
+        .setHeight(sampled->height)
+        .setModules(rowMajorModules(sampled->modules, sampled->width, sampled->height))
         .setCorners(cornersOf(sampled->corners));
     return symbol;
 }
