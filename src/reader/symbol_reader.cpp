@@ -147,7 +147,9 @@ SymbolReading readSymbol(const GreyImage& grey) {
     const SymbolAcceptor accept = [&](SampledSymbol& symbol) {
         return readLocated(symbol, *reading, furthest);
     };
-    if (searchSymbols(grey, accept) == 0 && searchMicroSymbols(grey, accept) == 0) {
+    // Both searches make the same binarisations first: one scan of each serves them.
+    PictureScans scans(grey);
+    if (searchSymbols(scans, accept) == 0 && searchMicroSymbols(scans, accept) == 0) {
         throw *furthest;
     }
     return std::move(*reading);
@@ -199,11 +201,12 @@ std::vector<SymbolReading> readAllSymbols(const GreyImage& grey) {
         readings.push_back(std::move(*reading));
         return true;
     };
-    searchSymbols(grey, accept, true, read);
+    PictureScans scans(grey);
+    searchSymbols(scans, accept, true, read);
     for (const SymbolReading& r : readings) {
         read.push_back(r.corners);
     }
-    searchMicroSymbols(grey, accept, true, read);
+    searchMicroSymbols(scans, accept, true, read);
     if (readings.empty()) {
         // Neither path read a symbol: the furthest failure, of equals the picture pipeline's.
         if (!furthest || pipelineFailure->stage() >= furthest->stage()) {
