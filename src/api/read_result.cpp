@@ -24,6 +24,9 @@ struct ReadResult::Impl {
     Charset charset = Charset::Utf8;
     std::string charsetName = "utf-8";
     bool charsetFromSymbol = false;
+    bool ok = true;
+    ReadStage failureStage = ReadStage::Content;
+    std::string failureMessage;
 };
 
 GLYPHOR_HIDDEN_FIELDS(ReadResult)
@@ -40,6 +43,26 @@ GLYPHOR_MOVED_FIELD(ReadResult, std::string, symbologyIdentifier, setSymbologyId
 GLYPHOR_FIELD(ReadResult, Charset, charset, setCharset, charset)
 GLYPHOR_MOVED_FIELD(ReadResult, std::string, charsetName, setCharsetName, charsetName)
 GLYPHOR_FIELD(ReadResult, bool, charsetFromSymbol, setCharsetFromSymbol, charsetFromSymbol)
+
+bool ReadResult::ok() const {
+    return fieldsOf(impl_).ok;
+}
+
+ReadStage ReadResult::failureStage() const {
+    return fieldsOf(impl_).failureStage;
+}
+
+const std::string& ReadResult::failureMessage() const {
+    return fieldsOf(impl_).failureMessage;
+}
+
+ReadResult& ReadResult::setFailure(ReadStage stage, std::string message) {
+    Impl& r = ownFieldsOf(impl_);
+    r.ok = false;
+    r.failureStage = stage;
+    r.failureMessage = std::move(message);
+    return *this;
+}
 
 const std::array<Corner, 4>& ReadResult::corners() const {
     return fieldsOf(impl_).corners;
@@ -82,12 +105,30 @@ LocatedSymbol& LocatedSymbol::setCorners(const std::array<Corner, 4>& corners) {
 
 struct Readings::Impl {
     std::vector<ReadResult> symbols;
+    ReadStage failureStage = ReadStage::Content;
+    std::string failureMessage;
 };
 
 GLYPHOR_HIDDEN_FIELDS(Readings)
 
-Readings::Readings(std::vector<ReadResult> symbols)
-    : impl_(std::make_unique<Impl>(Impl{std::move(symbols)})) {}
+Readings::Readings(std::vector<ReadResult> symbols) : impl_(std::make_unique<Impl>()) {
+    impl_->symbols = std::move(symbols);
+}
+
+ReadStage Readings::failureStage() const {
+    return fieldsOf(impl_).failureStage;
+}
+
+const std::string& Readings::failureMessage() const {
+    return fieldsOf(impl_).failureMessage;
+}
+
+Readings& Readings::setFailure(ReadStage stage, std::string message) {
+    Impl& r = ownFieldsOf(impl_);
+    r.failureStage = stage;
+    r.failureMessage = std::move(message);
+    return *this;
+}
 
 const std::vector<ReadResult>& Readings::symbols() const {
     return fieldsOf(impl_).symbols;
