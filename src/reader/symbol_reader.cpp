@@ -79,9 +79,9 @@ bool sameSymbol(const std::array<PicturePoint, 4>& a, const std::array<PicturePo
     return std::hypot(ca.x - cb.x, ca.y - cb.y) < std::min(shortestEdge(a), shortestEdge(b)) / 2;
 }
 
-// A sampled symbol's failure is told only when its data were decoded or both copies of the
-// format information name the same format, one bit wrong at most between them: of the many
-// triples a search samples in noise, some fit a format within three bits.
+// A failure of the second path's sampling is told only when its data were decoded or both
+// copies of the format information name the same format, one bit wrong at most between them:
+// of the many triples a search samples in noise, some fit a format within three bits.
 bool credibleFailure(const SampledSymbol& symbol, const DecodeError& e) {
     if (e.stage() == ReadStage::Content) {
         return true;
@@ -117,7 +117,8 @@ bool readByPipeline(GlyphorImage& image, SymbolReading& reading, SymbolFindings&
         return true;
     } catch (const DecodeError& e) {
         keepFurthest(findings.furthest, e);
-        if (symbol && credibleFailure(*symbol, e)) {
+        // Exactly three finder patterns and a grid sampled: a symbol, whatever its format.
+        if (symbol) {
             noteFailure(findings.failures, *symbol, e);
         }
         return false;

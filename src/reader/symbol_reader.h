@@ -41,9 +41,9 @@ struct SymbolFailure {
 
 // What a reading of a picture found: the symbols that read and those found that do not
 // (each once, none where a symbol reads), both in reading order, and when none reads, the
-// DecodeError of the furthest stage any path reached; of equals, the picture pipeline's. A
-// failure counts only when its data were decoded or its two copies of the format information
-// agree.
+// DecodeError of the furthest stage any path reached; of equals, the picture pipeline's. The
+// picture pipeline's sampling is a symbol found whatever its failure; one of the second path
+// counts only when its data were decoded or its two copies of the format information agree.
 struct SymbolFindings {
     std::vector<SymbolReading> readings;
     std::vector<SymbolFailure> failures;

@@ -135,6 +135,18 @@ TEST(ReadFailure, FurthestStageAndItsKind) {
             EXPECT_TRUE(r.empty());
             EXPECT_EQ(r.failureStage(), c.stage);
             EXPECT_EQ(r.failureMessage(), c.message);
+            // Asked for, a symbol found comes back once with its failure; no symbol, none.
+            o.setIncludeFailures(true);
+            const Readings failures =
+                readSymbols(c.picture.pixels.data(), c.picture.width, c.picture.height, 1, o);
+            if (c.stage == ReadStage::Locate) {
+                EXPECT_TRUE(failures.empty());
+            } else {
+                ASSERT_EQ(failures.size(), 1u);
+                EXPECT_FALSE(failures[0].ok());
+                EXPECT_EQ(failures[0].failureStage(), c.stage);
+                EXPECT_EQ(failures[0].failureMessage(), c.message);
+            }
         }
     }
     try {
