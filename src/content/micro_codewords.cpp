@@ -39,14 +39,7 @@ void ContentDecoder::readMicroCodewords(int version_, const ModuleMatrix& matrix
     takeOverMicro(version_, matrix);
     int f = format;
     if (f < 0 || f > 31) {
-        std::uint32_t read = 0;
-        for (int k = 0; k < 15; ++k) {
-            int x = 0;
-            int y = 0;
-            microFormatCell(k, x, y);
-            read |= static_cast<std::uint32_t>(modules[moduleIndex(x, y)]) << k;
-        }
-        f = nearestMicroFormat(read).format;
+        f = readMicroFormat(modules).format;
     }
     int formatVersion = 0;
     if (f < 0 || !microSymbolOf(f >> 2, formatVersion, ecLevel)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "locate/located_symbol.h"
 
@@ -12,6 +13,10 @@ class PerspectiveTransform {
     // The map taking each from[k] to to[k]; false when no such map exists (three points on a
     // line).
     bool fit(const std::array<PicturePoint, 4>& from, const std::array<PicturePoint, 4>& to);
+    // The map nearest taking each from[k] to to[k] (at least four pairs), by least squares;
+    // false when the points do not fix one.
+    bool fitLeastSquares(const std::vector<PicturePoint>& from,
+                         const std::vector<PicturePoint>& to);
     // The affine map taking three points, the fourth following as a parallelogram.
     bool fitAffine(const std::array<PicturePoint, 3>& from, const std::array<PicturePoint, 3>& to);
 

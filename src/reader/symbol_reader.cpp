@@ -8,6 +8,7 @@
 #include "content/content_decoder.h"
 #include "decoder/glyphor_image.h"
 #include "image/picture_reader.h"
+#include "locate/micro_search.h"
 #include "locate/perspective_transform.h"
 #include "locate/symbol_search.h"
 #include "symbology/decode_error.h"
@@ -127,7 +128,7 @@ bool readByPipeline(GlyphorImage& image, SymbolReading& reading, SymbolFindings&
 
 // Reed-Solomon decides: a located symbol counts only when every block corrects. The format
 // information is the nearer of both copies.
-bool readLocated(const SampledSymbol& symbol, SymbolReading& reading, SymbolFindings& findings) {
+bool readLocatedQr(const SampledSymbol& symbol, SymbolReading& reading, SymbolFindings& findings) {
     const FormatFit format = readFormatInformation(symbol.modules, symbol.side);
     if (format.format < 0) {
         return false;
@@ -144,6 +145,36 @@ bool readLocated(const SampledSymbol& symbol, SymbolReading& reading, SymbolFind
     }
     reading = readingOf(*decoder, symbol);
     return true;
+}
+
+// A Micro QR symbol's locator has checked its format information against its size already;
+// of the many corners and sizes it tries, only one whose data decoded says how far it got.
+bool readLocatedMicro(const SampledSymbol& symbol, SymbolReading& reading,
+                      SymbolFindings& findings) {
+    auto decoder = std::make_unique<ContentDecoder>();
+    try {
+        decoder->decodeMicro(symbol.version, symbol.modules);
+    } catch (const DecodeError& e) {
+        if (e.stage() == ReadStage::Content) {
+            keepFurthest(findings.furthest, e);
+            noteFailure(findings.failures, symbol, e);
+        }
+        return false;
+    }
+    reading = readingOf(*decoder, symbol);
+    return true;
+}
+
+// Each symbology's data decoding for what a locator sampled.
+bool readLocated(const SampledSymbol& symbol, SymbolReading& reading, SymbolFindings& findings) {
+    switch (symbol.symbology) {
+        case Symbology::MicroQr:
+            return readLocatedMicro(symbol, reading, findings);
+        case Symbology::QrCode:
+            return readLocatedQr(symbol, reading, findings);
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -171,9 +202,9 @@ bool readsBefore(const std::array<PicturePoint, 4>& a, const std::array<PictureP
 }
 
 // The reading order lives here: the picture pipeline, then the second path's locators in
-// their order. Alone, the first symbol whose data corrects is the reading; for every symbol,
-// one the picture pipeline reads is one of them, and when its own binarisation shows no
-// finder pattern outside that symbol, the only one.
+// their order (QR Code's, then Micro QR's). Alone, the first symbol whose data corrects is the
+// reading; for every symbol, one the picture pipeline reads is one of them, and when its own
+// binarisation shows no finder pattern outside that symbol, the only one.
 SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
     SymbolFindings findings;
     std::vector<std::array<PicturePoint, 4>> read;
@@ -193,16 +224,20 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
         }
     }
     auto reading = std::make_unique<SymbolReading>();
-    searchSymbols(
-        grey,
-        [&](SampledSymbol& symbol) {
-            if (!readLocated(symbol, *reading, findings)) {
-                return false;
-            }
-            findings.readings.push_back(std::move(*reading));
-            return true;
-        },
-        every, read);
+    const SymbolAcceptor accept = [&](SampledSymbol& symbol) {
+        if (!readLocated(symbol, *reading, findings)) {
+            return false;
+        }
+        findings.readings.push_back(std::move(*reading));
+        return true;
+    };
+    // QR Code's locators, then Micro QR's: alone, only when none of QR Code's read.
+    if (searchSymbols(grey, accept, every, read) == 0 || every) {
+        for (const SymbolReading& r : findings.readings) {
+            read.push_back(r.corners);
+        }
+        searchMicroSymbols(grey, accept, every, read);
+    }
     // A symbol that one sampling could not read and another could is read.
     std::erase_if(findings.failures, [&](const SymbolFailure& f) {
         return std::any_of(

@@ -51,6 +51,17 @@ MicroFormatFit nearestMicroFormat(std::uint32_t read) {
     return best;
 }
 
+MicroFormatFit readMicroFormat(const ModuleMatrix& modules) {
+    std::uint32_t read = 0;
+    for (int k = 0; k < 15; ++k) {
+        int x = 0;
+        int y = 0;
+        microFormatCell(k, x, y);
+        read |= static_cast<std::uint32_t>(modules[moduleIndex(x, y)] != 0) << k;
+    }
+    return nearestMicroFormat(read);
+}
+
 std::uint32_t microFormatCode(int format) {
     const auto f = static_cast<std::uint32_t>(format & 0x1F);
     std::uint32_t v = f << 10;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "symbology/module_matrix.h"
+
 // Constant tables of Micro QR (versions M1 to M4), shared by the encoder and the decoder.
 namespace glyphor {
 
@@ -54,6 +56,8 @@ struct MicroFormatFit {
     int distance = 16;
 };
 MicroFormatFit nearestMicroFormat(std::uint32_t read);
+// The same for the format information as the modules hold it (column x, row y, non-zero dark).
+MicroFormatFit readMicroFormat(const ModuleMatrix& modules);
 
 // Where bit k (0..14) of the format information lies: column 8 from row 1 down for bits 0 to
 // 7, then row 8 from column 7 to the left.

@@ -1,0 +1,89 @@
+#include "locate/micro_search.h"
+
+#include <optional>
+
+#include "locate/binariser.h"
+#include "locate/finder_candidate_search.h"
+#include "locate/micro_locator.h"
+
+namespace glyphor {
+namespace {
+
+constexpr int kMaxCandidates = 40;
+constexpr int kMaxCandidatesEvery = 1 << 12;
+
+// Inside the quadrilateral, corners in order round it.
+bool insideQuad(const std::array<PicturePoint, 4>& q, PicturePoint p) {
+    int sign = 0;
+    for (int k = 0; k < 4; ++k) {
+        const PicturePoint& a = q[k];
+        const PicturePoint& b = q[(k + 1) % 4];
+        const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+        if (s != 0) {
+            if (sign != 0 && s != sign) {
+                return false;
+            }
+            sign = s;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int searchMicroSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool every,
+                       const std::vector<std::array<PicturePoint, 4>>& read) {
+    if (grey.width() == 0 || grey.height() == 0) {
+        return 0;
+    }
+    std::vector<std::array<PicturePoint, 4>> taken = read;
+    int found = 0;
+    auto known = [&](PicturePoint p) {
+        for (const auto& q : taken) {
+            if (insideQuad(q, p)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const SymbolAcceptor take = [&](SampledSymbol& symbol) {
+        if (!accept(symbol)) {
+            return false;
+        }
+        taken.push_back(symbol.corners);
+        ++found;
+        return true;
+    };
+    // True when the search may stop.
+    auto searchIn = [&](const BinaryPixels& bits, const std::vector<FinderCandidate>& candidates) {
+        const MicroLocator locator(bits);
+        for (const FinderCandidate& c : candidates) {
+            if (known(c.centre)) {
+                continue;
+            }
+            if (locator.locate(c, take) && !every) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const ThresholdBasis basis(grey);
+    const int maxCandidates = every ? kMaxCandidatesEvery : kMaxCandidates;
+    for (int pass = 0; pass < 2; ++pass) {
+        const BinaryPixels bits = pass == 0 ? adaptiveBinary(basis) : globalBinary(basis);
+        const auto [dark, light] = findFinderCandidatesOfBoth(bits, maxCandidates);
+        if (searchIn(bits, dark)) {
+            return found;
+        }
+        if (!light.empty() && searchIn(invertedBinary(bits), light)) {
+            return found;
+        }
+        if (every && found > 0) {
+            break;
+        }
+    }
+    return found;
+}
+
+}  // namespace glyphor
