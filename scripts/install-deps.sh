@@ -11,7 +11,8 @@ packages=(
     qt6-base-dev qt6-multimedia-dev qt6-translations-l10n fonts-wqy-microhei xvfb
     zbar-tools zxing-cpp-tools qrencode librsvg2-bin openbox
     libqrencode-dev libzbar-dev libzxing-dev
-    # Micro QR's peer maker, its program for the tests and its library for the benchmark.
+    # The peer maker of Micro QR and rMQR: its program for the tests, its library for the
+    # benchmark.
     zint libzint-dev
     clang libclang-rt-14-dev
     # The Python module, its tests and the peers its benchmark runs against.

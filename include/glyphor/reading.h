@@ -98,9 +98,18 @@ class GLYPHOR_API ReadResult {
     ReadResult& setVersion(int version);
     int mask() const;
     ReadResult& setMask(int mask);
+    // Modules a side of a square symbol (QR Code, Micro QR).
     int side() const;
     ReadResult& setSide(int side);
-    // The sampled matrix, side x side, row by row, 1 dark.
+    // What was read; a Micro QR symbol's version() is 1..4 for M1..M4. Default QrCode.
+    Symbology symbology() const;
+    ReadResult& setSymbology(Symbology symbology);
+    // Modules across and down, for every symbology.
+    int width() const;
+    ReadResult& setWidth(int width);
+    int height() const;
+    ReadResult& setHeight(int height);
+    // The sampled matrix, width x height, row by row, 1 dark.
     const std::vector<std::uint8_t>& modules() const;
     ReadResult& setModules(std::vector<std::uint8_t> modules);
     // Top-left, top-right, bottom-right and bottom-left of the symbol as it stands upright;
@@ -157,7 +166,13 @@ class GLYPHOR_API LocatedSymbol {
     LocatedSymbol& setVersion(int version);
     int side() const;
     LocatedSymbol& setSide(int side);
-    // Side x side, row by row, 1 dark.
+    Symbology symbology() const;
+    LocatedSymbol& setSymbology(Symbology symbology);
+    int width() const;
+    LocatedSymbol& setWidth(int width);
+    int height() const;
+    LocatedSymbol& setHeight(int height);
+    // Width x height, row by row, 1 dark.
     const std::vector<std::uint8_t>& modules() const;
     LocatedSymbol& setModules(std::vector<std::uint8_t> modules);
     // As in ReadResult, from the finder patterns' centres.

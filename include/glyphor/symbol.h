@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "glyphor/export.h"
+#include "glyphor/symbology.h"
 
 namespace glyphor {
 
@@ -78,15 +79,22 @@ class GLYPHOR_API MakeOptions {
     // Default false.
     bool gs1() const;
     MakeOptions& setGs1(bool gs1);
+    // What to make. Default QrCode. With MicroQr, version() 1..4 names M1..M4 (0 the smallest
+    // that holds the text, autoExtend and maxVersion as for QR Code within M1..M4), mask()
+    // is 0..3 or -1 for the Micro QR evaluation, the level L, M or Q as the version has it
+    // (M1 only detects errors and counts as L; Q is M4's alone), and ECI, Hanzi, GS1 and
+    // structured append have no place.
+    Symbology symbology() const;
+    MakeOptions& setSymbology(Symbology symbology);
 
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
-// A made symbol: side x side modules, row by row, 1 dark, without the quiet zone. Its fields
-// are hidden as MakeOptions' are; the setters are for callers that rebuild a symbol they
-// kept (drawing checks that the modules are side x side).
+// A made symbol: width x height modules, row by row, 1 dark, without the quiet zone. Its
+// fields are hidden as MakeOptions' are; the setters are for callers that rebuild a symbol
+// they kept (drawing checks that the modules are width x height).
 class GLYPHOR_API Symbol {
   public:
     Symbol() noexcept;
@@ -102,12 +110,21 @@ class GLYPHOR_API Symbol {
     Symbol& setMask(int mask);
     Level level() const;
     Symbol& setLevel(Level level);
+    // Modules a side of a square symbol (QR Code, Micro QR). Setting it sets width and height.
     int side() const;
     Symbol& setSide(int side);
     const std::vector<std::uint8_t>& modules() const;
     Symbol& setModules(std::vector<std::uint8_t> modules);
+    // Default QrCode; a Micro QR symbol's version() is 1..4 for M1..M4.
+    Symbology symbology() const;
+    Symbol& setSymbology(Symbology symbology);
+    // Modules across and down, for every symbology.
+    int width() const;
+    Symbol& setWidth(int width);
+    int height() const;
+    Symbol& setHeight(int height);
 
-    // Whether the module in column x, row y (both 0..side-1) is dark.
+    // Whether the module in column x (0..width-1), row y (0..height-1) is dark.
     bool dark(int x, int y) const;
 
   private:

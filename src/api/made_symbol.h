@@ -13,7 +13,10 @@ inline Symbol symbolOf(const SymbolEncoder& encoder) {
         .setMask(encoder.maskPattern)
         .setLevel(static_cast<Level>(encoder.ecLevel))
         .setSide(encoder.side)
-        .setModules(rowMajorModules(encoder.modules, encoder.side));
+        .setSymbology(encoder.symbology)
+        .setWidth(encoder.width)
+        .setHeight(encoder.height)
+        .setModules(rowMajorModules(encoder.modules, encoder.width, encoder.height));
     return symbol;
 }
 

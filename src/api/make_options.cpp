@@ -19,6 +19,7 @@ struct MakeOptions::Impl {
     bool hanzi = false;
     bool kanji = false;
     bool gs1 = false;
+    Symbology symbology = Symbology::QrCode;
 };
 
 GLYPHOR_HIDDEN_FIELDS(MakeOptions)
@@ -34,5 +35,6 @@ GLYPHOR_FIELD(MakeOptions, int, eci, setEci, eci)
 GLYPHOR_FIELD(MakeOptions, bool, hanzi, setHanzi, hanzi)
 GLYPHOR_FIELD(MakeOptions, bool, kanji, setKanji, kanji)
 GLYPHOR_FIELD(MakeOptions, bool, gs1, setGs1, gs1)
+GLYPHOR_FIELD(MakeOptions, Symbology, symbology, setSymbology, symbology)
 
 }  // namespace glyphor

@@ -10,6 +10,7 @@
 #include "encoder/symbol_encoder.h"
 #include "glyphor/error.h"
 #include "glyphor/symbol.h"
+#include "symbology/micro_tables.h"
 #include "text/eci_charsets.h"
 #include "text/eci_text.h"
 
@@ -22,8 +23,35 @@ constexpr const char* kLevelNames = "LMQH";
 // kMaxTextBytes, so the answer is the same and no large copy is made.
 constexpr std::size_t kMaxUnconvertedBytes = 4 * kMaxTextBytes;
 
+// Micro QR's settings, and the QR Code features it has no place for.
+void checkMicroSettings(const MakeOptions& o) {
+    if (o.level() != Level::L && o.level() != Level::M && o.level() != Level::Q) {
+        throw Error(ErrorKind::Usage, "Micro QR has the levels L, M and Q only");
+    }
+    if (o.version() < 0 || o.version() > kMicroMaxVersion) {
+        throw Error(ErrorKind::Usage,
+                    "the Micro QR version must be 1 to 4 (M1 to M4), or 0 "
+                    "for automatic");
+    }
+    if (o.mask() < -1 || o.mask() > 3) {
+        throw Error(ErrorKind::Usage, "the Micro QR mask must be 0 to 3, or -1 for automatic");
+    }
+    if (o.maxVersion() < std::max(o.version(), 1)) {
+        throw Error(ErrorKind::Usage, "the largest version must not be below the version");
+    }
+    if (o.eci() != -1 || o.hanzi() || o.gs1()) {
+        throw Error(ErrorKind::Usage, "Micro QR has no ECI, Hanzi mode or GS1 data");
+    }
+}
+
 void checkSettings(const MakeOptions& o) {
-    checkSymbolSettings(o.level(), o.version(), o.maxVersion(), o.mask());
+    if (o.symbology() == Symbology::MicroQr) {
+        checkMicroSettings(o);
+    } else if (o.symbology() != Symbology::QrCode) {
+        throw Error(ErrorKind::Usage, "this symbology is not made here");
+    } else {
+        checkSymbolSettings(o.level(), o.version(), o.maxVersion(), o.mask());
+    }
     if (o.charset() != Charset::Utf8 && o.charset() != Charset::Ansi) {
         throw Error(ErrorKind::Usage, "the character set must be UTF-8 or ANSI");
     }
@@ -123,6 +151,30 @@ std::string whyNotEncoded(const MakeOptions& o, int ecLevel, const std::string& 
     return what + " is too long for " + level + " even at version 40";
 }
 
+// Says why no Micro QR symbol holds the bytes.
+std::string whyNotMicro(const MakeOptions& o, int ecLevel, const std::string& bytes,
+                        bool beyondLimit) {
+    if (bytes.empty() && !beyondLimit) {
+        return "nothing to encode: the text is empty";
+    }
+    const std::string what =
+        beyondLimit ? "the text (more than " + std::to_string(kMaxTextBytes) + " bytes)"
+                    : "the text (" + std::to_string(bytes.size()) + " bytes)";
+    const std::string level = std::string("level ") + kLevelNames[ecLevel];
+    const int largest = std::min(largestVersion(o), kMicroMaxVersion);
+    if (o.version() != 0 && largest == o.version()) {
+        const std::string version = "M" + std::to_string(o.version());
+        if (!microHasLevel(o.version(), ecLevel)) {
+            return version + " has no " + level + " (M1 only detects errors, Q is M4's alone)";
+        }
+        return what + " does not fit " + version + " at " + level +
+               (o.version() == 1   ? ", which holds only up to 5 digits"
+                : o.version() == 2 ? ", which holds only digits and A-Z 0-9 $%*+-./: and space"
+                                   : "");
+    }
+    return what + " is too long for Micro QR at " + level + " even in M" + std::to_string(largest);
+}
+
 // An encoder set up for the options.
 std::unique_ptr<SymbolEncoder> encoderFor(const MakeOptions& o) {
     // The encoder keeps every buffer for version 40 inside itself: too large for the stack.
@@ -142,6 +194,16 @@ Symbol makeSymbol(const MakeOptions& o) {
     const std::string bytes = unconvertible ? std::string() : storedBytes(o);
     const bool beyondLimit = unconvertible || bytes.size() > kMaxTextBytes;
     auto encoder = encoderFor(o);
+    if (o.symbology() == Symbology::MicroQr) {
+        // A larger version when allowed, as far as the largest one asked for.
+        const bool extend = o.autoExtend() && o.maxVersion() > o.version();
+        if (beyondLimit || bytes.empty() ||
+            !encoder->encodeMicro(ecLevel, o.version(), extend, o.mask(), bytes) ||
+            encoder->version > o.maxVersion()) {
+            throw Error(ErrorKind::Encode, whyNotMicro(o, ecLevel, bytes, beyondLimit));
+        }
+        return symbolOf(*encoder);
+    }
     if (beyondLimit || bytes.empty() ||
         !encoder->encode(ecLevel, o.version(), o.autoExtend(), o.mask(), std::string_view(bytes))) {
         throw Error(ErrorKind::Encode,
@@ -152,6 +214,9 @@ Symbol makeSymbol(const MakeOptions& o) {
 
 std::vector<Symbol> makeSymbolSet(const MakeOptions& o, int count) {
     checkSettings(o);
+    if (o.symbology() != Symbology::QrCode) {
+        throw Error(ErrorKind::Usage, "only QR Code symbols make a structured-append set");
+    }
     if (count < 1 || count > 16) {
         throw Error(ErrorKind::Usage, "a structured-append set has 1 to 16 symbols");
     }

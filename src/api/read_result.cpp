@@ -24,6 +24,9 @@ struct ReadResult::Impl {
     Charset charset = Charset::Utf8;
     std::string charsetName = "utf-8";
     bool charsetFromSymbol = false;
+    Symbology symbology = Symbology::QrCode;
+    int width = 0;
+    int height = 0;
     bool ok = true;
     ReadStage failureStage = ReadStage::Content;
     std::string failureMessage;
@@ -43,6 +46,9 @@ GLYPHOR_MOVED_FIELD(ReadResult, std::string, symbologyIdentifier, setSymbologyId
 GLYPHOR_FIELD(ReadResult, Charset, charset, setCharset, charset)
 GLYPHOR_MOVED_FIELD(ReadResult, std::string, charsetName, setCharsetName, charsetName)
 GLYPHOR_FIELD(ReadResult, bool, charsetFromSymbol, setCharsetFromSymbol, charsetFromSymbol)
+GLYPHOR_FIELD(ReadResult, Symbology, symbology, setSymbology, symbology)
+GLYPHOR_FIELD(ReadResult, int, width, setWidth, width)
+GLYPHOR_FIELD(ReadResult, int, height, setHeight, height)
 
 bool ReadResult::ok() const {
     return fieldsOf(impl_).ok;
@@ -87,12 +93,18 @@ struct LocatedSymbol::Impl {
     int side = 0;
     std::vector<std::uint8_t> modules;
     std::array<Corner, 4> corners{};
+    Symbology symbology = Symbology::QrCode;
+    int width = 0;
+    int height = 0;
 };
 
 GLYPHOR_HIDDEN_FIELDS(LocatedSymbol)
 GLYPHOR_FIELD(LocatedSymbol, int, version, setVersion, version)
 GLYPHOR_FIELD(LocatedSymbol, int, side, setSide, side)
 GLYPHOR_MOVED_FIELD(LocatedSymbol, std::vector<std::uint8_t>, modules, setModules, modules)
+GLYPHOR_FIELD(LocatedSymbol, Symbology, symbology, setSymbology, symbology)
+GLYPHOR_FIELD(LocatedSymbol, int, width, setWidth, width)
+GLYPHOR_FIELD(LocatedSymbol, int, height, setHeight, height)
 
 const std::array<Corner, 4>& LocatedSymbol::corners() const {
     return fieldsOf(impl_).corners;

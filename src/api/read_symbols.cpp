@@ -74,7 +74,10 @@ ReadResult resultOf(SymbolReading&& reading, const ReadOptions& options) {
         .setVersion(reading.version)
         .setMask(reading.maskPattern)
         .setSide(reading.side)
-        .setModules(rowMajorModules(reading.modules, reading.side))
+        .setSymbology(reading.symbology)
+        .setWidth(reading.width)
+        .setHeight(reading.height)
+        .setModules(rowMajorModules(reading.modules, reading.width, reading.height))
         .setCorners(cornersOf(reading.corners));
     const StructuredAppendHeader& sa = reading.content.structuredAppend;
     if (sa.present()) {
@@ -88,7 +91,11 @@ ReadResult failureOf(const SymbolFailure& failure) {
     ReadResult result;
     result.setVersion(failure.symbol.version)
         .setSide(failure.symbol.side)
-        .setModules(rowMajorModules(failure.symbol.modules, failure.symbol.side))
+        .setSymbology(failure.symbol.symbology)
+        .setWidth(failure.symbol.width)
+        .setHeight(failure.symbol.height)
+        .setModules(
+            rowMajorModules(failure.symbol.modules, failure.symbol.width, failure.symbol.height))
         .setCorners(cornersOf(failure.symbol.corners))
         .setFailure(failure.error.stage(), failure.error.what());
     return result;
@@ -157,7 +164,10 @@ LocatedSymbol located(const GreyImage& grey, const ReadOptions& options) {
     LocatedSymbol symbol;
     symbol.setVersion(sampled->version)
         .setSide(sampled->side)
-        .setModules(rowMajorModules(sampled->modules, sampled->side))
+        .setSymbology(sampled->symbology)
+        .setWidth(sampled->width)
+        .setHeight(sampled->height)
+        .setModules(rowMajorModules(sampled->modules, sampled->width, sampled->height))
         .setCorners(cornersOf(sampled->corners));
     return symbol;
 }

@@ -24,9 +24,10 @@ ColorRef colorRefFromRgb(std::uint32_t rgb) {
 }
 
 void checkDrawing(const Symbol& symbol, const DrawOptions& o) {
-    if (symbol.side() < 1 || symbol.side() > kMatrixStride ||
-        symbol.modules().size() != static_cast<std::size_t>(symbol.side()) * symbol.side()) {
-        throw Error(ErrorKind::Usage, "the symbol has no modules, or not side x side of them");
+    if (symbol.width() < 1 || symbol.width() > kMatrixStride || symbol.height() < 1 ||
+        symbol.height() > kMatrixStride ||
+        symbol.modules().size() != static_cast<std::size_t>(symbol.width()) * symbol.height()) {
+        throw Error(ErrorKind::Usage, "the symbol has no modules, or not width x height of them");
     }
     if (o.moduleSize() < kMinModuleSize || o.moduleSize() > kMaxModuleSize) {
         throw Error(ErrorKind::Usage, "the module size must be " + std::to_string(kMinModuleSize) +
@@ -45,16 +46,17 @@ void checkDrawing(const Symbol& symbol, const DrawOptions& o) {
 
 Raster drawSymbolImage(const Symbol& symbol, const DrawOptions& o) {
     checkDrawing(symbol, o);
-    return buildSymbolImage(moduleMatrixFrom(symbol.modules(), symbol.side()), symbol.side(),
-                            colorRefFromRgb(o.foreground()), colorRefFromRgb(o.background()),
-                            o.quietZone());
+    return buildSymbolImage(moduleMatrixFrom(symbol.modules(), symbol.width(), symbol.height()),
+                            symbol.width(), symbol.height(), colorRefFromRgb(o.foreground()),
+                            colorRefFromRgb(o.background()), o.quietZone());
 }
 
 Raster drawOutputImage(const Symbol& symbol, const DrawOptions& o) {
     checkDrawing(symbol, o);
     // Drawn whole in memory: held to the side a picture reader takes.
     const long long pixels =
-        (static_cast<long long>(symbol.side()) + 2LL * o.quietZone()) * o.moduleSize();
+        (static_cast<long long>(std::max(symbol.width(), symbol.height())) + 2LL * o.quietZone()) *
+        o.moduleSize();
     if (pixels > kMaxPictureSide) {
         throw Error(ErrorKind::Usage, "the picture would be " + std::to_string(pixels) +
                                           " pixels a side, more than " +
@@ -62,7 +64,7 @@ Raster drawOutputImage(const Symbol& symbol, const DrawOptions& o) {
                                           ": take a smaller module size or quiet zone");
     }
     const Raster image = drawSymbolImage(symbol, o);
-    return makeOutputImage(image, outputSide(image.width(), o.moduleSize(), false));
+    return scaleSymbolImage(image, o.moduleSize());
 }
 
 FileType fileTypeForPath(const std::string& path) {
@@ -92,7 +94,7 @@ FileType fileTypeForPath(const std::string& path) {
 
 std::vector<std::uint8_t> renderFile(const Symbol& symbol, FileType type, const DrawOptions& o) {
     checkDrawing(symbol, o);
-    const ModuleMatrix matrix = moduleMatrixFrom(symbol.modules(), symbol.side());
+    const ModuleMatrix matrix = moduleMatrixFrom(symbol.modules(), symbol.width(), symbol.height());
     const ColorRef foreground = colorRefFromRgb(o.foreground());
     const ColorRef background = colorRefFromRgb(o.background());
     std::vector<std::uint8_t> data;
@@ -109,11 +111,11 @@ std::vector<std::uint8_t> renderFile(const Symbol& symbol, FileType type, const 
             data = encodePngFile(drawOutputImage(symbol, o));
             break;
         case FileType::Svg:
-            text = buildSymbolSvg(matrix, symbol.side(), o.moduleSize(), foreground, background,
-                                  o.quietZone());
+            text = buildSymbolSvg(matrix, symbol.width(), symbol.height(), o.moduleSize(),
+                                  foreground, background, o.quietZone());
             break;
         case FileType::Text:
-            text = renderSymbolForTerminal(matrix, symbol.side(), o.quietZone());
+            text = renderSymbolForTerminal(matrix, symbol.width(), symbol.height(), o.quietZone());
             break;
         default:
             throw Error(ErrorKind::Usage, "unknown file type");

@@ -183,11 +183,16 @@ int segmentBitCost(SegmentMode mode, int length, const StreamLayout& layout) {
 }
 
 void rsRemainder(int dataLength, int ecLength, std::uint8_t* buffer) {
-    if (dataLength < 0 || ecLength <= 0 || ecLength >= kGeneratorCount ||
-        generatorExponents[ecLength] == nullptr) {
+    if (ecLength <= 0 || ecLength >= kGeneratorCount) {
         return;
     }
-    const std::uint8_t* g = generatorExponents[ecLength];
+    rsRemainder(dataLength, ecLength, generatorExponents[ecLength], buffer);
+}
+
+void rsRemainder(int dataLength, int ecLength, const std::uint8_t* g, std::uint8_t* buffer) {
+    if (dataLength < 0 || ecLength <= 0 || g == nullptr) {
+        return;
+    }
     // Long division in place: instead of shifting the buffer down once per data codeword,
     // the division moves up through it; the remainder ends behind the data and is moved to
     // the front.
@@ -395,7 +400,10 @@ bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, int gro
 
 bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length,
                                    const StreamLayout& layout) {
-    if (length <= 0 || length > kMaxTextLength) {
+    const Extensions& e = extensions;
+    // The headers are QR Code's; a symbology without them cannot take them.
+    const bool needsHeaders = e.eci >= 0 || e.saPosition >= 0 || e.fnc1First || e.hanzi;
+    if (length <= 0 || length > kMaxTextLength || (needsHeaders && !layout.extensions)) {
         dataBitCount = -1;
         return false;
     }
@@ -654,10 +662,10 @@ int SymbolEncoder::appendBits(int count, int position, std::uint32_t value) {
     return pos;
 }
 
-void SymbolEncoder::completeBitStream(int dataCodewords) {
+void SymbolEncoder::completeBitStream(int dataCodewords, int terminatorBits) {
     const int r = 8 * dataCodewords - dataBitCount;
-    if (r > 4) {
-        dataBitCount = appendBits(4, dataBitCount, 0);
+    if (r > terminatorBits) {
+        dataBitCount = appendBits(terminatorBits, dataBitCount, 0);
     } else if (r > 0) {
         dataBitCount = appendBits(r, dataBitCount, 0);
     }
@@ -668,36 +676,43 @@ void SymbolEncoder::completeBitStream(int dataCodewords) {
     }
 }
 
-void SymbolEncoder::makeErrorCorrection() {
-    const VersionRecord& record = encoderVersionTable[version];
-    const RsBlockInfo& first = record.blocks1[ecLevel];
+void interleaveBlocks(const std::uint8_t* data, const RsBlockInfo& first, const RsBlockInfo& second,
+                      const std::uint8_t* generator, std::uint8_t* out, std::uint8_t* work) {
     const int n1 = first.blockCount;
-    const int n2 = record.blocks2[ecLevel].blockCount;
+    const int n2 = second.blockCount;
     const int d1 = first.dataPerBlock;
     const int e = first.totalPerBlock - d1;
     const int blocks = n1 + n2;
     const int dataTotal = n1 * d1 + n2 * (d1 + 1);
-    totalCodewordCount = record.totalCodewords;
-    std::fill_n(finalCodewords.begin(), totalCodewordCount, 0);
-
+    if (generator == nullptr && e > 0 && e < kGeneratorCount) {
+        generator = generatorExponents[e];
+    }
     int start = 0;
     for (int b = 0; b < blocks; ++b) {
         const int length = b < n1 ? d1 : d1 + 1;
-        const std::uint8_t* block = &dataCodewordBuf[start];
+        const std::uint8_t* block = data + start;
         for (int k = 0; k < d1; ++k) {
-            finalCodewords[k * blocks + b] = block[k];
+            out[k * blocks + b] = block[k];
         }
         if (b >= n1) {
-            finalCodewords[d1 * blocks + (b - n1)] = block[d1];
+            out[d1 * blocks + (b - n1)] = block[d1];
         }
-        rsWork.fill(0);
-        std::memcpy(rsWork.data(), block, static_cast<std::size_t>(length));
-        rsRemainder(length, e, rsWork.data());
+        std::memset(work, 0, static_cast<std::size_t>(length + e));
+        std::memcpy(work, block, static_cast<std::size_t>(length));
+        rsRemainder(length, e, generator, work);
         for (int k = 0; k < e; ++k) {
-            finalCodewords[dataTotal + k * blocks + b] = rsWork[k];
+            out[dataTotal + k * blocks + b] = work[k];
         }
         start += length;
     }
+}
+
+void SymbolEncoder::makeErrorCorrection() {
+    const VersionRecord& record = encoderVersionTable[version];
+    totalCodewordCount = record.totalCodewords;
+    std::fill_n(finalCodewords.begin(), totalCodewordCount, 0);
+    interleaveBlocks(dataCodewordBuf.data(), record.blocks1[ecLevel], record.blocks2[ecLevel],
+                     nullptr, finalCodewords.data(), rsWork.data());
 }
 
 void SymbolEncoder::placeModules() {

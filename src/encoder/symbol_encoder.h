@@ -31,6 +31,15 @@ int segmentBitCost(SegmentMode mode, int length, const StreamLayout& layout);
 // ecLength zeros; afterwards its first ecLength bytes are the error-correction codewords,
 // highest degree first. Does nothing when ecLength has no entry in generatorExponents.
 void rsRemainder(int dataLength, int ecLength, std::uint8_t* buffer);
+// The same with the generator's exponents given (ecLength of them).
+void rsRemainder(int dataLength, int ecLength, const std::uint8_t* generator, std::uint8_t* buffer);
+
+// Splits the data codewords into the blocks of the two groups, adds each block's error
+// correction (generator of the groups' count, from generatorExponents when null) and writes
+// them interleaved to out: the data codewords block by block in turn, then the error
+// correction likewise. work holds one block.
+void interleaveBlocks(const std::uint8_t* data, const RsBlockInfo& first, const RsBlockInfo& second,
+                      const std::uint8_t* generator, std::uint8_t* out, std::uint8_t* work);
 
 // One segment of a bit stream the caller composes: characters in one mode (the bytes as the
 // mode stores them: digits, alphanumeric characters, any bytes, or double bytes for Kanji and
@@ -119,7 +128,7 @@ class SymbolEncoder {
     // or -1 (writing nothing) when position is -1 or the bits would pass kMaxDataBits.
     int appendBits(int count, int position, std::uint32_t value);
     // Terminator and pad codewords up to dataCodewords.
-    void completeBitStream(int dataCodewords);
+    void completeBitStream(int dataCodewords, int terminatorBits = 4);
     void makeErrorCorrection();
     // Function patterns, codewords, masking (automatic or the requested pattern), format
     // information and the final 0/1 form.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "symbology/rmqr_tables.h"
 #include "symbology/symbol_tables.h"
 
 namespace glyphor {
@@ -43,6 +44,22 @@ constexpr std::array<StreamLayout, 5> makeMicroLayouts() {
 }
 constexpr std::array<StreamLayout, 5> kMicroLayouts = makeMicroLayouts();
 
+// Three-bit indicators for every size; the count widths grow with the size.
+constexpr std::array<StreamLayout, kRmqrSizeCount> makeRmqrLayouts() {
+    std::array<StreamLayout, kRmqrSizeCount> layouts{};
+    for (int k = 0; k < kRmqrSizeCount; ++k) {
+        StreamLayout& l = layouts[k];
+        l.modeBits = 3;
+        l.modeValues = {0x1, 0x2, 0x3, 0x4};
+        for (int row = 0; row < 4; ++row) {
+            l.countBits[row] = rmqrSizes[k].countWidths[row];
+        }
+        l.terminatorBits = 3;
+    }
+    return layouts;
+}
+constexpr std::array<StreamLayout, kRmqrSizeCount> kRmqrLayouts = makeRmqrLayouts();
+
 static_assert(kQrLayouts[1].countBits[kCountRowByte] == 16);
 
 }  // namespace
@@ -53,6 +70,10 @@ const StreamLayout& qrStreamLayout(int group) {
 
 const StreamLayout& microStreamLayout(int version) {
     return kMicroLayouts[std::clamp(version, 1, 4)];
+}
+
+const StreamLayout& rmqrStreamLayout(int size) {
+    return kRmqrLayouts[std::clamp(size, 0, kRmqrSizeCount - 1)];
 }
 
 }  // namespace glyphor

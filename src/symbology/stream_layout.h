@@ -29,5 +29,7 @@ struct StreamLayout {
 const StreamLayout& qrStreamLayout(int group);
 // Micro QR's for M1 to M4 (version 1 to 4).
 const StreamLayout& microStreamLayout(int version);
+// The rectangular symbology's for its size indicator 0 (R7x43) to 31 (R17x139).
+const StreamLayout& rmqrStreamLayout(int size);
 
 }  // namespace glyphor
