@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "symbology/binary_pixels.h"
 #include "locate/located_symbol.h"
+#include "symbology/binary_pixels.h"
 
 namespace glyphor {
 

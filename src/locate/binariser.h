@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "symbology/binary_pixels.h"
 #include "image/grey_image.h"
+#include "symbology/binary_pixels.h"
 
 namespace glyphor {
 

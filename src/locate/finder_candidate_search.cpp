@@ -109,9 +109,34 @@ constexpr int kBandRows = 8;
 
 // Scans the rows once for the runs of every polarity asked for: the runs are the same, only
 // which colour is the centre differs.
+// Whether the grey levels of the five runs ending before end in the row show the finder's
+// contrast: the centre colour's runs against the other colour's by at least floor.
+bool runsContrast(const std::uint8_t* levels, int end, const int runs[5], int centreDark,
+                  int floor) {
+    std::int64_t sums[2] = {0, 0};
+    int counts[2] = {0, 0};
+    int x = end;
+    for (int k = 4; k >= 0; --k) {
+        const int kind = k % 2;  // 0: the centre's colour, 1: the other
+        std::int64_t sum = 0;
+        for (int i = x - runs[k]; i < x; ++i) {
+            sum += levels[i];
+        }
+        sums[kind] += sum;
+        counts[kind] += runs[k];
+        x -= runs[k];
+    }
+    // Mean of the other colour less the centre's mean, as dark under light, in whole numbers.
+    const std::int64_t difference = sums[1] * counts[0] - sums[0] * counts[1];
+    const std::int64_t scaled = static_cast<std::int64_t>(floor) * counts[0] * counts[1];
+    return centreDark ? difference >= scaled : -difference >= scaled;
+}
+
 template <std::size_t N>
-void scanFinderRuns(const BinaryPixels& bits, int maxCandidates,
-                    std::array<PolarityScan, N>& scans) {
+void scanFinderRuns(const BinaryPixels& bits, int maxCandidates, std::array<PolarityScan, N>& scans,
+                    const GreyImage* grey = nullptr, int contrastFloor = 0) {
+    const bool weighContrast = grey != nullptr && contrastFloor > 0 &&
+                               grey->width() == bits.width() && grey->height() == bits.height();
     const int w = bits.width();
     const int h = bits.height();
     const int rowStep = h > 1600 ? 2 : 1;
@@ -207,34 +232,47 @@ void scanFinderRuns(const BinaryPixels& bits, int maxCandidates,
             break;
         }
         const std::uint8_t* row = bits.row(y);
-        // The five latest runs, oldest first.
-        int runs[5] = {0, 0, 0, 0, 0};
+        // The scan of each colour's patterns, null when that colour is not looked for.
+        PolarityScan* byColour[2] = {nullptr, nullptr};
+        for (PolarityScan& s : scans) {
+            if (s.active && (s.dark == 0 || s.dark == 1)) {
+                byColour[s.dark] = &s;
+            }
+        }
+        // The five latest runs, oldest first, kept in registers: most runs of a picture are
+        // shifted in and out without ever fitting.
+        int r0 = 0, r1 = 0, r2 = 0, r3 = 0, r4 = 0;
         int filled = 0;
         int x = 0;
         while (x < w) {
             const std::uint8_t colour = row[x];
             const int end = runEnd(row, x + 1, w, colour);
-            std::copy(runs + 1, runs + 5, runs);
-            runs[4] = end - x;
+            r0 = r1;
+            r1 = r2;
+            r2 = r3;
+            r3 = r4;
+            r4 = end - x;
             ++filled;
-            PolarityScan* scan = nullptr;
-            for (PolarityScan& s : scans) {
-                if (s.dark == colour && s.active) {
-                    scan = &s;
-                }
-            }
-            if (scan != nullptr && filled >= 5 && fitsFinderRatio(runs)) {
-                const double cx = end - runs[4] - runs[3] - runs[2] / 2.0;
-                const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
-                // The centre square reaches a quarter of its run above and below at any
-                // turn; in texture and noise most runs fail this before any crossing is walked.
-                const int reach = runs[2] / 4;
-                const int ix = static_cast<int>(cx);
-                const bool tall = y - reach >= 0 && y + reach < h &&
-                                  bits.at(ix, y - reach) == colour &&
-                                  bits.at(ix, y + reach) == colour;
-                if (tall && confirm(*scan, cx, y, total)) {
-                    ++scan->confirmations;
+            PolarityScan* scan = byColour[colour & 1];
+            if (scan != nullptr && filled >= 5) {
+                const int runs[5] = {r0, r1, r2, r3, r4};
+                if (fitsFinderRatio(runs)) {
+                    const double cx = end - r4 - r3 - r2 / 2.0;
+                    const int total = r0 + r1 + r2 + r3 + r4;
+                    // The centre square reaches a quarter of its run above and below at any
+                    // turn; in texture and noise most runs fail this before any crossing is
+                    // walked.
+                    const int reach = r2 / 4;
+                    const int ix = static_cast<int>(cx);
+                    const bool tall = y - reach >= 0 && y + reach < h &&
+                                      bits.at(ix, y - reach) == colour &&
+                                      bits.at(ix, y + reach) == colour;
+                    if (tall &&
+                        (!weighContrast ||
+                         runsContrast(grey->row(y), end, runs, colour, contrastFloor)) &&
+                        confirm(*scan, cx, y, total)) {
+                        ++scan->confirmations;
+                    }
                 }
             }
             x = end;
@@ -261,11 +299,13 @@ std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int 
 }
 
 std::array<std::vector<FinderCandidate>, 2> findFinderCandidatesOfBoth(const BinaryPixels& bits,
-                                                                       int maxCandidates) {
+                                                                       int maxCandidates,
+                                                                       const GreyImage* grey,
+                                                                       int contrastFloor) {
     std::array<PolarityScan, 2> scans;
     scans[0].dark = 1;
     scans[1].dark = 0;
-    scanFinderRuns(bits, maxCandidates, scans);
+    scanFinderRuns(bits, maxCandidates, scans, grey, contrastFloor);
     return {std::move(scans[0].found), std::move(scans[1].found)};
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "image/grey_image.h"
 #include "locate/located_symbol.h"
 #include "symbology/binary_pixels.h"
 
@@ -56,8 +57,12 @@ std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int 
                                                   int dark = 1);
 
 // The dark patterns' candidates and the light ones', each as findFinderCandidates finds them,
-// from one scan of the rows.
-std::array<std::vector<FinderCandidate>, 2> findFinderCandidatesOfBoth(const BinaryPixels& bits,
-                                                                       int maxCandidates);
+// from one scan of the rows. With grey (the levels bits were made from) and a contrast
+// floor above 0, a row's runs are followed up only where their dark runs are darker than
+// their light ones by at least that floor: noise binarised into specks fits the ratio
+// everywhere, and has no such contrast.
+std::array<std::vector<FinderCandidate>, 2> findFinderCandidatesOfBoth(
+    const BinaryPixels& bits, int maxCandidates, const GreyImage* grey = nullptr,
+    int contrastFloor = 0);
 
 }  // namespace glyphor

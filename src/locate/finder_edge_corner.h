@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "symbology/binary_pixels.h"
 #include "locate/perspective_transform.h"
+#include "symbology/binary_pixels.h"
 
 namespace glyphor {
 

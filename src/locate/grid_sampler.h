@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "locate/perspective_transform.h"
 #include "symbology/binary_pixels.h"
 #include "symbology/module_matrix.h"
-#include "locate/perspective_transform.h"
 #include "symbology/symbol_information.h"
 
 namespace glyphor {

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace glyphor {
 namespace {
 
@@ -32,6 +36,32 @@ void sortColumns(const std::uint8_t* __restrict a, const std::uint8_t* __restric
 }
 
 // The median of the three columns around each, from their sorted levels (shifted by one).
+void medianOfColumns(const std::uint8_t* __restrict lo, const std::uint8_t* __restrict mid,
+                     const std::uint8_t* __restrict hi, std::uint8_t* __restrict out, int from,
+                     int to);
+
+#ifdef __SSE2__
+static_assert(kRun == 16, "the vector code works on sixteen levels");
+// Sixteen columns at once: GCC leaves the scalar loop unvectorised at -O2, and the filter is a
+// large part of a noisy picture's search.
+void medianOfSixteen(const std::uint8_t* lo, const std::uint8_t* mid, const std::uint8_t* hi,
+                     std::uint8_t* out) {
+    auto load = [](const std::uint8_t* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
+    const __m128i maxLo = _mm_max_epu8(_mm_max_epu8(load(lo), load(lo + 1)), load(lo + 2));
+    const __m128i minHi = _mm_min_epu8(_mm_min_epu8(load(hi), load(hi + 1)), load(hi + 2));
+    const __m128i m0 = load(mid);
+    const __m128i m1 = load(mid + 1);
+    const __m128i m2 = load(mid + 2);
+    const __m128i medMid =
+        _mm_max_epu8(_mm_min_epu8(m0, m1), _mm_min_epu8(_mm_max_epu8(m0, m1), m2));
+    const __m128i p = _mm_min_epu8(maxLo, medMid);
+    const __m128i q = _mm_max_epu8(maxLo, medMid);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_max_epu8(p, _mm_min_epu8(q, minHi)));
+}
+#endif
+
 void medianOfColumns(const std::uint8_t* __restrict lo, const std::uint8_t* __restrict mid,
                      const std::uint8_t* __restrict hi, std::uint8_t* __restrict out, int from,
                      int to) {
@@ -77,7 +107,11 @@ GreyImage medianFiltered(const GreyImage& image) {
         std::uint8_t* o = out.row(y);
         x = 0;
         for (; x + kRun <= w; x += kRun) {
+#ifdef __SSE2__
+            medianOfSixteen(lo.data() + x, mid.data() + x, hi.data() + x, o + x);
+#else
             medianOfColumns(lo.data() + x, mid.data() + x, hi.data() + x, o + x, 0, kRun);
+#endif
         }
         medianOfColumns(lo.data(), mid.data(), hi.data(), o, x, w);
     }

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "symbology/binary_pixels.h"
 #include "locate/finder_candidate_search.h"
 #include "locate/located_symbol.h"
+#include "symbology/binary_pixels.h"
 
 namespace glyphor {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "locate/finder_candidate_search.h"
 #include "locate/finder_triple.h"
 #include "locate/median_filter.h"
+#include "locate/noise_level.h"
 #include "locate/upright_locator.h"
 
 namespace glyphor {
@@ -52,26 +54,34 @@ bool inside(const std::array<PicturePoint, 4>& q, PicturePoint p) {
     return true;
 }
 
-// Every other pixel of every other row: enough to tell binarisations apart, a quarter of
-// their memory.
-std::vector<std::uint8_t> fingerprint(const BinaryPixels& bits) {
-    std::vector<std::uint8_t> sample;
-    sample.reserve(static_cast<std::size_t>((bits.width() + 1) / 2) * ((bits.height() + 1) / 2));
+// Every other pixel of every other row: enough to tell binarisations apart, packed 64 to a
+// word so that comparing two costs a popcount per word.
+struct Fingerprint {
+    std::vector<std::uint64_t> words;
+    std::size_t samples = 0;
+};
+
+Fingerprint fingerprint(const BinaryPixels& bits) {
+    Fingerprint print;
+    const std::size_t perRow = static_cast<std::size_t>((bits.width() + 1) / 2);
+    print.samples = perRow * static_cast<std::size_t>((bits.height() + 1) / 2);
+    print.words.assign((print.samples + 63) / 64, 0);
+    std::size_t k = 0;
     for (int y = 0; y < bits.height(); y += 2) {
         const std::uint8_t* row = bits.row(y);
-        for (int x = 0; x < bits.width(); x += 2) {
-            sample.push_back(row[x]);
+        for (int x = 0; x < bits.width(); x += 2, ++k) {
+            print.words[k / 64] |= static_cast<std::uint64_t>(row[x] & 1) << (k % 64);
         }
     }
-    return sample;
+    return print;
 }
 
-bool nearlyEqual(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+bool nearlyEqual(const Fingerprint& a, const Fingerprint& b) {
     std::size_t differing = 0;
-    for (std::size_t k = 0; k < a.size(); ++k) {
-        differing += a[k] != b[k];
+    for (std::size_t k = 0; k < a.words.size(); ++k) {
+        differing += static_cast<std::size_t>(std::popcount(a.words[k] ^ b.words[k]));
     }
-    return differing * 500 < a.size();
+    return differing * 500 < a.samples;
 }
 
 bool mostlyDarkBorder(const BinaryPixels& bits) {
@@ -343,10 +353,14 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
     auto spent = [&] { return triplesTried >= budget(); };
     const int maxCandidates = every ? kMaxCandidatesEvery : kMaxCandidates;
     // A binarisation that differs from one tried before in hardly any pixel finds nothing new.
-    std::vector<std::vector<std::uint8_t>> tried;
+    std::vector<Fingerprint> tried;
     bool settled = false;
-    auto tryBoth = [&](BinaryPixels bits) -> bool {
-        std::vector<std::uint8_t> print = fingerprint(bits);
+    // Noise binarised into specks holds finder-like runs everywhere; runs without the
+    // contrast noise hardly makes are not followed up.
+    const int contrastFloor = finderContrastFloor(grey);
+    // levels: the grey levels the pixels were made from.
+    auto tryBoth = [&](BinaryPixels bits, const GreyImage& levels) -> bool {
+        Fingerprint print = fingerprint(bits);
         for (const auto& before : tried) {
             if (nearlyEqual(before, print)) {
                 return false;
@@ -374,7 +388,7 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
         };
         // Both polarities from one scan of the rows.
         const auto [darkCandidates, lightCandidates] =
-            findFinderCandidatesOfBoth(bits, maxCandidates);
+            findFinderCandidatesOfBoth(bits, maxCandidates, &levels, contrastFloor);
         if (!darkGround && searchCounting(darkCandidates, asIs)) {
             return true;
         }
@@ -400,17 +414,17 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
     const ThresholdBasis basis(grey);
     auto filtered = [&] {
         const GreyImage median = medianFiltered(grey);
-        return adaptiveBinary(ThresholdBasis(median));
+        return tryBoth(adaptiveBinary(ThresholdBasis(median)), median);
     };
-    bool done = tryBoth(adaptiveBinary(basis)) || settled;
+    bool done = tryBoth(adaptiveBinary(basis), grey) || settled;
     if (!done && !spent()) {
-        done = tryBoth(globalBinary(basis)) || settled;
+        done = tryBoth(globalBinary(basis), grey) || settled;
     }
     if (!done && !spent()) {
-        done = tryBoth(filtered()) || settled;
+        done = filtered() || settled;
     }
     if (!done && !spent()) {
-        done = tryBoth(adaptiveBinary(basis, 1));
+        done = tryBoth(adaptiveBinary(basis, 1), grey);
     }
     if (done) {
         return every ? static_cast<int>(taken.size()) : 1;

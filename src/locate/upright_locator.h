@@ -1,9 +1,9 @@
 #pragma once
 
-#include "symbology/binary_pixels.h"
-#include "locate/finder_candidate_search.h"
 #include "image/grey_image.h"
+#include "locate/finder_candidate_search.h"
 #include "locate/symbol_locator.h"
+#include "symbology/binary_pixels.h"
 
 namespace glyphor {
 

@@ -9,6 +9,7 @@
 #include "locate/binariser.h"
 #include "locate/finder_candidate_search.h"
 #include "locate/finder_triple.h"
+#include "locate/noise_level.h"
 #include "support/picture_generator.h"
 #include "support/symbol_fixtures.h"
 
@@ -91,6 +92,54 @@ TEST(FinderCandidates, NoiseGivesFewAndCapped) {
     EXPECT_LE(findFinderCandidates(binaryOf(noise), 10).size(), 10u);
     const test::GreyPicture blank(300, 200, 255);
     EXPECT_TRUE(findFinderCandidates(binaryOf(blank), 10).empty());
+}
+
+GreyImage levelsOf(const test::GreyPicture& p) {
+    return GreyImage::over(p.pixels.data(), p.width, p.height, p.width);
+}
+
+TEST(FinderCandidates, ContrastFloorFollowsTheNoise) {
+    const test::GreyPicture clean(300, 200, 200);
+    EXPECT_EQ(finderContrastFloor(levelsOf(clean)), 0);
+    test::GreyPicture noisy = clean;
+    test::addGaussianNoise(noisy, 6, 4);
+    // Three times the noise's deviation, give or take the rounding of whole levels.
+    EXPECT_GE(finderContrastFloor(levelsOf(noisy)), 12);
+    EXPECT_LE(finderContrastFloor(levelsOf(noisy)), 30);
+}
+
+// A lit wall with sensor noise, binarised by neighbourhood, is specks: every row holds
+// finder-like runs. Weighed by their grey levels only the symbol's patterns are left.
+TEST(FinderCandidates, SpecksOfNoiseAreNotFollowedUp) {
+    const test::MatrixSymbol symbol = test::encodeFullSymbol(3, 1, 2);
+    test::View view;
+    view.moduleSize = 2;
+    view.degrees = 20;
+    test::GreyPicture face = test::viewPicture(symbol, view);
+    test::setLevels(face, 60, 200);
+    test::GreyPicture wall(640, 480, 200);
+    const int x0 = 300;
+    const int y0 = 150;
+    test::paste(wall, face, x0, y0);
+    test::addGaussianNoise(wall, 6, 9);
+    const GreyImage grey = levelsOf(wall);
+    const BinaryPixels bits = adaptiveBinary(grey);
+    const int floor = finderContrastFloor(grey);
+    ASSERT_GT(floor, 0);
+    auto onTheSymbol = [&](const FinderCandidate& c) {
+        return c.centre.x >= x0 && c.centre.x < x0 + face.width && c.centre.y >= y0 &&
+               c.centre.y < y0 + face.height;
+    };
+    const auto unweighed = findFinderCandidatesOfBoth(bits, 1 << 16);
+    EXPECT_GT(std::count_if(unweighed[0].begin(), unweighed[0].end(),
+                            [&](const FinderCandidate& c) { return !onTheSymbol(c); }),
+              100);
+    const auto weighed = findFinderCandidatesOfBoth(bits, 1 << 16, &grey, floor);
+    EXPECT_GE(std::count_if(weighed[0].begin(), weighed[0].end(), onTheSymbol), 3);
+    EXPECT_EQ(std::count_if(weighed[0].begin(), weighed[0].end(),
+                            [&](const FinderCandidate& c) { return !onTheSymbol(c); }),
+              0);
+    EXPECT_TRUE(weighed[1].empty());
 }
 
 void expectSameCandidates(const std::vector<FinderCandidate>& a,
