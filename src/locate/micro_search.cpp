@@ -5,6 +5,7 @@
 #include "locate/binariser.h"
 #include "locate/finder_candidate_search.h"
 #include "locate/micro_locator.h"
+#include "locate/picture_scans.h"
 
 namespace glyphor {
 namespace {
@@ -34,6 +35,13 @@ bool insideQuad(const std::array<PicturePoint, 4>& q, PicturePoint p) {
 
 int searchMicroSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool every,
                        const std::vector<std::array<PicturePoint, 4>>& read) {
+    PictureScans scans(grey);
+    return searchMicroSymbols(scans, accept, every, read);
+}
+
+int searchMicroSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
+                       const std::vector<std::array<PicturePoint, 4>>& read) {
+    const GreyImage& grey = scans.grey();
     if (grey.width() == 0 || grey.height() == 0) {
         return 0;
     }
@@ -68,16 +76,29 @@ int searchMicroSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool
         }
         return false;
     };
-    const ThresholdBasis basis(grey);
     const int maxCandidates = every ? kMaxCandidatesEvery : kMaxCandidates;
-    for (int pass = 0; pass < 2; ++pass) {
-        const BinaryPixels bits = pass == 0 ? adaptiveBinary(basis) : globalBinary(basis);
-        const auto [dark, light] = findFinderCandidatesOfBoth(bits, maxCandidates);
-        if (searchIn(bits, dark)) {
-            return found;
-        }
-        if (!light.empty() && searchIn(invertedBinary(bits), light)) {
-            return found;
+    for (const SharedBinarisation which :
+         {SharedBinarisation::Neighbourhood, SharedBinarisation::Histogram}) {
+        // Another search's scan of the same binarisation serves; the pixels are made again
+        // only when there are candidates to locate.
+        std::optional<BinaryPixels> bits;
+        auto [dark, light] = [&] {
+            if (auto found = scans.scanned(which, maxCandidates)) {
+                return std::move(*found);
+            }
+            bits = scans.binary(which);
+            return scans.candidates(which, *bits, maxCandidates);
+        }();
+        if (!dark.empty() || !light.empty()) {
+            if (!bits) {
+                bits = scans.binary(which);
+            }
+            if (searchIn(*bits, dark)) {
+                return found;
+            }
+            if (!light.empty() && searchIn(invertedBinary(*bits), light)) {
+                return found;
+            }
         }
         if (every && found > 0) {
             break;

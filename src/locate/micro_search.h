@@ -5,6 +5,7 @@
 
 #include "image/grey_image.h"
 #include "locate/located_symbol.h"
+#include "locate/picture_scans.h"
 
 namespace glyphor {
 
@@ -15,6 +16,9 @@ namespace glyphor {
 // others (each once). read: symbols already read, whose candidates are not tried again.
 // Returns how many were taken.
 int searchMicroSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool every = false,
+                       const std::vector<std::array<PicturePoint, 4>>& read = {});
+// The same with what it scans shared with the picture's other searches.
+int searchMicroSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every = false,
                        const std::vector<std::array<PicturePoint, 4>>& read = {});
 
 }  // namespace glyphor

@@ -15,7 +15,7 @@
 #include "locate/finder_candidate_search.h"
 #include "locate/finder_triple.h"
 #include "locate/median_filter.h"
-#include "locate/noise_level.h"
+#include "locate/picture_scans.h"
 #include "locate/upright_locator.h"
 
 namespace glyphor {
@@ -263,6 +263,13 @@ bool noFinderOutside(const BinaryPixels& bits, const std::array<PicturePoint, 4>
 
 int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool every,
                   const std::vector<std::array<PicturePoint, 4>>& read) {
+    PictureScans scans(grey);
+    return searchSymbols(scans, accept, every, read);
+}
+
+int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
+                  const std::vector<std::array<PicturePoint, 4>>& read) {
+    const GreyImage& grey = scans.grey();
     if (grey.width() == 0 || grey.height() == 0) {
         return 0;
     }
@@ -357,9 +364,11 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
     bool settled = false;
     // Noise binarised into specks holds finder-like runs everywhere; runs without the
     // contrast noise hardly makes are not followed up.
-    const int contrastFloor = finderContrastFloor(grey);
-    // levels: the grey levels the pixels were made from.
-    auto tryBoth = [&](BinaryPixels bits, const GreyImage& levels) -> bool {
+    const int contrastFloor = scans.contrastFloor();
+    // levels: the grey levels the pixels were made from; shared: which of the binarisations
+    // other searches make too, if it is one.
+    auto tryBoth = [&](BinaryPixels bits, const GreyImage& levels,
+                       std::optional<SharedBinarisation> shared) -> bool {
         Fingerprint print = fingerprint(bits);
         for (const auto& before : tried) {
             if (nearlyEqual(before, print)) {
@@ -388,7 +397,8 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
         };
         // Both polarities from one scan of the rows.
         const auto [darkCandidates, lightCandidates] =
-            findFinderCandidatesOfBoth(bits, maxCandidates, &levels, contrastFloor);
+            shared ? scans.candidates(*shared, bits, maxCandidates)
+                   : findFinderCandidatesOfBoth(bits, maxCandidates, &levels, contrastFloor);
         if (!darkGround && searchCounting(darkCandidates, asIs)) {
             return true;
         }
@@ -411,20 +421,24 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
         return false;
     };
     // The binarisations of the picture share its block ranges and histogram.
-    const ThresholdBasis basis(grey);
+    const ThresholdBasis& basis = scans.basis();
     auto filtered = [&] {
         const GreyImage median = medianFiltered(grey);
-        return tryBoth(adaptiveBinary(ThresholdBasis(median)), median);
+        return tryBoth(adaptiveBinary(ThresholdBasis(median)), median, std::nullopt);
     };
-    bool done = tryBoth(adaptiveBinary(basis), grey) || settled;
+    bool done = tryBoth(scans.binary(SharedBinarisation::Neighbourhood), grey,
+                        SharedBinarisation::Neighbourhood) ||
+                settled;
     if (!done && !spent()) {
-        done = tryBoth(globalBinary(basis), grey) || settled;
+        done = tryBoth(scans.binary(SharedBinarisation::Histogram), grey,
+                       SharedBinarisation::Histogram) ||
+               settled;
     }
     if (!done && !spent()) {
         done = filtered() || settled;
     }
     if (!done && !spent()) {
-        done = tryBoth(adaptiveBinary(basis, 1), grey);
+        done = tryBoth(adaptiveBinary(basis, 1), grey, std::nullopt);
     }
     if (done) {
         return every ? static_cast<int>(taken.size()) : 1;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "image/grey_image.h"
+#include "locate/picture_scans.h"
 #include "locate/symbol_locator.h"
 #include "symbology/binary_pixels.h"
 
@@ -18,6 +19,9 @@ namespace glyphor {
 // without a symbol ends after a bounded number of attempts. Returns how many were taken.
 // read: symbols already read (corners as in SampledSymbol), not looked for again.
 int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool every = false,
+                  const std::vector<std::array<PicturePoint, 4>>& read = {});
+// The same with what it scans shared with the picture's other searches.
+int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every = false,
                   const std::vector<std::array<PicturePoint, 4>>& read = {});
 
 // Whether every finder candidate of either polarity in the pixels lies inside the symbol:

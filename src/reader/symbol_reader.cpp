@@ -231,12 +231,14 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
         findings.readings.push_back(std::move(*reading));
         return true;
     };
-    // QR Code's locators, then Micro QR's: alone, only when none of QR Code's read.
-    if (searchSymbols(grey, accept, every, read) == 0 || every) {
+    // QR Code's locators, then Micro QR's: alone, only when none of QR Code's read. Both
+    // searches make the same binarisations first: one scan of each serves them.
+    PictureScans scans(grey);
+    if (searchSymbols(scans, accept, every, read) == 0 || every) {
         for (const SymbolReading& r : findings.readings) {
             read.push_back(r.corners);
         }
-        searchMicroSymbols(grey, accept, every, read);
+        searchMicroSymbols(scans, accept, every, read);
     }
     // A symbol that one sampling could not read and another could is read.
     std::erase_if(findings.failures, [&](const SymbolFailure& f) {

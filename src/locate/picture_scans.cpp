@@ -1,0 +1,54 @@
+#include "locate/picture_scans.h"
+
+#include <algorithm>
+
+#include "locate/noise_level.h"
+
+namespace glyphor {
+namespace {
+
+// Beyond this cap the scan counts only new patterns (see findFinderCandidates), so a scan
+// stands for a smaller cap only on the same side of it.
+constexpr int kOnlyNewAbove = 4000;
+
+}  // namespace
+
+PictureScans::PictureScans(const GreyImage& grey)
+    : basis_(grey), contrastFloor_(finderContrastFloor(grey)) {}
+
+BinaryPixels PictureScans::binary(SharedBinarisation which) const {
+    return which == SharedBinarisation::Neighbourhood ? adaptiveBinary(basis_)
+                                                      : globalBinary(basis_);
+}
+
+std::optional<std::array<std::vector<FinderCandidate>, 2>> PictureScans::scanned(
+    SharedBinarisation which, int maxCandidates) const {
+    const std::optional<Scan>& scan = scans_[static_cast<int>(which)];
+    if (!scan || scan->maxCandidates < maxCandidates ||
+        (scan->maxCandidates > kOnlyNewAbove) != (maxCandidates > kOnlyNewAbove)) {
+        return std::nullopt;
+    }
+    // The candidates come most often found first: a smaller cap keeps the first of them.
+    std::array<std::vector<FinderCandidate>, 2> found = scan->found;
+    for (std::vector<FinderCandidate>& polarity : found) {
+        if (static_cast<int>(polarity.size()) > maxCandidates) {
+            polarity.resize(maxCandidates);
+        }
+    }
+    return found;
+}
+
+std::array<std::vector<FinderCandidate>, 2> PictureScans::candidates(SharedBinarisation which,
+                                                                     const BinaryPixels& bits,
+                                                                     int maxCandidates) {
+    if (auto found = scanned(which, maxCandidates)) {
+        return std::move(*found);
+    }
+    Scan scan;
+    scan.maxCandidates = maxCandidates;
+    scan.found = findFinderCandidatesOfBoth(bits, maxCandidates, &grey(), contrastFloor_);
+    scans_[static_cast<int>(which)] = scan;
+    return scan.found;
+}
+
+}  // namespace glyphor

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "image/grey_image.h"
+#include "locate/binariser.h"
+#include "locate/finder_candidate_search.h"
+
+namespace glyphor {
+
+// The binarisations every symbology's search of one picture makes alike.
+enum class SharedBinarisation { Neighbourhood, Histogram };
+
+// What the searches of one picture share, each made once: the block ranges and histogram of
+// its grey levels, its noise floor for finder runs, and the finder candidates of the
+// binarisations they all make. The grey image must outlive it.
+class PictureScans {
+  public:
+    explicit PictureScans(const GreyImage& grey);
+
+    const GreyImage& grey() const { return basis_.image(); }
+    const ThresholdBasis& basis() const { return basis_; }
+    int contrastFloor() const { return contrastFloor_; }
+
+    BinaryPixels binary(SharedBinarisation which) const;
+
+    // The dark and the light candidates of that binarisation (bits, made by binary), at most
+    // maxCandidates each: scanned the first time, then as the first scan found them.
+    std::array<std::vector<FinderCandidate>, 2> candidates(SharedBinarisation which,
+                                                           const BinaryPixels& bits,
+                                                           int maxCandidates);
+    // Those candidates when a search has scanned them already.
+    std::optional<std::array<std::vector<FinderCandidate>, 2>> scanned(SharedBinarisation which,
+                                                                       int maxCandidates) const;
+
+  private:
+    struct Scan {
+        int maxCandidates = 0;
+        std::array<std::vector<FinderCandidate>, 2> found;
+    };
+
+    ThresholdBasis basis_;
+    int contrastFloor_ = 0;
+    std::array<std::optional<Scan>, 2> scans_;
+};
+
+}  // namespace glyphor
