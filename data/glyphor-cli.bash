@@ -40,7 +40,7 @@ _glyphor_cli() {
         encode)
             case $prev in
                 -l|--level) _glyphor_cli_words 'L M Q H' "$cur"; return ;;
-                -v|--symversion) _glyphor_cli_words "auto $(seq -s ' ' 1 40)" "$cur"; return ;;
+                -v|--symversion) _glyphor_cli_words "auto $(seq -s ' ' 1 40) M1 M2 M3 M4" "$cur"; return ;;
                 --mask) _glyphor_cli_words 'auto 0 1 2 3 4 5 6 7' "$cur"; return ;;
                 -m|--margin) _glyphor_cli_words "$(seq -s ' ' 0 40)" "$cur"; return ;;
                 -s|--size|--module-size) _glyphor_cli_words "$(seq -s ' ' 1 100)" "$cur"; return ;;
@@ -52,7 +52,7 @@ _glyphor_cli() {
             if [[ $cur == -* ]]; then
                 _glyphor_cli_words '--level --symversion --no-auto-extend --mask --margin --size
                     --module-size --charset --eci --hanzi --kanji --gs1 --structured --fg --bg
-                    --output --type --version --help' "$cur"
+                    --micro --output --type --version --help' "$cur"
             fi
             ;;
         decode)

@@ -93,23 +93,46 @@ std::uint32_t parseColour(const py::handle& colour) {
     usage("a colour must be \"#RRGGBB\", 0xRRGGBB or (red, green, blue)");
 }
 
+// The symbology as Python names it, and back; as glyphor-cli's --json names it.
+const char* symbologyName(glyphor::Symbology symbology) {
+    switch (symbology) {
+        case glyphor::Symbology::MicroQr:
+            return "micro-qr";
+        case glyphor::Symbology::Rmqr:
+            return "rmqr";
+        default:
+            return "qr-code";
+    }
+}
+
+glyphor::Symbology symbologyNamed(int value) {
+    if (value < 0 || value > static_cast<int>(glyphor::Symbology::Rmqr)) {
+        usage("not a pickled glyphor symbol");
+    }
+    return static_cast<glyphor::Symbology>(value);
+}
+
 // The modules as a NumPy array when NumPy is there, else as a list of rows of 0 and 1.
-py::object moduleArray(const std::vector<std::uint8_t>& modules, int side) {
+py::object moduleArray(const std::vector<std::uint8_t>& modules, int width, int height) {
+    if (modules.size() != static_cast<std::size_t>(width) * height) {
+        width = 0;
+        height = 0;
+    }
     try {
         py::module_::import("numpy");
     } catch (const py::error_already_set&) {
         py::list rows;
-        for (int y = 0; y < side; ++y) {
+        for (int y = 0; y < height; ++y) {
             py::list row;
-            for (int x = 0; x < side; ++x) {
-                row.append(modules[static_cast<std::size_t>(y) * side + x]);
+            for (int x = 0; x < width; ++x) {
+                row.append(modules[static_cast<std::size_t>(y) * width + x]);
             }
             rows.append(row);
         }
         return rows;
     }
-    py::array_t<std::uint8_t> array({side, side});
-    if (!modules.empty()) {
+    py::array_t<std::uint8_t> array({height, width});
+    if (width > 0 && height > 0) {
         std::memcpy(array.mutable_data(), modules.data(), modules.size());
     }
     return array;
@@ -131,21 +154,48 @@ std::string textBytes(const py::object& text) {
     usage("text must be str or bytes");
 }
 
+// The version as given: None, 1 to 40, or for Micro QR 1 to 4 or "M1" to "M4" (which make
+// one without micro=True).
+int parseVersion(const py::object& version, bool& micro) {
+    if (version.is_none()) {
+        return 0;
+    }
+    if (py::isinstance<py::str>(version)) {
+        const std::string v = version.cast<std::string>();
+        if (v.size() != 2 || (v[0] != 'M' && v[0] != 'm') || v[1] < '1' || v[1] > '4') {
+            usage("a Micro QR version must be \"M1\" to \"M4\"");
+        }
+        micro = true;
+        return v[1] - '0';
+    }
+    if (!py::isinstance<py::int_>(version) || py::isinstance<py::bool_>(version)) {
+        usage("version must be an int, \"M1\" to \"M4\" or None");
+    }
+    const long long v = version.cast<long long>();
+    const int largest = micro ? 4 : 40;
+    if (v < 1 || v > largest) {
+        usage(micro ? "a Micro QR version must be 1 to 4 (\"M1\" to \"M4\"), or None"
+                    : "version must be 1 to 40, or None for the smallest that holds the text");
+    }
+    return static_cast<int>(v);
+}
+
 glyphor::MakeOptions makeOptions(const py::object& text, const std::string& level,
-                                 std::optional<int> version, std::optional<int> mask,
+                                 const py::object& version, std::optional<int> mask,
                                  const std::string& charset, std::optional<int> eci, bool kanji,
                                  bool hanzi, bool gs1, bool autoExtend,
-                                 std::optional<int> maxVersion, bool boostLevel) {
+                                 std::optional<int> maxVersion, bool boostLevel, bool micro) {
     glyphor::MakeOptions o;
     o.setText(textBytes(text));
     o.setLevel(parseLevel(level));
-    o.setVersion(version.value_or(0));
-    if (version && (*version < 1 || *version > 40)) {
-        usage("version must be 1 to 40, or None for the smallest that holds the text");
+    o.setVersion(parseVersion(version, micro));
+    if (micro) {
+        o.setSymbology(glyphor::Symbology::MicroQr);
     }
     o.setMask(mask.value_or(-1));
-    if (mask && (*mask < 0 || *mask > 7)) {
-        usage("mask must be 0 to 7, or None for the best");
+    if (mask && (*mask < 0 || *mask > (micro ? 3 : 7))) {
+        usage(micro ? "a Micro QR mask must be 0 to 3, or None for the best"
+                    : "mask must be 0 to 7, or None for the best");
     }
     o.setCharset(parseCharset(charset));
     o.setEci(eci.value_or(-1));
@@ -156,9 +206,10 @@ glyphor::MakeOptions makeOptions(const py::object& text, const std::string& leve
     o.setHanzi(hanzi);
     o.setGs1(gs1);
     o.setAutoExtend(autoExtend);
-    o.setMaxVersion(maxVersion.value_or(40));
-    if (maxVersion && (*maxVersion < std::max(o.version(), 1) || *maxVersion > 40)) {
-        usage("max_version must be 1 to 40 and not below version, or None");
+    o.setMaxVersion(maxVersion.value_or(micro ? 4 : 40));
+    if (maxVersion && (*maxVersion < std::max(o.version(), 1) || *maxVersion > (micro ? 4 : 40))) {
+        usage(micro ? "max_version must be 1 to 4 and not below version, or None"
+                    : "max_version must be 1 to 40 and not below version, or None");
     }
     o.setBoostLevel(boostLevel);
     if ((o.charset() == glyphor::Charset::Ansi || (o.hanzi() && o.eci() == -1)) &&
@@ -171,24 +222,26 @@ glyphor::MakeOptions makeOptions(const py::object& text, const std::string& leve
 }
 
 glyphor::Symbol makeSymbol(const py::object& text, const std::string& level,
-                           std::optional<int> version, std::optional<int> mask,
+                           const py::object& version, std::optional<int> mask,
                            const std::string& charset, std::optional<int> eci, bool kanji,
                            bool hanzi, bool gs1, bool autoExtend, std::optional<int> maxVersion,
-                           bool boostLevel) {
-    const glyphor::MakeOptions o = makeOptions(text, level, version, mask, charset, eci, kanji,
-                                               hanzi, gs1, autoExtend, maxVersion, boostLevel);
+                           bool boostLevel, bool micro) {
+    const glyphor::MakeOptions o =
+        makeOptions(text, level, version, mask, charset, eci, kanji, hanzi, gs1, autoExtend,
+                    maxVersion, boostLevel, micro);
     py::gil_scoped_release unlocked;
     return glyphor::makeSymbol(o);
 }
 
 std::vector<glyphor::Symbol> makeSymbolSet(const py::object& text, int count,
-                                           const std::string& level, std::optional<int> version,
+                                           const std::string& level, const py::object& version,
                                            std::optional<int> mask, const std::string& charset,
                                            std::optional<int> eci, bool kanji, bool hanzi, bool gs1,
                                            bool autoExtend, std::optional<int> maxVersion,
                                            bool boostLevel) {
-    const glyphor::MakeOptions o = makeOptions(text, level, version, mask, charset, eci, kanji,
-                                               hanzi, gs1, autoExtend, maxVersion, boostLevel);
+    const glyphor::MakeOptions o =
+        makeOptions(text, level, version, mask, charset, eci, kanji, hanzi, gs1, autoExtend,
+                    maxVersion, boostLevel, false);
     py::gil_scoped_release unlocked;
     return glyphor::makeSymbolSet(o, count);
 }
@@ -432,13 +485,14 @@ py::tuple resultState(const glyphor::ReadResult& r) {
         r.eci(), r.symbologyIdentifier(),
         py::make_tuple(r.structuredAppend().index(), r.structuredAppend().count(),
                        r.structuredAppend().parity()),
-        static_cast<int>(r.charset()), r.charsetName(), r.charsetFromSymbol(), r.ok(),
+        static_cast<int>(r.charset()), r.charsetName(), r.charsetFromSymbol(),
+        static_cast<int>(r.symbology()), r.width(), r.height(), r.ok(),
         static_cast<int>(r.failureStage()), r.failureMessage());
 }
 
 glyphor::ReadResult resultFromState(const py::tuple& t) {
-    // 14 items before the failures were added.
-    if (t.size() != 14 && t.size() != 17) {
+    // 14 items before the symbology and the size came, 17 before the failures.
+    if (t.size() != 14 && t.size() != 17 && t.size() != 20) {
         usage("not a pickled glyphor.Result");
     }
     glyphor::ReadResult r;
@@ -464,12 +518,19 @@ glyphor::ReadResult resultFromState(const py::tuple& t) {
     r.setCharset(static_cast<glyphor::Charset>(t[11].cast<int>() & 1));
     r.setCharsetName(t[12].cast<std::string>());
     r.setCharsetFromSymbol(t[13].cast<bool>());
-    if (t.size() == 17 && !t[14].cast<bool>()) {
-        const int stage = t[15].cast<int>();
+    if (t.size() >= 17) {
+        r.setSymbology(symbologyNamed(t[14].cast<int>()));
+        r.setWidth(t[15].cast<int>());
+        r.setHeight(t[16].cast<int>());
+    } else {
+        r.setWidth(r.side()).setHeight(r.side());
+    }
+    if (t.size() == 20 && !t[17].cast<bool>()) {
+        const int stage = t[18].cast<int>();
         if (stage < 0 || stage > static_cast<int>(glyphor::ReadStage::Content)) {
             usage("not a pickled glyphor.Result");
         }
-        r.setFailure(static_cast<glyphor::ReadStage>(stage), t[16].cast<std::string>());
+        r.setFailure(static_cast<glyphor::ReadStage>(stage), t[19].cast<std::string>());
     }
     return r;
 }
@@ -486,7 +547,8 @@ StructuredAppend.__doc__ = ("The place of a symbol in a structured-append set: i
 
 
 def make(text, level="M", version=None, mask=None, charset="utf8", *, eci=None, kanji=False,
-         hanzi=False, gs1=False, auto_extend=True, max_version=None, boost_level=False):
+         hanzi=False, gs1=False, auto_extend=True, max_version=None, boost_level=False,
+         micro=False):
     """Makes a symbol of text (str, or bytes stored as they are).
 
     level is "L", "M", "Q" or "H" in either case; version 1 to 40 (a larger one is taken when
@@ -497,10 +559,12 @@ def make(text, level="M", version=None, mask=None, charset="utf8", *, eci=None, 
     stores code page 936 with GB 2312 characters in the Hanzi mode; gs1 marks GS1 element
     strings (FNC1 in first position). max_version (1 to 40) is the largest version it may
     grow to; boost_level raises the level as far as the text still fits the version chosen.
-    Raises glyphor.Error.
+    micro=True makes a Micro QR symbol: version 1 to 4 or "M1" to "M4" (a version "M1" to
+    "M4" makes one without micro=True), mask 0 to 3, level "L", "M" or "Q" as the version has
+    it (M1 only "L", "Q" only M4), no eci, hanzi or gs1. Raises glyphor.Error.
     """
     return _make(text, level, version, mask, charset, eci, kanji, hanzi, gs1, auto_extend,
-                 max_version, boost_level)
+                 max_version, boost_level, micro)
 
 
 def make_set(text, count, level="M", version=None, mask=None, charset="utf8", *, eci=None,
@@ -635,31 +699,45 @@ PYBIND11_MODULE(glyphor, m) {
     py::class_<glyphor::Symbol>(m, "Symbol",
                                 "A made symbol: its settings and its modules. Pickles; equal "
                                 "when its modules and settings are.")
-        .def_property_readonly("version", &glyphor::Symbol::version, "The version, 1 to 40.")
-        .def_property_readonly("mask", &glyphor::Symbol::mask, "The mask pattern, 0 to 7.")
-        .def_property_readonly("side", &glyphor::Symbol::side, "Modules a side: 17 + 4 x version.")
+        .def_property_readonly("version", &glyphor::Symbol::version,
+                               "The version, 1 to 40 (Micro QR: 1 to 4 for M1 to M4).")
+        .def_property_readonly("mask", &glyphor::Symbol::mask,
+                               "The mask pattern, 0 to 7 (Micro QR: 0 to 3).")
+        .def_property_readonly("side", &glyphor::Symbol::side,
+                               "Modules a side: 17 + 4 x version (Micro QR: 9 + 2 x version).")
+        .def_property_readonly(
+            "symbology", [](const glyphor::Symbol& s) { return symbologyName(s.symbology()); },
+            "\"qr-code\" or \"micro-qr\".")
+        .def_property_readonly("width", &glyphor::Symbol::width, "Modules across.")
+        .def_property_readonly("height", &glyphor::Symbol::height, "Modules down.")
         .def_property_readonly(
             "level",
             [](const glyphor::Symbol& s) { return kLevelNames[static_cast<int>(s.level())]; },
             "The error correction level, \"L\", \"M\", \"Q\" or \"H\".")
         .def_property_readonly(
-            "modules", [](const glyphor::Symbol& s) { return moduleArray(s.modules(), s.side()); },
-            "side x side of 0 (light) and 1 (dark), rows first, without the quiet zone: a "
+            "modules",
+            [](const glyphor::Symbol& s) {
+                return moduleArray(s.modules(), s.width(), s.height());
+            },
+            "height x width of 0 (light) and 1 (dark), rows first, without the quiet zone: a "
             "NumPy array, or a list of rows without NumPy.")
         .def("__eq__",
              [](const glyphor::Symbol& a, const glyphor::Symbol& b) {
                  return a.version() == b.version() && a.mask() == b.mask() &&
                         a.level() == b.level() && a.side() == b.side() &&
-                        a.modules() == b.modules();
+                        a.symbology() == b.symbology() && a.width() == b.width() &&
+                        a.height() == b.height() && a.modules() == b.modules();
              })
         .def(py::pickle(
             [](const glyphor::Symbol& s) {
                 return py::make_tuple(s.version(), s.mask(), static_cast<int>(s.level()), s.side(),
                                       py::bytes(reinterpret_cast<const char*>(s.modules().data()),
-                                                s.modules().size()));
+                                                s.modules().size()),
+                                      static_cast<int>(s.symbology()), s.width(), s.height());
             },
             [](const py::tuple& t) {
-                if (t.size() != 5) {
+                // 5 items before the symbology and the size came.
+                if (t.size() != 5 && t.size() != 8) {
                     usage("not a pickled glyphor.Symbol");
                 }
                 glyphor::Symbol s;
@@ -667,16 +745,22 @@ PYBIND11_MODULE(glyphor, m) {
                 s.setMask(t[1].cast<int>());
                 s.setLevel(static_cast<glyphor::Level>(t[2].cast<int>() & 3));
                 s.setSide(t[3].cast<int>());
+                if (t.size() == 8) {
+                    s.setSymbology(symbologyNamed(t[5].cast<int>()));
+                    s.setWidth(t[6].cast<int>());
+                    s.setHeight(t[7].cast<int>());
+                }
                 const std::string modules = t[4].cast<std::string>();
-                if (s.side() < 0 ||
-                    modules.size() != static_cast<std::size_t>(s.side()) * s.side()) {
+                if (s.width() < 0 || s.height() < 0 ||
+                    modules.size() != static_cast<std::size_t>(s.width()) * s.height()) {
                     usage("not a pickled glyphor.Symbol");
                 }
                 s.setModules(std::vector<std::uint8_t>(modules.begin(), modules.end()));
                 return s;
             }))
         .def("__repr__", [](const glyphor::Symbol& s) {
-            return "<glyphor.Symbol version " + std::to_string(s.version()) + ", level " +
+            const std::string micro = s.symbology() == glyphor::Symbology::MicroQr ? "M" : "";
+            return "<glyphor.Symbol version " + micro + std::to_string(s.version()) + ", level " +
                    kLevelNames[static_cast<int>(s.level())] + ", mask " + std::to_string(s.mask()) +
                    ">";
         });
@@ -690,9 +774,16 @@ PYBIND11_MODULE(glyphor, m) {
         .def_property_readonly(
             "data", [](const glyphor::ReadResult& r) { return py::bytes(r.data()); },
             "The stored bytes.")
-        .def_property_readonly("version", &glyphor::ReadResult::version, "The version, 1 to 40.")
-        .def_property_readonly("mask", &glyphor::ReadResult::mask, "The mask pattern, 0 to 7.")
+        .def_property_readonly("version", &glyphor::ReadResult::version,
+                               "The version, 1 to 40 (Micro QR: 1 to 4 for M1 to M4).")
+        .def_property_readonly("mask", &glyphor::ReadResult::mask,
+                               "The mask pattern, 0 to 7 (Micro QR: 0 to 3).")
         .def_property_readonly("side", &glyphor::ReadResult::side, "Modules a side.")
+        .def_property_readonly(
+            "symbology", [](const glyphor::ReadResult& r) { return symbologyName(r.symbology()); },
+            "What was read: \"qr-code\" or \"micro-qr\".")
+        .def_property_readonly("width", &glyphor::ReadResult::width, "Modules across.")
+        .def_property_readonly("height", &glyphor::ReadResult::height, "Modules down.")
         .def_property_readonly("eci", &glyphor::ReadResult::eci,
                                "The ECI designator the symbol gives, -1 when it gives none.")
         .def_property_readonly(
@@ -701,9 +792,11 @@ PYBIND11_MODULE(glyphor, m) {
             "The error correction level, \"L\", \"M\", \"Q\" or \"H\".")
         .def_property_readonly(
             "modules",
-            [](const glyphor::ReadResult& r) { return moduleArray(r.modules(), r.side()); },
-            "The sampled modules, side x side, rows first, 1 dark: a NumPy array, or a list of "
-            "rows without NumPy.")
+            [](const glyphor::ReadResult& r) {
+                return moduleArray(r.modules(), r.width(), r.height());
+            },
+            "The sampled modules, height x width, rows first, 1 dark: a NumPy array, or a list "
+            "of rows without NumPy.")
         .def_property_readonly(
             "corners",
             [](const glyphor::ReadResult& r) {

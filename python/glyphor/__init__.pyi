@@ -1,4 +1,4 @@
-"""Makes and reads QR Code symbols."""
+"""Makes and reads QR Code and Micro QR symbols."""
 
 import os
 from typing import IO, Any, Iterator, List, NamedTuple, Optional, Sequence, Tuple, Union
@@ -28,10 +28,17 @@ class Symbol:
     @property
     def side(self) -> int: ...
     @property
+    def symbology(self) -> str:
+        """"qr-code" or "micro-qr"."""
+    @property
+    def width(self) -> int: ...
+    @property
+    def height(self) -> int: ...
+    @property
     def level(self) -> str: ...
     @property
     def modules(self) -> Any:
-        """side x side of 0 and 1, rows first: a NumPy array, or a list of rows."""
+        """height x width of 0 and 1, rows first: a NumPy array, or a list of rows."""
     def save(self, file: Union[PathType, IO[bytes]], module_size: int = 4,
              fg: Colour = "#000000", bg: Colour = "#FFFFFF", monochrome: bool = False,
              quiet_zone: int = 4, *, kind: Optional[str] = None) -> None: ...
@@ -60,6 +67,13 @@ class Result:
     def mask(self) -> int: ...
     @property
     def side(self) -> int: ...
+    @property
+    def symbology(self) -> str:
+        """"qr-code" or "micro-qr"."""
+    @property
+    def width(self) -> int: ...
+    @property
+    def height(self) -> int: ...
     @property
     def eci(self) -> int: ...
     @property
@@ -108,11 +122,11 @@ class Scan:
     def __enter__(self) -> "Scan": ...
     def __exit__(self, *args: Any) -> None: ...
 
-def make(text: Union[str, bytes], level: str = "M", version: Optional[int] = None,
+def make(text: Union[str, bytes], level: str = "M", version: Union[int, str, None] = None,
          mask: Optional[int] = None, charset: str = "utf8", *, eci: Optional[int] = None,
          kanji: bool = False, hanzi: bool = False, gs1: bool = False,
          auto_extend: bool = True, max_version: Optional[int] = None,
-         boost_level: bool = False) -> Symbol: ...
+         boost_level: bool = False, micro: bool = False) -> Symbol: ...
 def make_set(text: Union[str, bytes], count: int, level: str = "M",
              version: Optional[int] = None, mask: Optional[int] = None, charset: str = "utf8",
              *, eci: Optional[int] = None, kanji: bool = False, hanzi: bool = False,

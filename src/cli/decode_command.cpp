@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/decode_options.h"
 #include "cli/json_writer.h"
+#include "cli/symbology_names.h"
 #include "cli/terminal_text.h"
 #include "glyphor/glyphor.h"
 
@@ -48,10 +49,11 @@ std::string number(double value) {
 // modules.
 std::string moduleRows(const std::string& file, const ReadOptions& options) {
     const LocatedSymbol located = locateSymbol(pathOf(file), options);
-    std::string rows = "version " + std::to_string(located.version()) + "\n";
-    for (int y = 0; y < located.side(); ++y) {
-        for (int x = 0; x < located.side(); ++x) {
-            rows += located.modules()[static_cast<std::size_t>(y) * located.side() + x] ? '#' : '.';
+    std::string rows = "version " + versionName(located.symbology(), located.version()) + "\n";
+    for (int y = 0; y < located.height(); ++y) {
+        for (int x = 0; x < located.width(); ++x) {
+            rows +=
+                located.modules()[static_cast<std::size_t>(y) * located.width() + x] ? '#' : '.';
         }
         rows += '\n';
     }
@@ -78,7 +80,8 @@ std::string jsonReading(const std::string& whence, const ReadResult& r, bool joi
                 "\",\"version\":" + std::to_string(r.version()) +
                 ",\"mask\":" + std::to_string(r.mask());
     }
-    json += ",\"symbology\":" + jsonString(r.symbologyIdentifier()) +
+    json += ",\"symbology\":" + jsonString(r.symbologyIdentifier()) + ",\"format\":\"" +
+            symbologyName(r.symbology()) + "\"" +
             ",\"eci\":" + (r.eci() < 0 ? std::string("null") : std::to_string(r.eci())) +
             ",\"charset\":" + jsonString(r.charsetName());
     bool located = false;

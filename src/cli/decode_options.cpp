@@ -84,8 +84,8 @@ ParsedDecodeOptions parseDecodeOptions(int argc, char** argv) {
 
 const char* decodeUsage() {
     return "usage: glyphor-cli decode [options] FILE...\n"
-           "Reads the QR Code symbol in each picture (BMP, PNG, JPEG, GIF, WebP, TIFF or PNM)\n"
-           "and prints its text.\n"
+           "Reads the QR Code or Micro QR symbol in each picture (BMP, PNG, JPEG, GIF, WebP,\n"
+           "TIFF or PNM) and prints its text.\n"
            "A FILE of '-' is standard input. On a terminal, control characters in the text\n"
            "and in file names are shown as escapes (\\x1b); --raw and --json do not do that.\n"
            "\n"
@@ -101,8 +101,9 @@ const char* decodeUsage() {
            "                       that several --raw results (or texts holding line feeds)\n"
            "                       can be told apart\n"
            "  --json               one JSON object per line and symbol: file, text, bytes (the\n"
-           "                       stored bytes in hexadecimal), level, version, mask,\n"
-           "                       symbology (]Q1 to ]Q6), eci (null without), charset,\n"
+           "                       stored bytes in hexadecimal), level, version (1 to 4 for\n"
+           "                       M1 to M4), mask, symbology (]Q1 to ]Q6), format (qr-code\n"
+           "                       or micro-qr), eci (null without), charset,\n"
            "                       corners ([x,y] top-left, top-right, bottom-right,\n"
            "                       bottom-left) and, for a part of a set, structuredAppend\n"
            "                       (position from 1, total, parity); or file, error and kind\n"

@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/encode_options.h"
+#include "cli/symbology_names.h"
 #include "cli/terminal_text.h"
 #include "glyphor/glyphor.h"
 
@@ -101,6 +102,9 @@ int runEncode(int argc, char** argv) {
     make.setHanzi(o.hanzi);
     make.setKanji(o.kanji);
     make.setGs1(o.gs1);
+    if (o.micro) {
+        make.setSymbology(Symbology::MicroQr).setMaxVersion(4);
+    }
     if ((o.ansiCharset || (o.hanzi && o.eci == -1)) &&
         losesCharacters(make.text(), Charset::Ansi)) {
         complain("warning: characters without a code page 936 form were replaced by '?'");
@@ -125,7 +129,8 @@ int runEncode(int argc, char** argv) {
             return 0;
         }
         const Symbol symbol = makeSymbol(make);
-        std::fprintf(stderr, "version %d, mask %d\n", symbol.version(), symbol.mask());
+        std::fprintf(stderr, "version %s, mask %d\n",
+                     versionName(symbol.symbology(), symbol.version()).c_str(), symbol.mask());
         if (!o.outputPath.empty()) {
             writeFile(o.outputPath, symbol, fileType(o.type), draw);
         } else if (!writeStandardOutput(renderFile(symbol, fileType(o.type), draw))) {

@@ -103,7 +103,7 @@ constexpr OptionEntry kOptions[] = {
     {"-t", "--type", true},       {"-h", "--help", false},
     {nullptr, "--eci", true},     {nullptr, "--structured", true},
     {nullptr, "--hanzi", false},  {nullptr, "--kanji", false},
-    {nullptr, "--gs1", false},
+    {nullptr, "--gs1", false},    {nullptr, "--micro", false},
 };
 
 // Applies one option with its value; returns an error text, empty when accepted.
@@ -125,11 +125,27 @@ std::string apply(EncodeOptions& o, std::string_view name, std::string_view valu
         return {};
     }
     if (name == "--symversion") {
+        // M1 to M4 are Micro QR's versions, and make a Micro QR symbol.
+        if (value.size() == 2 && (value[0] == 'M' || value[0] == 'm')) {
+            const std::optional<int> m = parseNumber(value.substr(1), 1, 4);
+            if (!m) {
+                return "a Micro QR version must be M1 to M4";
+            }
+            o.version = *m;
+            o.microVersion = true;
+            o.micro = true;
+            return {};
+        }
         const std::optional<int> v = value == "auto" ? 0 : parseNumber(value, 1, 40);
         if (!v) {
-            return "version must be auto or 1 to 40";
+            return "version must be auto, 1 to 40 or M1 to M4";
         }
         o.version = *v;
+        o.microVersion = false;
+        return {};
+    }
+    if (name == "--micro") {
+        o.micro = true;
         return {};
     }
     if (name == "--no-auto-extend") {
@@ -248,6 +264,20 @@ ParsedEncodeOptions parseEncodeOptions(int argc, char** argv) {
     if (o.hanzi && o.kanji) {
         return fail("--hanzi and --kanji exclude each other");
     }
+    if (o.micro) {
+        if (o.version != 0 && !o.microVersion) {
+            return fail("a Micro QR version is M1 to M4 (-v M2)");
+        }
+        if (o.ecLevel == 3) {
+            return fail("Micro QR has the levels L, M and Q only");
+        }
+        if (o.maskPattern > 3) {
+            return fail("a Micro QR mask is 0 to 3");
+        }
+        if (o.eci != -1 || o.hanzi || o.gs1 || o.structured > 0) {
+            return fail("--micro excludes --eci, --hanzi, --gs1 and --structured");
+        }
+    }
     if (o.eci != -1 && o.ansiCharset) {
         return fail("--eci names the stored charset itself; it excludes --charset ansi");
     }
@@ -277,14 +307,20 @@ ParsedEncodeOptions parseEncodeOptions(int argc, char** argv) {
 const char* encodeUsage() {
     return "usage: glyphor-cli encode [options] [TEXT]\n"
            "\n"
-           "Makes a QR Code symbol of TEXT, or of standard input when TEXT is absent (its bytes\n"
-           "as they come, nothing trimmed), and prints the version and mask used to standard\n"
-           "error, as in \"version 3, mask 5\".\n"
+           "Makes a QR Code symbol (or a Micro QR one) of TEXT, or of standard input when TEXT\n"
+           "is absent (its bytes as they come, nothing trimmed), and prints the version and\n"
+           "mask used to standard error, as in \"version 3, mask 5\" (\"version M2, mask 1\").\n"
            "\n"
            "options:\n"
            "  -l, --level L|M|Q|H       error correction level (default M; lower case too)\n"
-           "  -v, --symversion auto|1..40\n"
-           "                            symbol version (default auto: the smallest that fits)\n"
+           "  -v, --symversion auto|1..40|M1..M4\n"
+           "                            symbol version (default auto: the smallest that fits);\n"
+           "                            M1 to M4 make a Micro QR symbol of that version\n"
+           "      --micro               make a Micro QR symbol (one finder pattern, 11 to 17\n"
+           "                            modules a side, for small parts and labels): levels\n"
+           "                            L, M, Q as the version has them (M1: L only, Q: M4\n"
+           "                            only), masks 0 to 3, digits only in M1, digits and\n"
+           "                            upper-case letters in M2; a quiet zone of 2 is enough\n"
            "      --no-auto-extend      fail when the text does not fit the -v version, instead\n"
            "                            of taking a larger one\n"
            "      --mask auto|0..7      mask pattern (default auto: the lowest penalty)\n"
@@ -342,7 +378,9 @@ const char* encodeUsage() {
            "  printf 'raw\\200\\377' | glyphor-cli encode -t mono-bmp -o raw.bmp\n"
            "  glyphor-cli encode --charset ansi -t bmp -o gbk.bmp '\xE4\xB8\xAD\xE6\x96\x87'\n"
            "  glyphor-cli encode --eci 26 -o utf8.png '\xE4\xB8\xAD\xE6\x96\x87'\n"
-           "  glyphor-cli encode --structured 3 -o part.png < long.txt\n";
+           "  glyphor-cli encode --structured 3 -o part.png < long.txt\n"
+           "  glyphor-cli encode --micro -m 2 -o label.png 'PART-0042'\n"
+           "  glyphor-cli encode -v M2 -l L -o m2.svg 12345678\n";
 }
 
 }  // namespace glyphor::cli

@@ -16,11 +16,13 @@ struct EncodeOptions {
     int moduleSize = 4;
     int quietZone = 4;  // light border in modules
     bool ansiCharset = false;
-    int eci = -1;        // ECI header and the charset it names; -1 none
-    int structured = 0;  // symbols of a structured-append set; 0 one plain symbol
-    bool hanzi = false;  // code page 936 text, GB 2312 characters in the Hanzi mode
-    bool kanji = false;  // Shift JIS text in the Kanji mode
-    bool gs1 = false;    // FNC1 in first position
+    int eci = -1;               // ECI header and the charset it names; -1 none
+    int structured = 0;         // symbols of a structured-append set; 0 one plain symbol
+    bool hanzi = false;         // code page 936 text, GB 2312 characters in the Hanzi mode
+    bool kanji = false;         // Shift JIS text in the Kanji mode
+    bool gs1 = false;           // FNC1 in first position
+    bool micro = false;         // Micro QR; version 1..4 then names M1..M4
+    bool microVersion = false;  // the version was given as M1..M4
     std::uint32_t foreground = 0x000000;  // 0xRRGGBB
     std::uint32_t background = 0xFFFFFF;
     std::string outputPath;  // empty: standard output

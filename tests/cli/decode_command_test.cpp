@@ -94,7 +94,8 @@ TEST(DecodeCommand, JsonObjectsPerFile) {
             "\",\"text\":\"MECARD:N:\xE5\xBC\xA0;;\",\"bytes\":\"4d45434152443a4e3ad5c53b3b\","
             "\"level\":\"M\",\"version\":1,"
             "\"mask\":" +
-            lines[0].substr(mask, 1) + ",\"symbology\":\"]Q1\",\"eci\":null,\"charset\":\"cp936\"" +
+            lines[0].substr(mask, 1) +
+            ",\"symbology\":\"]Q1\",\"format\":\"qr-code\",\"eci\":null,\"charset\":\"cp936\"" +
             lines[0].substr(lines[0].find(",\"corners\":")));
     EXPECT_THAT(lines[0], testing::ContainsRegex(",\"corners\":(null|\\[\\[.*\\]\\])}$"));
     EXPECT_THAT(lines[1], testing::StartsWith("{\"file\":\"" + junk + "\",\"error\":\""));

@@ -55,9 +55,16 @@ TEST(EncodeCommandTest, ExitCodesAndMessages) {
         {{"--module-size", "101", "x"}, "", 2, "module size must be 1 to 100"},
         {{"-m", "41", "x"}, "", 2, "margin must be 0 to 40 modules (got '41')"},
         {{"-v", "40", "-s", "90", "-o", "big.png", "x"}, "", 1, "pixels a side, more than 16384"},
-        {{"-v", "41", "x"}, "", 2, "version must be auto or 1 to 40"},
-        {{"-v", "0", "x"}, "", 2, "version must be auto or 1 to 40"},
+        {{"-v", "41", "x"}, "", 2, "version must be auto, 1 to 40 or M1 to M4"},
+        {{"-v", "0", "x"}, "", 2, "version must be auto, 1 to 40 or M1 to M4"},
         {{"--mask", "8", "x"}, "", 2, "mask must be auto or 0 to 7"},
+        {{"--micro", "-l", "H", "x"}, "", 2, "Micro QR has the levels L, M and Q only"},
+        {{"-v", "M5", "x"}, "", 2, "a Micro QR version must be M1 to M4 (got 'M5')"},
+        {{"--micro", "-v", "3", "x"}, "", 2, "a Micro QR version is M1 to M4"},
+        {{"--micro", "--mask", "4", "x"}, "", 2, "a Micro QR mask is 0 to 3"},
+        {{"--micro", "--eci", "26", "x"}, "", 2, "--micro excludes --eci"},
+        {{"-v", "M1", "--no-auto-extend", "abc"}, "", 1, "M1 has no level M"},
+        {{"-v", "M1", "-l", "L", "--no-auto-extend", "123456"}, "", 1, "does not fit M1"},
         {{"--mask", "-1", "x"}, "", 2, "mask must be auto or 0 to 7"},
         {{"-l", "X", "x"}, "", 2, "level must be L, M, Q or H"},
         {{"--fg", "red", "x"}, "", 2, "--fg must be a colour #RRGGBB (got 'red')"},
@@ -138,8 +145,9 @@ TEST(EncodeCommandTest, OutputsAreBuiltAsTheDialogBuildsThem) {
     test::TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        const std::vector<std::string> common = {
-            "-l", "Q", "--mask", "6", "-s", "3", "--fg", "#204080", "--bg", "#fff0e0", "-t", c.type};
+        const std::vector<std::string> common = {"-l",   "Q",       "--mask", "6",
+                                                 "-s",   "3",       "--fg",   "#204080",
+                                                 "--bg", "#fff0e0", "-t",     c.type};
         std::vector<std::string> toStdout = common;
         toStdout.push_back(text);
         const test::ProcessResult r = encode(toStdout);

@@ -224,7 +224,7 @@ TEST(ModesCommand, EciKanjiHanziAndGs1ThroughTheCommandLine) {
         {"eci 26",
          {"--eci", "26"},
          "二维码 ✓",
-         "\"symbology\":\"]Q2\",\"eci\":26,\"charset\":\"utf-8\""},
+         "\"symbology\":\"]Q2\",\"format\":\"qr-code\",\"eci\":26,\"charset\":\"utf-8\""},
         {"eci 29", {"--eci", "29"}, "中文", "\"eci\":29,\"charset\":\"gb18030\""},
         {"eci 3", {"--eci", "3"}, "Grüße", "\"eci\":3,\"charset\":\"iso-8859-1\""},
         {"eci 20 with kanji",

@@ -189,8 +189,9 @@ TEST(ReadingTable, CommandLineReadsTurnedSymbolsWhole) {
         const test::ProcessResult r = test::runProcess(argv);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_THAT(r.out, testing::HasSubstr("\"text\":\"Привет мир\""));
-        EXPECT_THAT(r.out, testing::HasSubstr("\"symbology\":\"]Q2\",\"eci\":7,"
-                                              "\"charset\":\"iso-8859-5\""));
+        EXPECT_THAT(r.out,
+                    testing::HasSubstr("\"symbology\":\"]Q2\",\"format\":\"qr-code\",\"eci\":7,"
+                                       "\"charset\":\"iso-8859-5\""));
     }
 }
 
