@@ -887,7 +887,7 @@ int CGlyphorDlg::LoadPicture(Image picture, bool chooseAmongSeveral) {
     }
     if (readings.empty()) {
         // The reader's own message for how far it got.
-        host_.MessageBox(Utf8ToAnsi(readings.failureMessage()), texts().caption, kMbOk);
+        host_.MessageBox(ansi(readings.failureMessage()), texts().caption, kMbOk);
         return -1;
     }
     std::size_t chosen = 0;
