@@ -95,7 +95,10 @@ void SymbolEncoder::makeMicroErrorCorrection() {
 }
 
 void SymbolEncoder::placeMicroModules() {
-    modules.fill(0);
+    // Only the symbol's own columns: the matrix has room for QR Code's largest.
+    for (int x = 0; x < side; ++x) {
+        std::fill_n(&modules[moduleIndex(x, 0)], side, std::uint8_t{0});
+    }
     for (int r = 0; r < 7; ++r) {
         for (int c = 0; c < 7; ++c) {
             modules[moduleIndex(c, r)] =

@@ -8,8 +8,10 @@
 #include "content/content_decoder.h"
 #include "decoder/glyphor_image.h"
 #include "image/picture_reader.h"
+#include "locate/finder_triple.h"
 #include "locate/micro_search.h"
 #include "locate/perspective_transform.h"
+#include "locate/picture_scans.h"
 #include "locate/symbol_search.h"
 #include "symbology/decode_error.h"
 #include "symbology/symbol_information.h"
@@ -119,6 +121,17 @@ bool readLocated(const SampledSymbol& symbol, SymbolReading& reading,
     }
 }
 
+// Whether the Micro QR search goes first: when the first binarisation shows no three finder
+// candidates that could be one QR Code symbol's, a lone finder is the likelier symbol, and
+// QR Code's search would spend its other binarisations before Micro QR's were tried.
+bool microFirst(PictureScans& scans) {
+    const BinaryPixels bits = scans.binary(SharedBinarisation::Neighbourhood);
+    const auto [dark, light] =
+        scans.candidates(SharedBinarisation::Neighbourhood, bits, kQrSearchCandidates);
+    return chooseFinderTriples(dark, 1).empty() && chooseFinderTriples(light, 1).empty() &&
+           (!dark.empty() || !light.empty());
+}
+
 }  // namespace
 
 std::array<PicturePoint, 4> pipelineCorners(const FinderPattern& finder, int side) {
@@ -149,7 +162,11 @@ SymbolReading readSymbol(const GreyImage& grey) {
     };
     // Both searches make the same binarisations first: one scan of each serves them.
     PictureScans scans(grey);
-    if (searchSymbols(scans, accept) == 0 && searchMicroSymbols(scans, accept) == 0) {
+    if (microFirst(scans)) {
+        if (searchMicroSymbols(scans, accept) == 0 && searchSymbols(scans, accept) == 0) {
+            throw *furthest;
+        }
+    } else if (searchSymbols(scans, accept) == 0 && searchMicroSymbols(scans, accept) == 0) {
         throw *furthest;
     }
     return std::move(*reading);
