@@ -99,11 +99,31 @@ int ThresholdBasis::histogramThreshold() const {
         return histogramThreshold_;
     }
     const GreyImage& image = *image_;
+    // Four counts of each level, for neighbouring pixels of like level would otherwise wait
+    // on each other's increment.
+    std::array<std::array<std::uint32_t, 256>, 4> counts{};
     std::array<std::uint64_t, 256> histogram{};
     for (int y = 0; y < image.height(); ++y) {
         const std::uint8_t* row = image.row(y);
-        for (int x = 0; x < image.width(); ++x) {
-            ++histogram[row[x]];
+        const int w = image.width();
+        int x = 0;
+        for (; x + 4 <= w; x += 4) {
+            ++counts[0][row[x]];
+            ++counts[1][row[x + 1]];
+            ++counts[2][row[x + 2]];
+            ++counts[3][row[x + 3]];
+        }
+        for (; x < w; ++x) {
+            ++counts[0][row[x]];
+        }
+        // Emptied before a count of 32 bits can overflow.
+        if (y % 1024 == 1023 || y + 1 == image.height()) {
+            for (auto& c : counts) {
+                for (int k = 0; k < 256; ++k) {
+                    histogram[k] += c[k];
+                }
+                c.fill(0);
+            }
         }
     }
     double total = 0;

@@ -275,6 +275,8 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
     }
     std::vector<std::array<PicturePoint, 4>> taken = read;
     int triplesTried = 0;
+    // Grids located and handed to accept, read or not.
+    int offered = 0;
     auto budget = [&] {
         return every ? kMaxTriplesEvery + kTriplesPerSymbolFound * static_cast<int>(taken.size())
                      : kMaxTriples;
@@ -317,6 +319,7 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
         const UprightLocator upright(bits, grey);
         const SymbolLocator tilted(bits);
         const SymbolAcceptor take = [&](SampledSymbol& symbol) {
+            ++offered;
             if (!accept(symbol)) {
                 return false;
             }
@@ -429,7 +432,11 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
     bool done = tryBoth(scans.binary(SharedBinarisation::Neighbourhood), grey,
                         SharedBinarisation::Neighbourhood) ||
                 settled;
-    if (!done && !spent()) {
+    // One symbol: the histogram's threshold reads the modules of a symbol the neighbourhood
+    // found and located but misjudged, and the closer neighbourhood finds the finders a
+    // shadow's edge hid from every binarisation before; where those found nothing of the
+    // kind, they find nothing more.
+    if (!done && !spent() && (every || offered > 0)) {
         done = tryBoth(scans.binary(SharedBinarisation::Histogram), grey,
                        SharedBinarisation::Histogram) ||
                settled;
@@ -437,7 +444,7 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
     if (!done && !spent()) {
         done = filtered() || settled;
     }
-    if (!done && !spent()) {
+    if (!done && !spent() && (every || triplesTried == 0)) {
         done = tryBoth(adaptiveBinary(basis, 1), grey, std::nullopt);
     }
     if (done) {
