@@ -24,19 +24,19 @@ namespace {
 // Versions 1 to this are offered in the version list.
 constexpr int kLargestVersion = 40;
 
-// The dialog keeps its own texts in code page 936 while the sources are UTF-8: a literal is
-// written as UTF-8 and converted where it is first used.
+// The dialog keeps its texts in code page 936 while its sources, the library's messages and
+// readings are UTF-8: a literal is written as UTF-8 and converted where it is first used.
 std::string ansi(std::string_view utf8) {
     return encodeText(utf8, Charset::Ansi);
 }
 
-std::string Utf8ToAnsi(const std::string& utf8) {
-    return encodeText(utf8, Charset::Ansi);
-}
-
-std::string AnsiToUtf8(const std::string& text) {
+std::string fromAnsi(const std::string& text) {
     return decodeText(text, Charset::Ansi);
 }
+
+// The largest preview drawn, a side: a picture holds no more than kMaxPicturePixels.
+constexpr int kLargestPreview = 8000;
+static_assert(static_cast<long long>(kLargestPreview) * kLargestPreview <= kMaxPicturePixels);
 
 // The library takes colours as 0xRRGGBB.
 std::uint32_t rgbOf(ColorRef c) {
@@ -454,7 +454,7 @@ void CGlyphorDlg::OnOpenLink() {
         return;
     }
     if (!host_.OpenUrl(m_strLoadedText)) {
-        ShowInformation(texts().openLinkFailed + "\r\n" + Utf8ToAnsi(m_strLoadedText));
+        ShowInformation(texts().openLinkFailed + "\r\n" + ansi(m_strLoadedText));
     }
 }
 
@@ -486,8 +486,8 @@ bool CGlyphorDlg::OnSysCommand(unsigned command) {
 }
 
 void CGlyphorDlg::OnPaint() {
-    const int width = std::max(m_rcPreview.width, 0);
-    const int height = std::max(m_rcPreview.height, 0);
+    const int width = std::clamp(m_rcPreview.width, 0, kLargestPreview);
+    const int height = std::clamp(m_rcPreview.height, 0, kLargestPreview);
     Image surface(width, height, rgbOf(m_crBackground));
     if (m_bHasImage && !m_symbolBitmap.empty()) {
         // All of the image, scaled to fit: a square symbol fills the smaller side, a loaded
@@ -680,8 +680,7 @@ DrawOptions CGlyphorDlg::Drawing() const {
 }
 
 void CGlyphorDlg::ShowReplacedCharacters() {
-    const bool replaced =
-        m_nCharset == 0 && AnsiToUtf8(m_strText) != host_.ControlTextUtf8(kIdText);
+    const bool replaced = m_nCharset == 0 && fromAnsi(m_strText) != host_.ControlTextUtf8(kIdText);
     host_.SetControlText(kIdCharsetWarning, replaced ? texts().replacedWarning : std::string());
     host_.SetToolTip(kIdText, replaced ? texts().replacedTip : std::string());
 }
@@ -717,7 +716,7 @@ void CGlyphorDlg::OnSaveImage() {
     std::string reason;
     if (WriteImageFile(SaveFileType(result.filterIndex, path), &reason) == 0) {
         // The message box has no room for a detail of its own: the reason follows the message.
-        ShowInformation(texts().saveFailed + "\r\n" + Utf8ToAnsi(reason));
+        ShowInformation(texts().saveFailed + "\r\n" + ansi(reason));
     }
 }
 
@@ -815,7 +814,7 @@ void CGlyphorDlg::LoadFile(const std::string& path) {
 
 void CGlyphorDlg::ShowLoadFailed(const std::string& reason) {
     // As the save failure: the message box has no room for a detail of its own.
-    ShowInformation(texts().loadFailed + "\r\n" + Utf8ToAnsi(reason));
+    ShowInformation(texts().loadFailed + "\r\n" + ansi(reason));
 }
 
 int CGlyphorDlg::LoadAndDecode(std::string* reason) {
@@ -882,7 +881,7 @@ int CGlyphorDlg::LoadPicture(Image picture, bool chooseAmongSeveral) {
         if (e.kind() == ErrorKind::Picture) {
             ShowLoadFailed(e.what());
         } else {
-            host_.MessageBox(Utf8ToAnsi(e.what()), texts().caption, kMbOk);
+            host_.MessageBox(ansi(e.what()), texts().caption, kMbOk);
         }
         return -1;
     }
@@ -929,7 +928,7 @@ int CGlyphorDlg::LoadPicture(Image picture, bool chooseAmongSeveral) {
             isCodePage936Family(reading.charsetName()) && !losesCharacters(text, Charset::Ansi);
         m_nCharset = ansi ? 0 : 1;
     }
-    m_strText = Utf8ToAnsi(text);
+    m_strText = ansi(text);
     // Any other text is plain text, whatever the list showed before: "名片" beside a plain
     // text would only fall back at the next change.
     m_nInputType = card ? 1 : 0;

@@ -55,6 +55,22 @@ void widenColumns(const std::uint8_t* __restrict row, std::uint8_t* __restrict l
     }
 }
 
+// Lowers low to l and raises high to u, element by element.
+void widenRanges(const std::uint8_t* __restrict l, const std::uint8_t* __restrict u,
+                 std::uint8_t* __restrict low, std::uint8_t* __restrict high, int count) {
+    int x = 0;
+    for (; x + kRun <= count; x += kRun) {
+        for (int k = 0; k < kRun; ++k) {
+            low[x + k] = l[x + k] < low[x + k] ? l[x + k] : low[x + k];
+            high[x + k] = u[x + k] > high[x + k] ? u[x + k] : high[x + k];
+        }
+    }
+    for (; x < count; ++x) {
+        low[x] = std::min(low[x], l[x]);
+        high[x] = std::max(high[x], u[x]);
+    }
+}
+
 }  // namespace
 
 ThresholdBasis::ThresholdBasis(const GreyImage& image) : image_(&image) {
@@ -186,34 +202,41 @@ BinaryPixels adaptiveBinary(const ThresholdBasis& basis, int nearRadius) {
     const int bw = basis.blocksWide();
     const int bh = basis.blocksHigh();
     // Near thresholds: the middle of the neighbourhood's range, where it has contrast. The
-    // neighbourhood's range by rows of blocks first, then down its columns.
-    std::vector<int> threshold(static_cast<std::size_t>(bw) * bh, -1);
-    std::vector<std::uint8_t> rowLow(threshold.size()), rowHigh(threshold.size());
+    // neighbourhood's range by rows of blocks first, then down its columns; each row of
+    // blocks is padded with levels that change no range (255 low, 0 high), so that the
+    // neighbourhood is a whole row shifted by each offset in turn, in fixed runs.
+    const int r = std::max(0, nearRadius);
+    const std::size_t paddedWide = static_cast<std::size_t>(bw) + 2 * r;
+    std::vector<std::uint8_t> padLow(paddedWide, 255), padHigh(paddedWide, 0);
+    // rowLow and rowHigh hold r rows of padding above and below.
+    const std::size_t blocks = static_cast<std::size_t>(bw) * bh;
+    std::vector<std::uint8_t> rowLow(static_cast<std::size_t>(bw) * (bh + 2 * r), 255);
+    std::vector<std::uint8_t> rowHigh(rowLow.size(), 0);
     for (int by = 0; by < bh; ++by) {
-        for (int bx = 0; bx < bw; ++bx) {
-            std::uint8_t l = 255;
-            std::uint8_t u = 0;
-            for (int x = std::max(0, bx - nearRadius); x <= std::min(bw - 1, bx + nearRadius);
-                 ++x) {
-                l = std::min(l, basis.lowest(x, by));
-                u = std::max(u, basis.highest(x, by));
-            }
-            rowLow[by * bw + bx] = l;
-            rowHigh[by * bw + bx] = u;
+        std::copy_n(basis.lowestRow(by), bw, padLow.data() + r);
+        std::copy_n(basis.highestRow(by), bw, padHigh.data() + r);
+        std::uint8_t* low = rowLow.data() + static_cast<std::size_t>(by + r) * bw;
+        std::uint8_t* high = rowHigh.data() + static_cast<std::size_t>(by + r) * bw;
+        std::copy_n(padLow.data(), bw, low);
+        std::copy_n(padHigh.data(), bw, high);
+        for (int k = 1; k <= 2 * r; ++k) {
+            widenRanges(padLow.data() + k, padHigh.data() + k, low, high, bw);
         }
     }
+    std::vector<int> threshold(blocks, -1);
+    std::vector<std::uint8_t> low(bw), high(bw);
     for (int by = 0; by < bh; ++by) {
+        std::copy_n(rowLow.data() + static_cast<std::size_t>(by) * bw, bw, low.data());
+        std::copy_n(rowHigh.data() + static_cast<std::size_t>(by) * bw, bw, high.data());
+        for (int k = 1; k <= 2 * r; ++k) {
+            const std::size_t at = static_cast<std::size_t>(by + k) * bw;
+            widenRanges(rowLow.data() + at, rowHigh.data() + at, low.data(), high.data(), bw);
+        }
+        int* t = threshold.data() + static_cast<std::size_t>(by) * bw;
         for (int bx = 0; bx < bw; ++bx) {
-            int l = 255;
-            int u = 0;
-            for (int y = std::max(0, by - nearRadius); y <= std::min(bh - 1, by + nearRadius);
-                 ++y) {
-                l = std::min<int>(l, rowLow[y * bw + bx]);
-                u = std::max<int>(u, rowHigh[y * bw + bx]);
-            }
-            if (u - l >= kMinContrast) {
-                threshold[by * bw + bx] = (l + u + 1) / 2;
-            }
+            const int l = low[bx];
+            const int u = high[bx];
+            t[bx] = u - l >= kMinContrast ? (l + u + 1) / 2 : -1;
         }
     }
     // Summed tables of the decided thresholds, for the wide neighbourhood.
@@ -255,11 +278,16 @@ BinaryPixels adaptiveBinary(const ThresholdBasis& basis, int nearRadius) {
     // Every threshold is at most 255; spread over the block's columns, a row classifies in
     // one pass.
     std::vector<std::uint8_t> columnThreshold(w);
+    std::vector<std::uint8_t> blockThreshold(bw);
     for (int by = 0; by < bh; ++by) {
+        const int* t = threshold.data() + static_cast<std::size_t>(by) * bw;
         for (int bx = 0; bx < bw; ++bx) {
-            const int x1 = std::min(w, (bx + 1) * b);
-            std::fill(columnThreshold.begin() + bx * b, columnThreshold.begin() + x1,
-                      static_cast<std::uint8_t>(threshold[by * bw + bx]));
+            blockThreshold[bx] = static_cast<std::uint8_t>(t[bx]);
+        }
+        for (int bx = 0, x = 0; bx < bw; ++bx) {
+            for (const int x1 = std::min(w, x + b); x < x1; ++x) {
+                columnThreshold[x] = blockThreshold[bx];
+            }
         }
         for (int y = by * b; y < std::min(h, (by + 1) * b); ++y) {
             classifyRow(image.row(y), columnThreshold.data(), bits.row(y), w);

@@ -21,6 +21,13 @@ class ThresholdBasis {
     int blocksHigh() const { return blocksHigh_; }
     std::uint8_t lowest(int bx, int by) const { return lowest_[by * blocksWide_ + bx]; }
     std::uint8_t highest(int bx, int by) const { return highest_[by * blocksWide_ + bx]; }
+    // One row of blocks, blocksWide() of them.
+    const std::uint8_t* lowestRow(int by) const {
+        return lowest_.data() + static_cast<std::size_t>(by) * blocksWide_;
+    }
+    const std::uint8_t* highestRow(int by) const {
+        return highest_.data() + static_cast<std::size_t>(by) * blocksWide_;
+    }
     int histogramThreshold() const;
 
   private:

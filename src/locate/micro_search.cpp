@@ -1,5 +1,6 @@
 #include "locate/micro_search.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "locate/binariser.h"
@@ -80,7 +81,7 @@ int searchMicroSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool e
     for (const SharedBinarisation which :
          {SharedBinarisation::Neighbourhood, SharedBinarisation::Histogram}) {
         // Another search's scan of the same binarisation serves; the pixels are made again
-        // only when there are candidates to locate.
+        // only when there are candidates to locate outside the symbols read.
         std::optional<BinaryPixels> bits;
         auto [dark, light] = [&] {
             if (auto found = scans.scanned(which, maxCandidates)) {
@@ -89,7 +90,11 @@ int searchMicroSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool e
             bits = scans.binary(which);
             return scans.candidates(which, *bits, maxCandidates);
         }();
-        if (!dark.empty() || !light.empty()) {
+        auto toTry = [&](const std::vector<FinderCandidate>& candidates) {
+            return std::any_of(candidates.begin(), candidates.end(),
+                               [&](const FinderCandidate& c) { return !known(c.centre); });
+        };
+        if (toTry(dark) || toTry(light)) {
             if (!bits) {
                 bits = scans.binary(which);
             }
