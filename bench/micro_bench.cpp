@@ -29,7 +29,7 @@ struct Input {
 const Input kInputs[] = {
     {"M1_digits", "12345", 1, 0},
     {"M2_alnum", "MQR-42", 2, 0},
-    {"M3_bytes", "part 0042", 3, 1},
+    {"M3_bytes", "part42", 3, 1},
     {"M4_bytes", "Micro QR label!", 4, 0},
 };
 
