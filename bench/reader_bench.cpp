@@ -36,7 +36,11 @@ using Clock = std::chrono::steady_clock;
 
 std::optional<std::string> glyphorRead(const GreyPicture& p) {
     try {
-        return glyphor::readSymbols(p.pixels.data(), p.width, p.height, 1).front().data();
+        const glyphor::Readings r = glyphor::readSymbols(p.pixels.data(), p.width, p.height, 1);
+        if (r.empty()) {
+            return std::nullopt;
+        }
+        return r.front().data();
     } catch (const glyphor::Error&) {
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <optional>
@@ -331,7 +332,7 @@ glyphor::ReadOptions readOptions(bool fast, bool all, const std::string& charset
 
 // Pixels seen in place where their layout allows (rows of whole pixels one after another,
 // any row stride), else copied into such rows first.
-std::vector<glyphor::ReadResult> readArray(py::object image, const glyphor::ReadOptions& o) {
+glyphor::Readings readArray(py::object image, const glyphor::ReadOptions& o) {
     py::module_ numpy = py::module_::import("numpy");
     py::array array = numpy.attr("asarray")(image);
     if (array.dtype().kind() != 'u' || array.itemsize() != 1) {
@@ -365,7 +366,7 @@ std::vector<glyphor::ReadResult> readArray(py::object image, const glyphor::Read
 
 // A PIL image: grey, RGB and RGBA as they are, any other mode as RGB; through NumPy when it
 // is there, else through the image's bytes.
-std::vector<glyphor::ReadResult> readPil(py::object image, const glyphor::ReadOptions& o) {
+glyphor::Readings readPil(py::object image, const glyphor::ReadOptions& o) {
     std::string mode = py::str(image.attr("mode"));
     if (mode != "L" && mode != "RGB" && mode != "RGBA") {
         image = image.attr("convert")("RGB");
@@ -390,13 +391,12 @@ std::vector<glyphor::ReadResult> readPil(py::object image, const glyphor::ReadOp
     return glyphor::readSymbols(view, o);
 }
 
-std::vector<glyphor::ReadResult> readEncoded(const std::string& bytes,
-                                             const glyphor::ReadOptions& o) {
+glyphor::Readings readEncoded(const std::string& bytes, const glyphor::ReadOptions& o) {
     py::gil_scoped_release unlocked;
     return glyphor::readSymbolsFromBytes(bytes.data(), bytes.size(), o);
 }
 
-std::vector<glyphor::ReadResult> readAny(const py::object& image, const glyphor::ReadOptions& o) {
+glyphor::Readings readAny(const py::object& image, const glyphor::ReadOptions& o) {
     py::module_ os = py::module_::import("os");
     if (py::isinstance<py::str>(image) || py::isinstance(image, os.attr("PathLike"))) {
         const std::string path = pathText(image);
@@ -437,20 +437,40 @@ std::vector<glyphor::ReadResult> readAny(const py::object& image, const glyphor:
         std::string(py::str(py::type::of(image).attr("__name__"))));
 }
 
-// No symbol in the picture, or none whose data reads, is an empty list unless errors are
-// asked for.
-std::vector<glyphor::ReadResult> readImage(const py::object& image, bool fast, bool all,
-                                           const std::string& charset, bool errors) {
-    const glyphor::ReadOptions o = readOptions(fast, all, charset);
-    try {
-        return readAny(image, o);
-    } catch (const glyphor::Error& e) {
-        if (!errors &&
-            (e.kind() == glyphor::ErrorKind::Locate || e.kind() == glyphor::ErrorKind::Decode)) {
-            return {};
-        }
-        throw;
+const char* stageName(glyphor::ReadStage stage) {
+    switch (stage) {
+        case glyphor::ReadStage::Picture:
+            return "picture";
+        case glyphor::ReadStage::Locate:
+            return "locate";
+        case glyphor::ReadStage::Format:
+            return "format";
+        case glyphor::ReadStage::Version:
+            return "version";
+        case glyphor::ReadStage::Correction:
+            return "correction";
+        case glyphor::ReadStage::Content:
+            break;
     }
+    return "content";
+}
+
+// No symbol in the picture, or none whose data reads, is an empty list (or only the symbols
+// found that do not read, when failures are asked for) unless errors are asked for.
+std::vector<glyphor::ReadResult> readImage(const py::object& image, bool fast, bool all,
+                                           const std::string& charset, bool errors, bool failures) {
+    glyphor::ReadOptions o = readOptions(fast, all, charset);
+    o.setIncludeFailures(failures);
+    const glyphor::Readings readings = readAny(image, o);
+    const bool read = std::any_of(readings.begin(), readings.end(),
+                                  [](const glyphor::ReadResult& r) { return r.ok(); });
+    if (errors && !read) {
+        throw glyphor::Error(readings.failureStage() == glyphor::ReadStage::Locate
+                                 ? glyphor::ErrorKind::Locate
+                                 : glyphor::ErrorKind::Decode,
+                             readings.failureMessage());
+    }
+    return readings.symbols();
 }
 
 py::tuple resultState(const glyphor::ReadResult& r) {
@@ -466,12 +486,13 @@ py::tuple resultState(const glyphor::ReadResult& r) {
         py::make_tuple(r.structuredAppend().index(), r.structuredAppend().count(),
                        r.structuredAppend().parity()),
         static_cast<int>(r.charset()), r.charsetName(), r.charsetFromSymbol(),
-        static_cast<int>(r.symbology()), r.width(), r.height());
+        static_cast<int>(r.symbology()), r.width(), r.height(), r.ok(),
+        static_cast<int>(r.failureStage()), r.failureMessage());
 }
 
 glyphor::ReadResult resultFromState(const py::tuple& t) {
-    // 14 items before the symbology and the size came.
-    if (t.size() != 14 && t.size() != 17) {
+    // 14 items before the symbology and the size came, 17 before the failures.
+    if (t.size() != 14 && t.size() != 17 && t.size() != 20) {
         usage("not a pickled glyphor.Result");
     }
     glyphor::ReadResult r;
@@ -497,12 +518,19 @@ glyphor::ReadResult resultFromState(const py::tuple& t) {
     r.setCharset(static_cast<glyphor::Charset>(t[11].cast<int>() & 1));
     r.setCharsetName(t[12].cast<std::string>());
     r.setCharsetFromSymbol(t[13].cast<bool>());
-    if (t.size() == 17) {
+    if (t.size() >= 17) {
         r.setSymbology(symbologyNamed(t[14].cast<int>()));
         r.setWidth(t[15].cast<int>());
         r.setHeight(t[16].cast<int>());
     } else {
         r.setWidth(r.side()).setHeight(r.side());
+    }
+    if (t.size() == 20 && !t[17].cast<bool>()) {
+        const int stage = t[18].cast<int>();
+        if (stage < 0 || stage > static_cast<int>(glyphor::ReadStage::Content)) {
+            usage("not a pickled glyphor.Result");
+        }
+        r.setFailure(static_cast<glyphor::ReadStage>(stage), t[19].cast<std::string>());
     }
     return r;
 }
@@ -551,7 +579,7 @@ def make_set(text, count, level="M", version=None, mask=None, charset="utf8", *,
                      auto_extend, max_version, boost_level)
 
 
-def read(image, *, fast=False, all=False, charset="auto", errors=False):
+def read(image, *, fast=False, all=False, charset="auto", errors=False, failures=False):
     """Reads the symbols in a picture; returns a list of Result, empty when none is found.
 
     image is a path (str, bytes or os.PathLike) of a BMP, PNG, JPEG, GIF, WebP, TIFF or PNM
@@ -560,9 +588,12 @@ def read(image, *, fast=False, all=False, charset="auto", errors=False):
     the first, quickest search; all reads every symbol, in reading order; charset ("auto",
     "utf8" or "ansi") says how bytes that no ECI names are read. With errors=True a picture
     without a readable symbol raises glyphor.Error (kind "locate" or "decode") instead of
-    giving an empty list; a file that is no picture always raises.
+    giving an empty list; a file that is no picture always raises. With failures=True the
+    symbols found whose data do not read come too (beside the others with all, else when
+    none reads): their ok is False, stage and error say where and why reading stopped, and
+    corners where they lie.
     """
-    return _read(image, fast, all, charset, errors)
+    return _read(image, fast, all, charset, errors, failures)
 
 
 def _save(self, file, module_size=4, fg="#000000", bg="#FFFFFF", monochrome=False,
@@ -796,12 +827,38 @@ PYBIND11_MODULE(glyphor, m) {
             "\"shift_jis\", \"iso-8859-1\", ...")
         .def_property_readonly("charset_from_symbol", &glyphor::ReadResult::charsetFromSymbol,
                                "True when an ECI or the Kanji mode named the charset.")
+        .def_property_readonly("ok", &glyphor::ReadResult::ok,
+                               "True when the symbol's data read; False for a symbol found that "
+                               "does not read (read(..., failures=True)).")
+        .def_property_readonly(
+            "stage",
+            [](const glyphor::ReadResult& r) -> py::object {
+                if (r.ok()) {
+                    return py::none();
+                }
+                return py::str(stageName(r.failureStage()));
+            },
+            "Where reading stopped for a symbol that does not read: \"locate\", \"format\", "
+            "\"version\", \"correction\" or \"content\"; None when it reads.")
+        .def_property_readonly(
+            "error",
+            [](const glyphor::ReadResult& r) -> py::object {
+                if (r.ok()) {
+                    return py::none();
+                }
+                return py::str(r.failureMessage());
+            },
+            "The reader's message for a symbol that does not read; None when it reads.")
         .def("__eq__",
              [](const glyphor::ReadResult& a, const glyphor::ReadResult& b) {
                  return resultState(a).equal(resultState(b));
              })
         .def(py::pickle(&resultState, &resultFromState))
         .def("__repr__", [](const glyphor::ReadResult& r) {
+            if (!r.ok()) {
+                return "<glyphor.Result not read (" + std::string(stageName(r.failureStage())) +
+                       "): " + std::string(py::repr(py::str(r.failureMessage()))) + ">";
+            }
             return "<glyphor.Result " + std::string(py::repr(py::str(r.text()))) + ", version " +
                    std::to_string(r.version()) + ">";
         });

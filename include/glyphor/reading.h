@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "glyphor/export.h"
+#include "glyphor/read_stage.h"
 #include "glyphor/symbol.h"
 
 namespace glyphor {
@@ -42,6 +43,11 @@ class GLYPHOR_API ReadOptions {
     // Default Auto.
     TextCharset charset() const;
     ReadOptions& setCharset(TextCharset charset);
+    // Symbols found and sampled whose data do not read come back too, each with its position
+    // and why it does not read (ReadResult::ok() false): with all(), beside those that read;
+    // otherwise when none reads. Default false.
+    bool includeFailures() const;
+    ReadOptions& setIncludeFailures(bool includeFailures);
 
   private:
     struct Impl;
@@ -129,6 +135,18 @@ class GLYPHOR_API ReadResult {
     bool charsetFromSymbol() const;
     ReadResult& setCharsetFromSymbol(bool fromSymbol);
 
+    // Whether the symbol's data read. A symbol found that does not read (see
+    // ReadOptions::includeFailures) has its corners, version, side and sampled modules; its
+    // data and text are empty, and its level and mask unknown.
+    bool ok() const;
+    // Where reading a symbol that does not read stopped (Locate, Format, Version, Correction
+    // or Content) and the reader's message for it, as a failed read says it; Content and an
+    // empty message for one that reads.
+    ReadStage failureStage() const;
+    const std::string& failureMessage() const;
+    // Marks the result as a symbol that does not read.
+    ReadResult& setFailure(ReadStage stage, std::string message);
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
@@ -193,14 +211,24 @@ class GLYPHOR_API Readings {
     std::vector<ReadResult>::const_iterator begin() const { return symbols().begin(); }
     std::vector<ReadResult>::const_iterator end() const { return symbols().end(); }
 
+    // When no symbol reads: the furthest stage any search reached (Locate when none found a
+    // symbol; of equals, the first search's) and the reader's message for it, e.g. "Invalid
+    // number of Finder Pattern detected". Content and an empty message when one reads.
+    ReadStage failureStage() const;
+    const std::string& failureMessage() const;
+    Readings& setFailure(ReadStage stage, std::string message);
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
-// Reads the symbols in a BMP, PNG, JPEG, GIF, WebP, TIFF or PNM file. At least one result, or
-// throws Error with kind Picture, Locate or Decode and the failing step's message. Every
-// reading call is safe from several threads at once, on the same pixels too (see glyphor.h).
+// Reads the symbols in a BMP, PNG, JPEG, GIF, WebP, TIFF or PNM file: the first that reads,
+// or with options.all() every one. A picture without a symbol that reads gives an empty list
+// that says why (Readings::failureMessage()); with options.includeFailures() the symbols
+// found that do not read come too. Throws Error(Picture) for a file that is no readable
+// picture and Error(Usage) for a path with a NUL. Every reading call is safe from several
+// threads at once, on the same pixels too (see glyphor.h).
 GLYPHOR_API Readings readSymbols(const std::string& path, const ReadOptions& options = {});
 
 // The same from pixels in memory, rows top first without padding: channels 1 (grey), 3 (RGB)

@@ -27,6 +27,9 @@ struct ReadResult::Impl {
     Symbology symbology = Symbology::QrCode;
     int width = 0;
     int height = 0;
+    bool ok = true;
+    ReadStage failureStage = ReadStage::Content;
+    std::string failureMessage;
 };
 
 GLYPHOR_HIDDEN_FIELDS(ReadResult)
@@ -46,6 +49,26 @@ GLYPHOR_FIELD(ReadResult, bool, charsetFromSymbol, setCharsetFromSymbol, charset
 GLYPHOR_FIELD(ReadResult, Symbology, symbology, setSymbology, symbology)
 GLYPHOR_FIELD(ReadResult, int, width, setWidth, width)
 GLYPHOR_FIELD(ReadResult, int, height, setHeight, height)
+
+bool ReadResult::ok() const {
+    return fieldsOf(impl_).ok;
+}
+
+ReadStage ReadResult::failureStage() const {
+    return fieldsOf(impl_).failureStage;
+}
+
+const std::string& ReadResult::failureMessage() const {
+    return fieldsOf(impl_).failureMessage;
+}
+
+ReadResult& ReadResult::setFailure(ReadStage stage, std::string message) {
+    Impl& r = ownFieldsOf(impl_);
+    r.ok = false;
+    r.failureStage = stage;
+    r.failureMessage = std::move(message);
+    return *this;
+}
 
 const std::array<Corner, 4>& ReadResult::corners() const {
     return fieldsOf(impl_).corners;
@@ -94,12 +117,30 @@ LocatedSymbol& LocatedSymbol::setCorners(const std::array<Corner, 4>& corners) {
 
 struct Readings::Impl {
     std::vector<ReadResult> symbols;
+    ReadStage failureStage = ReadStage::Content;
+    std::string failureMessage;
 };
 
 GLYPHOR_HIDDEN_FIELDS(Readings)
 
-Readings::Readings(std::vector<ReadResult> symbols)
-    : impl_(std::make_unique<Impl>(Impl{std::move(symbols)})) {}
+Readings::Readings(std::vector<ReadResult> symbols) : impl_(std::make_unique<Impl>()) {
+    impl_->symbols = std::move(symbols);
+}
+
+ReadStage Readings::failureStage() const {
+    return fieldsOf(impl_).failureStage;
+}
+
+const std::string& Readings::failureMessage() const {
+    return fieldsOf(impl_).failureMessage;
+}
+
+Readings& Readings::setFailure(ReadStage stage, std::string message) {
+    Impl& r = ownFieldsOf(impl_);
+    r.failureStage = stage;
+    r.failureMessage = std::move(message);
+    return *this;
+}
 
 const std::vector<ReadResult>& Readings::symbols() const {
     return fieldsOf(impl_).symbols;

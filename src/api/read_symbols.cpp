@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/image_view_grey.h"
@@ -83,20 +86,58 @@ ReadResult resultOf(SymbolReading&& reading, const ReadOptions& options) {
     return result;
 }
 
+// A symbol found that does not read: where it lies, its sampling and why.
+ReadResult failureOf(const SymbolFailure& failure) {
+    ReadResult result;
+    result.setVersion(failure.symbol.version)
+        .setSide(failure.symbol.side)
+        .setSymbology(failure.symbol.symbology)
+        .setWidth(failure.symbol.width)
+        .setHeight(failure.symbol.height)
+        .setModules(
+            rowMajorModules(failure.symbol.modules, failure.symbol.width, failure.symbol.height))
+        .setCorners(cornersOf(failure.symbol.corners))
+        .setFailure(failure.error.stage(), failure.error.what());
+    return result;
+}
+
 // The fast read is the picture pipeline alone; otherwise the whole reader, for one symbol or
-// for every one.
+// for every one. A picture the reader cannot take at all is an error, not a reading.
 Readings readGrey(const GreyImage& grey, const ReadOptions& options) {
-    std::vector<ReadResult> results;
-    if (options.fast()) {
-        results.push_back(resultOf(readSymbolFast(grey), options));
-    } else if (options.all()) {
-        for (SymbolReading& reading : readAllSymbols(grey)) {
-            results.push_back(resultOf(std::move(reading), options));
-        }
-    } else {
-        results.push_back(resultOf(readSymbol(grey), options));
+    SymbolFindings found = findSymbols(grey, options.all(), options.fast());
+    if (found.readings.empty() && found.furthest && found.furthest->stage() == ReadStage::Picture) {
+        throw Error(ErrorKind::Picture, found.furthest->what());
     }
-    return Readings(std::move(results));
+    std::vector<ReadResult> results;
+    std::vector<std::array<PicturePoint, 4>> at;
+    for (SymbolReading& reading : found.readings) {
+        at.push_back(reading.corners);
+        results.push_back(resultOf(std::move(reading), options));
+    }
+    if (options.includeFailures() && (options.all() || results.empty())) {
+        for (const SymbolFailure& failure : found.failures) {
+            at.push_back(failure.symbol.corners);
+            results.push_back(failureOf(failure));
+        }
+        // Both in one reading order.
+        std::vector<std::size_t> order(results.size());
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            order[k] = k;
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return readsBefore(at[a], at[b]); });
+        std::vector<ReadResult> sorted;
+        for (const std::size_t k : order) {
+            sorted.push_back(std::move(results[k]));
+        }
+        results = std::move(sorted);
+    }
+    const bool none = found.readings.empty();
+    Readings readings(std::move(results));
+    if (none && found.furthest) {
+        readings.setFailure(found.furthest->stage(), found.furthest->what());
+    }
+    return readings;
 }
 
 // Both paths read grey levels only: a picture file's colours are not kept past them.

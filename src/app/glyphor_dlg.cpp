@@ -219,7 +219,7 @@ std::string withoutPath(const std::string& reason, const std::string& path) {
 }
 
 // The reader on the dialog's own copy of the picture.
-std::vector<ReadResult> readPicture(const Image& picture, bool all) {
+Readings readPicture(const Image& picture, bool all) {
     ReadOptions options;
     options.setAll(all);
     return readSymbols(picture.view(), options);
@@ -874,7 +874,7 @@ int CGlyphorDlg::LoadPicture(Image picture, bool chooseAmongSeveral) {
     UpdateData(true);
     // The whole decode runs before anything of the dialog changes, so that a picture without
     // a readable symbol leaves the form, the lists, the labels and the image as they were.
-    std::vector<ReadResult> readings;
+    Readings readings;
     try {
         readings = readPicture(picture, chooseAmongSeveral);
     } catch (const Error& e) {
@@ -883,6 +883,11 @@ int CGlyphorDlg::LoadPicture(Image picture, bool chooseAmongSeveral) {
         } else {
             host_.MessageBox(ansi(e.what()), texts().caption, kMbOk);
         }
+        return -1;
+    }
+    if (readings.empty()) {
+        // The reader's own message for how far it got.
+        host_.MessageBox(ansi(readings.failureMessage()), texts().caption, kMbOk);
         return -1;
     }
     std::size_t chosen = 0;

@@ -152,6 +152,18 @@ struct FileReading {
     Outcome outcome = Outcome::Read;
 };
 
+// The failure line and, with --json, its record.
+void failed(FileReading& reading, const std::string& file, const std::string& message,
+            const char* kind, Outcome outcome, const DecodeOptions& o) {
+    reading.error = file + ": " + message;
+    reading.outcome = outcome;
+    reading.output.clear();
+    if (o.json) {
+        reading.output = "{\"file\":" + jsonString(file) + ",\"error\":" + jsonString(message) +
+                         ",\"kind\":\"" + kind + "\"}\n";
+    }
+}
+
 FileReading readFile(const std::string& file, const ReadOptions& read, const DecodeOptions& o,
                      bool escaped) {
     FileReading reading;
@@ -159,7 +171,15 @@ FileReading readFile(const std::string& file, const ReadOptions& read, const Dec
         if (o.modules) {
             reading.output = moduleRows(file, read);
         } else {
-            for (const ReadResult& r : readSymbols(pathOf(file), read)) {
+            const Readings readings = readSymbols(pathOf(file), read);
+            if (readings.empty()) {
+                // A picture that reads but holds no symbol whose data read.
+                failed(reading, file, readings.failureMessage(),
+                       readings.failureStage() == ReadStage::Locate ? "locate" : "decode",
+                       Outcome::NoSymbol, o);
+                return reading;
+            }
+            for (const ReadResult& r : readings) {
                 reading.output += shown("\"file\":" + jsonString(file), r, o);
             }
             if (escaped) {
@@ -168,14 +188,7 @@ FileReading readFile(const std::string& file, const ReadOptions& read, const Dec
         }
     } catch (const std::exception& e) {
         // Error, or anything else: this file failed, the rest go on.
-        reading.error = file + ": " + e.what();
-        reading.outcome = outcomeOf(e);
-        reading.output.clear();
-        if (o.json) {
-            reading.output = "{\"file\":" + jsonString(file) +
-                             ",\"error\":" + jsonString(e.what()) + ",\"kind\":\"" + kindName(e) +
-                             "\"}\n";
-        }
+        failed(reading, file, e.what(), kindName(e), outcomeOf(e), o);
     }
     return reading;
 }

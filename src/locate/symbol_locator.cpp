@@ -203,7 +203,8 @@ void setCorners(SampledSymbol& symbol, const Map& map) {
 
 bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate& topRight,
                            const FinderCandidate& bottomLeft, double estimatedSide,
-                           const SymbolAcceptor& accept) const {
+                           const SymbolAcceptor& accept, std::vector<int>* offeredOut,
+                           const std::vector<int>* only) const {
     Frame frame{topLeft.centre, topRight.centre, bottomLeft.centre,
                 (topLeft.moduleSize + topRight.moduleSize + bottomLeft.moduleSize) / 3};
     // The side from the finders' distance in their own module steps, where they were measured.
@@ -221,15 +222,19 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
     const int estimated =
         std::clamp(static_cast<int>(std::lround((estimatedSide - 17) / 4)), 1, 40);
     std::vector<int> versions{estimated};
-    if (estimated >= 6) {
-        const VersionFit beside = versionBesideFinders(bits_, frame, pitches);
-        if (beside.version != 0 && beside.version != estimated) {
-            versions.insert(versions.begin(), beside.version);
+    if (only && !only->empty()) {
+        versions = *only;
+    } else {
+        if (estimated >= 6) {
+            const VersionFit beside = versionBesideFinders(bits_, frame, pitches);
+            if (beside.version != 0 && beside.version != estimated) {
+                versions.insert(versions.begin(), beside.version);
+            }
         }
-    }
-    for (int d : {1, -1, 2, -2}) {
-        if (estimated + d >= 1 && estimated + d <= 40 && (std::abs(d) == 1 || estimated >= 7)) {
-            versions.push_back(estimated + d);
+        for (int d : {1, -1, 2, -2}) {
+            if (estimated + d >= 1 && estimated + d <= 40 && (std::abs(d) == 1 || estimated >= 7)) {
+                versions.push_back(estimated + d);
+            }
         }
     }
     // The versions whose grid was sampled and offered, yet not taken, first offered first.
@@ -298,6 +303,9 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
     };
     if (locateFrom(frame, versions)) {
         return true;
+    }
+    if (offeredOut) {
+        *offeredOut = offered;
     }
     if (offered.empty()) {
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <functional>
 
 #include "locate/finder_candidate_search.h"
@@ -18,9 +20,13 @@ class SymbolLocator {
 
     // Offers the candidates of one finder triple to accept, best first; true when one was
     // taken.
+    // offered: where given, gets the versions whose grids were offered and not taken, first
+    // offered first. only: where given and not empty, the versions to sample, in order,
+    // instead of those the finders' distance suggests.
     bool locate(const FinderCandidate& topLeft, const FinderCandidate& topRight,
                 const FinderCandidate& bottomLeft, double estimatedSide,
-                const SymbolAcceptor& accept) const;
+                const SymbolAcceptor& accept, std::vector<int>* offered = nullptr,
+                const std::vector<int>* only = nullptr) const;
 
   private:
     const BinaryPixels& bits_;

@@ -97,6 +97,28 @@ bool mostlyDarkBorder(const BinaryPixels& bits) {
     return dark > static_cast<std::size_t>(w + h);
 }
 
+// A triple tried in one binarisation, and the versions of the grids located from it that
+// were offered and not read.
+struct TriedTriple {
+    int binarisation = 0;
+    std::array<PicturePoint, 3> centres;
+    double moduleSize = 0;
+    std::vector<int> offered;
+
+    // The same finders in the same roles: each centre within a module and a half.
+    bool sameFinders(const FinderCandidate& tl, const FinderCandidate& tr,
+                     const FinderCandidate& bl) const {
+        const FinderCandidate* now[3] = {&tl, &tr, &bl};
+        for (int k = 0; k < 3; ++k) {
+            if (std::hypot(now[k]->centre.x - centres[k].x, now[k]->centre.y - centres[k].y) >
+                1.5 * moduleSize) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
 // The triples of every candidate with its nearest neighbours of like module size, best first;
 // their number grows with the candidates', not with its cube.
 // The candidates in square cells, so that each finds its nearest neighbours in the cells
@@ -275,6 +297,9 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
     }
     std::vector<std::array<PicturePoint, 4>> taken = read;
     int triplesTried = 0;
+    // The triples tried so far, by the binarisation they were found in.
+    std::vector<TriedTriple> triedBefore;
+    int binarisation = 0;
     // Grids located and handed to accept, read or not.
     int offered = 0;
     auto budget = [&] {
@@ -349,8 +374,28 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
                 }
             }
             ++triplesTried;
-            if (upright.locate(tl, tr, bl, take) ||
-                tilted.locate(tl, tr, bl, t.estimatedSide, take)) {
+            // The same finders in an earlier binarisation: the versions whose grids were
+            // located there are the ones worth sampling again.
+            const std::vector<int>* before = nullptr;
+            if (!every) {
+                for (const TriedTriple& old : triedBefore) {
+                    if (old.binarisation != binarisation && old.sameFinders(tl, tr, bl)) {
+                        before = &old.offered;
+                        break;
+                    }
+                }
+            }
+            TriedTriple attempt{binarisation,
+                                {tl.centre, tr.centre, bl.centre},
+                                (tl.moduleSize + tr.moduleSize + bl.moduleSize) / 3,
+                                {}};
+            const bool located =
+                upright.locate(tl, tr, bl, take) ||
+                tilted.locate(tl, tr, bl, t.estimatedSide, take, &attempt.offered, before);
+            if (!every) {
+                triedBefore.push_back(std::move(attempt));
+            }
+            if (located) {
                 if (!every) {
                     return true;
                 }
@@ -372,6 +417,7 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
     // other searches make too, if it is one.
     auto tryBoth = [&](BinaryPixels bits, const GreyImage& levels,
                        std::optional<SharedBinarisation> shared) -> bool {
+        ++binarisation;
         Fingerprint print = fingerprint(bits);
         for (const auto& before : tried) {
             if (nearlyEqual(before, print)) {

@@ -50,14 +50,6 @@ std::unique_ptr<SampledSymbol> sampleByPipeline(GlyphorImage& image) {
     return symbol;
 }
 
-// The picture pipeline, then data decoding.
-SymbolReading readByPipeline(GlyphorImage& image) {
-    const std::unique_ptr<SampledSymbol> symbol = sampleByPipeline(image);
-    auto decoder = std::make_unique<ContentDecoder>();
-    decoder->decode(symbol->version, symbol->modules, symbol->side);
-    return readingOf(*decoder, *symbol);
-}
-
 // The furthest failure so far: a later stage replaces it, an equal one does not.
 void keepFurthest(std::optional<DecodeError>& furthest, const DecodeError& failure) {
     if (!furthest || failure.stage() > furthest->stage()) {
@@ -65,12 +57,80 @@ void keepFurthest(std::optional<DecodeError>& furthest, const DecodeError& failu
     }
 }
 
+PicturePoint centreOf(const std::array<PicturePoint, 4>& corners) {
+    PicturePoint c;
+    for (const PicturePoint& p : corners) {
+        c.x += p.x / 4;
+        c.y += p.y / 4;
+    }
+    return c;
+}
+
+double shortestEdge(const std::array<PicturePoint, 4>& corners) {
+    double shortest = std::hypot(corners[3].x - corners[0].x, corners[3].y - corners[0].y);
+    for (int k = 0; k < 3; ++k) {
+        shortest = std::min(
+            shortest, std::hypot(corners[k + 1].x - corners[k].x, corners[k + 1].y - corners[k].y));
+    }
+    return shortest;
+}
+
+// Two samplings of one symbol: their centres lie within half the smaller one's side.
+bool sameSymbol(const std::array<PicturePoint, 4>& a, const std::array<PicturePoint, 4>& b) {
+    const PicturePoint ca = centreOf(a);
+    const PicturePoint cb = centreOf(b);
+    return std::hypot(ca.x - cb.x, ca.y - cb.y) < std::min(shortestEdge(a), shortestEdge(b)) / 2;
+}
+
+// A failure of the second path's sampling is told only when its data were decoded or both
+// copies of the format information name the same format, one bit wrong at most between them:
+// of the many triples a search samples in noise, some fit a format within three bits.
+bool credibleFailure(const SampledSymbol& symbol, const DecodeError& e) {
+    if (e.stage() == ReadStage::Content) {
+        return true;
+    }
+    const FormatFit first = readFormatCopy(symbol.modules, symbol.side, 0);
+    const FormatFit second = readFormatCopy(symbol.modules, symbol.side, 1);
+    return first.format == second.format && first.distance + second.distance <= 1;
+}
+
+// One failure a symbol, the one that got furthest (of equals, the first).
+void noteFailure(std::vector<SymbolFailure>& failures, const SampledSymbol& symbol,
+                 const DecodeError& e) {
+    for (SymbolFailure& f : failures) {
+        if (sameSymbol(f.symbol.corners, symbol.corners)) {
+            if (e.stage() > f.error.stage()) {
+                f.error = e;
+                f.symbol = symbol;
+            }
+            return;
+        }
+    }
+    failures.push_back({e, symbol});
+}
+
+// The picture pipeline, then data decoding; its failure is the first of the findings.
+bool readByPipeline(GlyphorImage& image, SymbolReading& reading, SymbolFindings& findings) {
+    std::unique_ptr<SampledSymbol> symbol;
+    try {
+        symbol = sampleByPipeline(image);
+        auto decoder = std::make_unique<ContentDecoder>();
+        decoder->decode(symbol->version, symbol->modules, symbol->side);
+        reading = readingOf(*decoder, *symbol);
+        return true;
+    } catch (const DecodeError& e) {
+        keepFurthest(findings.furthest, e);
+        // Exactly three finder patterns and a grid sampled: a symbol, whatever its format.
+        if (symbol) {
+            noteFailure(findings.failures, *symbol, e);
+        }
+        return false;
+    }
+}
+
 // Reed-Solomon decides: a located symbol counts only when every block corrects. The format
-// information is the nearer of both copies. A symbol whose data do not correct says how far it
-// got only when both copies name the same format, one bit wrong at most between them: of the
-// many triples a search samples in noise, some fit a format within three bits.
-bool readLocatedQr(const SampledSymbol& symbol, SymbolReading& reading,
-                   std::optional<DecodeError>& furthest) {
+// information is the nearer of both copies.
+bool readLocatedQr(const SampledSymbol& symbol, SymbolReading& reading, SymbolFindings& findings) {
     const FormatFit format = readFormatInformation(symbol.modules, symbol.side);
     if (format.format < 0) {
         return false;
@@ -79,11 +139,9 @@ bool readLocatedQr(const SampledSymbol& symbol, SymbolReading& reading,
     try {
         decoder->decode(symbol.version, symbol.modules, symbol.side, format.format);
     } catch (const DecodeError& e) {
-        const FormatFit first = readFormatCopy(symbol.modules, symbol.side, 0);
-        const FormatFit second = readFormatCopy(symbol.modules, symbol.side, 1);
-        if (e.stage() == ReadStage::Content ||
-            (first.format == second.format && first.distance + second.distance <= 1)) {
-            keepFurthest(furthest, e);
+        if (credibleFailure(symbol, e)) {
+            keepFurthest(findings.furthest, e);
+            noteFailure(findings.failures, symbol, e);
         }
         return false;
     }
@@ -94,13 +152,14 @@ bool readLocatedQr(const SampledSymbol& symbol, SymbolReading& reading,
 // A Micro QR symbol's locator has checked its format information against its size already;
 // of the many corners and sizes it tries, only one whose data decoded says how far it got.
 bool readLocatedMicro(const SampledSymbol& symbol, SymbolReading& reading,
-                      std::optional<DecodeError>& furthest) {
+                      SymbolFindings& findings) {
     auto decoder = std::make_unique<ContentDecoder>();
     try {
         decoder->decodeMicro(symbol.version, symbol.modules);
     } catch (const DecodeError& e) {
         if (e.stage() == ReadStage::Content) {
-            keepFurthest(furthest, e);
+            keepFurthest(findings.furthest, e);
+            noteFailure(findings.failures, symbol, e);
         }
         return false;
     }
@@ -109,13 +168,12 @@ bool readLocatedMicro(const SampledSymbol& symbol, SymbolReading& reading,
 }
 
 // Each symbology's data decoding for what a locator sampled.
-bool readLocated(const SampledSymbol& symbol, SymbolReading& reading,
-                 std::optional<DecodeError>& furthest) {
+bool readLocated(const SampledSymbol& symbol, SymbolReading& reading, SymbolFindings& findings) {
     switch (symbol.symbology) {
         case Symbology::MicroQr:
-            return readLocatedMicro(symbol, reading, furthest);
+            return readLocatedMicro(symbol, reading, findings);
         case Symbology::QrCode:
-            return readLocatedQr(symbol, reading, furthest);
+            return readLocatedQr(symbol, reading, findings);
         default:
             return false;
     }
@@ -146,30 +204,83 @@ std::array<PicturePoint, 4> pipelineCorners(const FinderPattern& finder, int sid
     return {t.map(0, 0), t.map(s, 0), t.map(s, s), t.map(0, s)};
 }
 
+bool readsBefore(const std::array<PicturePoint, 4>& a, const std::array<PicturePoint, 4>& b) {
+    const PicturePoint ca = centreOf(a);
+    const PicturePoint cb = centreOf(b);
+    const double ha = std::hypot(a[3].x - a[0].x, a[3].y - a[0].y);
+    if (std::abs(ca.y - cb.y) > ha / 2) {
+        return ca.y < cb.y;
+    }
+    return ca.x < cb.x;
+}
+
 // The reading order lives here: the picture pipeline, then the second path's locators in
-// their order (QR Code's, then Micro QR's); the first symbol whose data corrects is the
-// reading.
-SymbolReading readSymbol(const GreyImage& grey) {
-    std::optional<DecodeError> furthest;
-    try {
-        return readSymbolFast(grey);
-    } catch (const DecodeError& e) {
-        furthest = e;
+// their order (QR Code's, then Micro QR's). Alone, the first symbol whose data corrects is the
+// reading; for every symbol, one the picture pipeline reads is one of them, and when its own
+// binarisation shows no finder pattern outside that symbol, the only one.
+SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
+    SymbolFindings findings;
+    std::vector<std::array<PicturePoint, 4>> read;
+    {
+        // The image is large, so it is not on the stack.
+        auto image = std::make_unique<GlyphorImage>(grey);
+        auto reading = std::make_unique<SymbolReading>();
+        if (readByPipeline(*image, *reading, findings)) {
+            findings.readings.push_back(std::move(*reading));
+            if (fast || !every ||
+                noFinderOutside(image->binaryPixels, findings.readings.back().corners)) {
+                return findings;
+            }
+            read.push_back(findings.readings.back().corners);
+        } else if (fast) {
+            return findings;
+        }
     }
     auto reading = std::make_unique<SymbolReading>();
     const SymbolAcceptor accept = [&](SampledSymbol& symbol) {
-        return readLocated(symbol, *reading, furthest);
-    };
-    // Both searches make the same binarisations first: one scan of each serves them.
-    PictureScans scans(grey);
-    if (microFirst(scans)) {
-        if (searchMicroSymbols(scans, accept) == 0 && searchSymbols(scans, accept) == 0) {
-            throw *furthest;
+        if (!readLocated(symbol, *reading, findings)) {
+            return false;
         }
-    } else if (searchSymbols(scans, accept) == 0 && searchMicroSymbols(scans, accept) == 0) {
-        throw *furthest;
+        findings.readings.push_back(std::move(*reading));
+        return true;
+    };
+    // QR Code's locators, then Micro QR's: alone, only when none of QR Code's read, and first
+    // when the first binarisation shows no QR Code triple. Both searches make the same
+    // binarisations first: one scan of each serves them.
+    PictureScans scans(grey);
+    if (!every && microFirst(scans)) {
+        if (searchMicroSymbols(scans, accept, false, read) == 0) {
+            searchSymbols(scans, accept, false, read);
+        }
+    } else if (searchSymbols(scans, accept, every, read) == 0 || every) {
+        for (const SymbolReading& r : findings.readings) {
+            read.push_back(r.corners);
+        }
+        searchMicroSymbols(scans, accept, every, read);
     }
-    return std::move(*reading);
+    // A symbol that one sampling could not read and another could is read.
+    std::erase_if(findings.failures, [&](const SymbolFailure& f) {
+        return std::any_of(
+            findings.readings.begin(), findings.readings.end(),
+            [&](const SymbolReading& r) { return sameSymbol(r.corners, f.symbol.corners); });
+    });
+    std::stable_sort(findings.readings.begin(), findings.readings.end(),
+                     [](const SymbolReading& a, const SymbolReading& b) {
+                         return readsBefore(a.corners, b.corners);
+                     });
+    std::stable_sort(findings.failures.begin(), findings.failures.end(),
+                     [](const SymbolFailure& a, const SymbolFailure& b) {
+                         return readsBefore(a.symbol.corners, b.symbol.corners);
+                     });
+    return findings;
+}
+
+SymbolReading readSymbol(const GreyImage& grey) {
+    SymbolFindings findings = findSymbols(grey, false, false);
+    if (findings.readings.empty()) {
+        throw *findings.furthest;
+    }
+    return std::move(findings.readings.front());
 }
 
 SymbolReading readSymbol(const Raster& picture) {
@@ -177,9 +288,11 @@ SymbolReading readSymbol(const Raster& picture) {
 }
 
 SymbolReading readSymbolFast(const GreyImage& grey) {
-    // The image is large, so it is not on the stack.
-    auto image = std::make_unique<GlyphorImage>(grey);
-    return readByPipeline(*image);
+    SymbolFindings findings = findSymbols(grey, false, true);
+    if (findings.readings.empty()) {
+        throw *findings.furthest;
+    }
+    return std::move(findings.readings.front());
 }
 
 SymbolReading readSymbolFast(const Raster& picture) {
@@ -191,67 +304,11 @@ std::vector<SymbolReading> readAllSymbols(const Raster& picture) {
 }
 
 std::vector<SymbolReading> readAllSymbols(const GreyImage& grey) {
-    std::vector<SymbolReading> readings;
-    std::vector<std::array<PicturePoint, 4>> read;
-    // The picture pipeline first: a symbol it reads is one of them, and when its own
-    // binarisation shows no finder pattern outside that symbol, the only one.
-    std::optional<DecodeError> pipelineFailure;
-    {
-        // The image is large, so it is not on the stack.
-        auto image = std::make_unique<GlyphorImage>(grey);
-        try {
-            readings.push_back(readByPipeline(*image));
-            if (noFinderOutside(image->binaryPixels, readings.back().corners)) {
-                return readings;
-            }
-            read.push_back(readings.back().corners);
-        } catch (const DecodeError& e) {
-            pipelineFailure = e;
-        }
+    SymbolFindings findings = findSymbols(grey, true, false);
+    if (findings.readings.empty()) {
+        throw *findings.furthest;
     }
-    std::optional<DecodeError> furthest;
-    auto reading = std::make_unique<SymbolReading>();
-    const SymbolAcceptor accept = [&](SampledSymbol& symbol) {
-        if (!readLocated(symbol, *reading, furthest)) {
-            return false;
-        }
-        readings.push_back(std::move(*reading));
-        return true;
-    };
-    PictureScans scans(grey);
-    searchSymbols(scans, accept, true, read);
-    for (const SymbolReading& r : readings) {
-        read.push_back(r.corners);
-    }
-    searchMicroSymbols(scans, accept, true, read);
-    if (readings.empty()) {
-        // Neither path read a symbol: the furthest failure, of equals the picture pipeline's.
-        if (!furthest || pipelineFailure->stage() >= furthest->stage()) {
-            throw *pipelineFailure;
-        }
-        throw *furthest;
-    }
-    // Rows of symbols: a symbol whose centre lies above the middle of another comes first.
-    auto centre = [](const SymbolReading& r) {
-        PicturePoint c;
-        for (const PicturePoint& p : r.corners) {
-            c.x += p.x / 4;
-            c.y += p.y / 4;
-        }
-        return c;
-    };
-    std::stable_sort(
-        readings.begin(), readings.end(), [&](const SymbolReading& a, const SymbolReading& b) {
-            const PicturePoint ca = centre(a);
-            const PicturePoint cb = centre(b);
-            const double ha =
-                std::hypot(a.corners[3].x - a.corners[0].x, a.corners[3].y - a.corners[0].y);
-            if (std::abs(ca.y - cb.y) > ha / 2) {
-                return ca.y < cb.y;
-            }
-            return ca.x < cb.x;
-        });
-    return readings;
+    return std::move(findings.readings);
 }
 
 SampledSymbol locateModules(const GreyImage& grey, bool fast) {

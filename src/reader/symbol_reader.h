@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "image/grey_image.h"
 #include "image/raster.h"
 #include "locate/located_symbol.h"
+#include "symbology/decode_error.h"
 #include "symbology/module_matrix.h"
 
 namespace glyphor {
@@ -30,6 +32,31 @@ struct SymbolReading {
     ModuleMatrix modules{};
     std::array<PicturePoint, 4> corners{};
 };
+
+// A symbol found and sampled whose data do not read: why not, and its sampling.
+struct SymbolFailure {
+    DecodeError error;
+    SampledSymbol symbol;
+};
+
+// What a reading of a picture found: the symbols that read and those found that do not
+// (each once, none where a symbol reads), both in reading order, and when none reads, the
+// DecodeError of the furthest stage any path reached; of equals, the picture pipeline's. The
+// picture pipeline's sampling is a symbol found whatever its failure; one of the second path
+// counts only when its data were decoded or its two copies of the format information agree.
+struct SymbolFindings {
+    std::vector<SymbolReading> readings;
+    std::vector<SymbolFailure> failures;
+    std::optional<DecodeError> furthest;
+};
+
+// The whole reader for one symbol (the first that reads) or every one; fast, the picture
+// pipeline alone. Throws nothing of its own for a picture without a symbol.
+SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast);
+
+// Whether a symbol at corners a comes before one at b in reading order: rows from the top (a
+// symbol whose centre lies above the middle of another comes first), then from the left.
+bool readsBefore(const std::array<PicturePoint, 4>& a, const std::array<PicturePoint, 4>& b);
 
 // The whole reader: the picture pipeline first, and when it fails the second reading path;
 // a symbol counts only when its data corrects. When nothing reads, throws the DecodeError of

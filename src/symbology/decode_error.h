@@ -3,12 +3,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "glyphor/read_stage.h"
+
 namespace glyphor {
 
-// How far a reading got, in the order its stages come: the picture itself, finding and
-// sampling the symbol, its format information, its version, the correction of its data and
-// the decoding of its segments.
-enum class ReadStage { Picture, Locate, Format, Version, Correction, Content };
 
 // A decoder stage that cannot go on throws this; what() is the stage's message (UTF-8), and
 // stage() the stage that failed.

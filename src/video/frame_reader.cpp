@@ -82,7 +82,7 @@ void FrameReader::run() {
         try {
             readings = readSymbols(frame.pixels.data(), frame.width, frame.height, 1, options_);
         } catch (const std::exception&) {
-            // No symbol, or none that reads: this frame adds nothing.
+            // Pixels the reader cannot take: this frame adds nothing.
         }
         {
             std::lock_guard lock(mutex_);

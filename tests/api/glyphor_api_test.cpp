@@ -311,7 +311,6 @@ TEST(GlyphorApiTest, EveryFailureIsAnErrorOfItsKind) {
          ErrorKind::Usage, "modules"},
         {[&] { glyphor::readSymbols(text); }, ErrorKind::Picture, ""},
         {[&] { glyphor::readSymbols(dir.file("missing.png")); }, ErrorKind::Picture, ""},
-        {[&] { glyphor::readSymbols(white.data(), 64, 64, 1); }, ErrorKind::Locate, ""},
         {[&] { glyphor::readSymbols(white.data(), 0, 64, 1); }, ErrorKind::Usage, ""},
         {[&] { glyphor::readSymbols(white.data(), 64, 64, 2); }, ErrorKind::Usage, "channels"},
         {[&] { glyphor::readSymbols(white.data(), 20000, 20000, 1); }, ErrorKind::Picture, "20000"},

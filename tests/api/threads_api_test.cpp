@@ -93,8 +93,11 @@ TEST(ThreadsApiTest, CallsAtOnceGetWhatOneThreadAloneGets) {
     tooLong.setAutoExtend(false);
     const std::string tooLongError = errorOf([&] { glyphor::makeSymbol(tooLong); });
     const std::vector<std::uint8_t> blank(100 * 100, 255);
-    const std::string blankError =
-        errorOf([&] { glyphor::readSymbols(blank.data(), 100, 100, 1); });
+    const auto blankReading = [&] {
+        const glyphor::Readings r = glyphor::readSymbols(blank.data(), 100, 100, 1);
+        return r.empty() ? r.failureMessage() : std::string("read");
+    };
+    const std::string blankError = blankReading();
     // Every thread writes this one file and reads it back while the others replace it.
     const std::string shared = dir.file("shared.png");
     glyphor::writeFile(shared, all.front().symbol, glyphor::FileType::Png, {});
@@ -119,8 +122,7 @@ TEST(ThreadsApiTest, CallsAtOnceGetWhatOneThreadAloneGets) {
                     EXPECT_THAT(glyphor::readSymbols(shared).at(0).text(), AnyOfArray(texts));
                 }
                 EXPECT_EQ(errorOf([&] { glyphor::makeSymbol(tooLong); }), tooLongError);
-                EXPECT_EQ(errorOf([&] { glyphor::readSymbols(blank.data(), 100, 100, 1); }),
-                          blankError);
+                EXPECT_EQ(blankReading(), blankError);
             }
         });
     }

@@ -176,7 +176,11 @@ constexpr int kLeastPhotographsRead = 226;
 
 std::optional<std::string> glyphorData(const test::GreyPicture& p) {
     try {
-        return readSymbols(p.pixels.data(), p.width, p.height, 1).front().data();
+        const Readings r = readSymbols(p.pixels.data(), p.width, p.height, 1);
+        if (r.empty()) {
+            return std::nullopt;
+        }
+        return r.front().data();
     } catch (const Error&) {
         return std::nullopt;
     }

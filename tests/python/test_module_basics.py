@@ -29,7 +29,8 @@ class Basics(unittest.TestCase):
 
     def test_signatures_and_docstrings(self):
         self.assertEqual(str(inspect.signature(glyphor.read)),
-                         "(image, *, fast=False, all=False, charset='auto', errors=False)")
+                         "(image, *, fast=False, all=False, charset='auto', errors=False, "
+                         "failures=False)")
         self.assertIn("eci=None", str(inspect.signature(glyphor.make)))
         self.assertIn("kind=None", str(inspect.signature(glyphor.Symbol.save)))
         for owner in [glyphor, glyphor.Symbol, glyphor.Result]:

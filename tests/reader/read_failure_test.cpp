@@ -98,25 +98,22 @@ TEST(ReadFailure, FurthestStageAndItsKind) {
         test::GreyPicture picture;
         ReadStage stage;
         std::string message;
-        ErrorKind kind;
     };
     const Case cases[] = {
         {"damaged upright", test::viewPicture(damaged(), upright), ReadStage::Correction,
-         "数据纠错失败", ErrorKind::Decode},
+         "数据纠错失败"},
         {"damaged turned", test::viewPicture(damaged(), turned), ReadStage::Correction,
-         "数据纠错失败", ErrorKind::Decode},
+         "数据纠错失败"},
         {"damaged in perspective", test::viewPicture(damaged(), tilted), ReadStage::Correction,
-         "数据纠错失败", ErrorKind::Decode},
+         "数据纠错失败"},
         {"bad format information", test::viewPicture(badFormat(), upright), ReadStage::Format,
-         "格式信息纠错失败", ErrorKind::Decode},
+         "格式信息纠错失败"},
         {"unknown mode upright", test::viewPicture(unknownMode(), upright), ReadStage::Content,
-         "不支持的字符集", ErrorKind::Decode},
+         "不支持的字符集"},
         {"unknown mode turned", test::viewPicture(unknownMode(), turned), ReadStage::Content,
-         "不支持的字符集", ErrorKind::Decode},
-        {"no symbol", blank, ReadStage::Locate, "Invalid number of Finder Pattern detected",
-         ErrorKind::Locate},
-        {"noise", noise(), ReadStage::Locate, "Invalid number of Finder Pattern detected",
-         ErrorKind::Locate},
+         "不支持的字符集"},
+        {"no symbol", blank, ReadStage::Locate, "Invalid number of Finder Pattern detected"},
+        {"noise", noise(), ReadStage::Locate, "Invalid number of Finder Pattern detected"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,14 +127,25 @@ TEST(ReadFailure, FurthestStageAndItsKind) {
                 EXPECT_EQ(e.stage(), c.stage);
                 EXPECT_EQ(std::string(e.what()), c.message);
             }
+            // The library gives no symbol, and why, without an exception.
             ReadOptions o;
             o.setAll(all);
-            try {
+            const Readings r =
                 readSymbols(c.picture.pixels.data(), c.picture.width, c.picture.height, 1, o);
-                ADD_FAILURE() << "read";
-            } catch (const Error& e) {
-                EXPECT_EQ(e.kind(), c.kind);
-                EXPECT_EQ(std::string(e.what()), c.message);
+            EXPECT_TRUE(r.empty());
+            EXPECT_EQ(r.failureStage(), c.stage);
+            EXPECT_EQ(r.failureMessage(), c.message);
+            // Asked for, a symbol found comes back once with its failure; no symbol, none.
+            o.setIncludeFailures(true);
+            const Readings failures =
+                readSymbols(c.picture.pixels.data(), c.picture.width, c.picture.height, 1, o);
+            if (c.stage == ReadStage::Locate) {
+                EXPECT_TRUE(failures.empty());
+            } else {
+                ASSERT_EQ(failures.size(), 1u);
+                EXPECT_FALSE(failures[0].ok());
+                EXPECT_EQ(failures[0].failureStage(), c.stage);
+                EXPECT_EQ(failures[0].failureMessage(), c.message);
             }
         }
     }
