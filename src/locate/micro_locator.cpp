@@ -18,6 +18,7 @@ constexpr int kTimingLast = 18;
 // Of the 24 modules along both edges, this many may disagree (specks, blur at the ends).
 constexpr int kMaxTimingMismatches = 3;
 constexpr int kMaxRefitMismatches = 12;
+constexpr int kRefitMargin = 4;
 
 struct Line {
     PicturePoint point;      // on the line
@@ -291,18 +292,24 @@ bool MicroLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& a
         if (!squareMap(at, square) || timingMismatches(square, 11, 10) > 1) {
             continue;
         }
+        // Through the finder's map the right size fits best, or nearly: only sizes within a
+        // few modules of the best are refitted.
+        std::array<int, kMicroMaxVersion + 1> through{};
+        int fewest = kMaxRefitMismatches;
+        for (int v = kMicroMinVersion; v <= kMicroMaxVersion; ++v) {
+            through[v] = timingMismatches(square, microSide(v), kTimingLast);
+            fewest = std::min(fewest, through[v]);
+        }
         for (int v = kMicroMinVersion; v <= kMicroMaxVersion; ++v) {
             const int side = microSide(v);
-            // Far off through the finder's map, no refit brings the timing patterns back.
-            const int through = timingMismatches(square, side, kTimingLast);
-            if (through > kMaxRefitMismatches) {
+            if (through[v] > std::min(fewest + kRefitMargin, kMaxRefitMismatches)) {
                 continue;
             }
             // Refitted to the timing modules found through the finder's map, and, where that
             // map missed some, once more through the refitted one, which comes nearer them
             // under perspective.
             PerspectiveTransform map = square;
-            for (int pass = 0; pass < (through == 0 ? 1 : 2); ++pass) {
+            for (int pass = 0; pass < (through[v] == 0 ? 1 : 2); ++pass) {
                 if (const std::optional<PerspectiveTransform> refined =
                         fitToTiming(map, at, side)) {
                     map = *refined;
