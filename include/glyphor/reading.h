@@ -92,6 +92,7 @@ class GLYPHOR_API ReadResult {
     // The data as UTF-8 text, read in charsetName().
     const std::string& text() const;
     ReadResult& setText(std::string text);
+    // The level, version and mask pattern its format and version information give.
     Level level() const;
     ReadResult& setLevel(Level level);
     int version() const;
@@ -162,6 +163,8 @@ class GLYPHOR_API LocatedSymbol {
     LocatedSymbol& operator=(LocatedSymbol&& other) noexcept;
     ~LocatedSymbol();
 
+    // As in ReadResult: the version found, the side of a square symbol, the symbology and
+    // the modules across and down.
     int version() const;
     LocatedSymbol& setVersion(int version);
     int side() const;

@@ -104,15 +104,19 @@ class GLYPHOR_API Symbol {
     Symbol& operator=(Symbol&& other) noexcept;
     ~Symbol();
 
+    // The version taken, 1..40 (Micro QR: 1..4).
     int version() const;
     Symbol& setVersion(int version);
+    // The mask pattern applied, 0..7 (Micro QR: 0..3).
     int mask() const;
     Symbol& setMask(int mask);
+    // The level the symbol holds, raised where boostLevel asked for it.
     Level level() const;
     Symbol& setLevel(Level level);
     // Modules a side of a square symbol (QR Code, Micro QR). Setting it sets width and height.
     int side() const;
     Symbol& setSide(int side);
+    // Width x height, row by row, 1 dark, without the quiet zone.
     const std::vector<std::uint8_t>& modules() const;
     Symbol& setModules(std::vector<std::uint8_t> modules);
     // Default QrCode; a Micro QR symbol's version() is 1..4 for M1..M4.

@@ -6,6 +6,7 @@
 
 #include "support/grey_picture.h"
 #include "support/qrencode.h"
+#include "symbology/picture_point.h"
 
 namespace glyphor::test {
 
@@ -13,10 +14,8 @@ namespace glyphor::test {
 // drawn on its paper (the symbol with its quiet zone); everything is in pixels of the picture
 // unless it says modules.
 
-struct PicturePoint {
-    double x = 0;
-    double y = 0;
-};
+// The reader's own point type: pictures are made and read in the same units.
+using PicturePoint = glyphor::PicturePoint;
 
 enum class Sampling {
     Nearest,  // one sample at each pixel's centre
