@@ -17,10 +17,78 @@ constexpr std::array<std::uint8_t, 7> kFinderRows = {0x7F, 0x41, 0x5D, 0x5D, 0x5
 constexpr std::uint8_t kFunctionLight = SymbolEncoder::FunctionModule;
 constexpr std::uint8_t kFunctionDark = SymbolEncoder::FunctionModule | SymbolEncoder::FunctionDark;
 
+// Each mask's modules of M4's size (the others' are its top-left corner), worked out once.
+constexpr int kLargestSide = 17;
+using MicroMasks = std::array<std::array<std::array<std::uint8_t, kLargestSide>, kLargestSide>, 4>;
+constexpr MicroMasks makeMicroMasks() {
+    MicroMasks masks{};
+    for (int p = 0; p < 4; ++p) {
+        for (int y = 0; y < kLargestSide; ++y) {
+            for (int x = 0; x < kLargestSide; ++x) {
+                masks[p][y][x] = maskCondition(microMaskPatterns[p], y, x) ? 1 : 0;
+            }
+        }
+    }
+    return masks;
+}
+constexpr MicroMasks kMicroMasks = makeMicroMasks();
+static_assert(microSide(kMicroMaxVersion) == kLargestSide);
+
+// A version's function patterns (0 where data go) and its data modules in placement order,
+// row by row in a grid of M4's size.
+constexpr int kCells = kLargestSide * kLargestSide;
+struct MicroLayout {
+    std::array<std::uint8_t, kCells> function{};
+    std::array<std::uint16_t, kCells> order{};
+    int count = 0;
+};
+
+constexpr MicroLayout makeMicroLayout(int version) {
+    MicroLayout l{};
+    const int side = microSide(version);
+    auto set = [&](int x, int y, bool dark) {
+        l.function[y * kLargestSide + x] = dark ? kFunctionDark : kFunctionLight;
+    };
+    for (int r = 0; r < 7; ++r) {
+        for (int c = 0; c < 7; ++c) {
+            set(c, r, (kFinderRows[r] >> (6 - c)) & 1);
+        }
+    }
+    for (int k = 0; k < 8; ++k) {
+        set(7, k, false);
+        set(k, 7, false);
+    }
+    // The format information's place, light until it is written.
+    for (int k = 1; k <= 8; ++k) {
+        set(8, k, false);
+        set(k, 8, false);
+    }
+    for (int k = 8; k < side; ++k) {
+        set(k, 0, k % 2 == 0);
+        set(0, k, k % 2 == 0);
+    }
+    // QR Code's order without a timing column to step over: two-module columns from the
+    // right, up and down in turn, the right module first.
+    bool upward = true;
+    for (int right = side - 1; right >= 1; right -= 2) {
+        for (int step = 0; step < side; ++step) {
+            const int y = upward ? side - 1 - step : step;
+            for (int x = right; x >= right - 1; --x) {
+                if (l.function[y * kLargestSide + x] == 0) {
+                    l.order[l.count++] = static_cast<std::uint16_t>(y * kLargestSide + x);
+                }
+            }
+        }
+        upward = !upward;
+    }
+    return l;
+}
+constexpr std::array<MicroLayout, 5> kMicroLayouts = {
+    MicroLayout{}, makeMicroLayout(1), makeMicroLayout(2), makeMicroLayout(3), makeMicroLayout(4)};
+
 // The masked value of a data module for Micro QR mask 0..3.
 int maskedModule(std::uint8_t module, int pattern, int x, int y) {
-    const int data = (module & SymbolEncoder::DataBit) != 0;
-    return data ^ (maskCondition(microMaskPatterns[pattern], y, x) ? 1 : 0);
+    return ((module & SymbolEncoder::DataBit) != 0) ^ kMicroMasks[pattern][y][x];
 }
 
 }  // namespace
@@ -95,53 +163,21 @@ void SymbolEncoder::makeMicroErrorCorrection() {
 }
 
 void SymbolEncoder::placeMicroModules() {
-    modules.fill(0);
-    for (int r = 0; r < 7; ++r) {
-        for (int c = 0; c < 7; ++c) {
-            modules[moduleIndex(c, r)] =
-                (kFinderRows[r] >> (6 - c)) & 1 ? kFunctionDark : kFunctionLight;
-        }
-    }
-    for (int k = 0; k < 8; ++k) {
-        modules[moduleIndex(7, k)] = kFunctionLight;
-        modules[moduleIndex(k, 7)] = kFunctionLight;
-    }
-    for (int k = 1; k <= 8; ++k) {
-        modules[moduleIndex(8, k)] = kFunctionLight;
-        modules[moduleIndex(k, 8)] = kFunctionLight;
-    }
-    for (int k = 8; k < side; ++k) {
-        const std::uint8_t timing = k % 2 == 0 ? kFunctionDark : kFunctionLight;
-        modules[moduleIndex(k, 0)] = timing;
-        modules[moduleIndex(0, k)] = timing;
-    }
+    const MicroLayout& layout = kMicroLayouts[version];
+    std::array<std::uint8_t, kCells> cell = layout.function;
 
-    // Codeword bits as QR Code places them, without a timing column to step over; the half
-    // codeword gives only its high four bits.
+    // Codeword bits in placement order; the half codeword gives only its high four bits.
     const MicroRecord& record = microVersionTable[version];
     const int data = record.dataCodewords[ecLevel];
     const int halfBits = record.halfLastCodeword ? 4 : 0;
-    const int totalBits = totalCodewordCount * 8 - halfBits;
+    const int totalBits = std::min(totalCodewordCount * 8 - halfBits, layout.count);
     const int halfStart = 8 * (data - 1) + (8 - halfBits);
-    int bit = 0;
-    bool upward = true;
-    for (int right = side - 1; right >= 1; right -= 2) {
-        for (int step = 0; step < side; ++step) {
-            const int y = upward ? side - 1 - step : step;
-            for (int x = right; x >= right - 1; --x) {
-                std::uint8_t& module = modules[moduleIndex(x, y)];
-                if ((module & FunctionModule) || bit >= totalBits) {
-                    continue;
-                }
-                // Past the half codeword's four bits the stream skips its low nibble.
-                const int source = halfBits != 0 && bit >= halfStart ? bit + halfBits : bit;
-                if ((finalCodewords[source >> 3] >> (7 - (source & 7))) & 1) {
-                    module = DataBit;
-                }
-                ++bit;
-            }
-        }
-        upward = !upward;
+    for (int bit = 0; bit < totalBits; ++bit) {
+        // Past the half codeword's four bits the stream skips its low nibble.
+        const int source = halfBits != 0 && bit >= halfStart ? bit + halfBits : bit;
+        // Without a branch: data bits are as good as random.
+        const int value = (finalCodewords[source >> 3] >> (7 - (source & 7))) & 1;
+        cell[layout.order[bit]] = static_cast<std::uint8_t>(value * DataBit);
     }
 
     // The evaluation: dark modules along the right and the bottom edge, the timing patterns'
@@ -152,8 +188,8 @@ void SymbolEncoder::placeMicroModules() {
             int right = 0;
             int bottom = 0;
             for (int k = 1; k < side; ++k) {
-                right += maskedModule(modules[moduleIndex(side - 1, k)], p, side - 1, k);
-                bottom += maskedModule(modules[moduleIndex(k, side - 1)], p, k, side - 1);
+                right += maskedModule(cell[k * kLargestSide + side - 1], p, side - 1, k);
+                bottom += maskedModule(cell[(side - 1) * kLargestSide + k], p, k, side - 1);
             }
             const int score = std::min(right, bottom) * 16 + std::max(right, bottom);
             if (score > best) {
@@ -162,26 +198,20 @@ void SymbolEncoder::placeMicroModules() {
             }
         }
     }
-    for (int x = 0; x < side; ++x) {
-        for (int y = 0; y < side; ++y) {
-            std::uint8_t& m = modules[moduleIndex(x, y)];
-            if (!(m & FunctionModule)) {
-                m = static_cast<std::uint8_t>((m & ~MaskedBit) |
-                                              maskedModule(m, maskPattern, x, y));
-            }
-        }
-    }
     const std::uint32_t code = microFormatCode(record.symbolNumber[ecLevel] << 2 | maskPattern);
     for (int k = 0; k < 15; ++k) {
         int x = 0;
         int y = 0;
         microFormatCell(k, x, y);
-        modules[moduleIndex(x, y)] = (code >> k) & 1 ? kFunctionDark : kFunctionLight;
+        cell[y * kLargestSide + x] = (code >> k) & 1 ? kFunctionDark : kFunctionLight;
     }
+    const auto& mask = kMicroMasks[maskPattern];
     for (int x = 0; x < side; ++x) {
+        std::uint8_t* column = &modules[moduleIndex(x, 0)];
         for (int y = 0; y < side; ++y) {
-            std::uint8_t& m = modules[moduleIndex(x, y)];
-            m = (m & DarkTest) != 0 ? 1 : 0;
+            const std::uint8_t m = cell[y * kLargestSide + x];
+            column[y] =
+                m & FunctionModule ? (m & FunctionDark) != 0 : ((m & DataBit) != 0) ^ mask[y][x];
         }
     }
 }

@@ -17,6 +17,8 @@ constexpr int kTimingFirst = 7;
 constexpr int kTimingLast = 18;
 // Of the 24 modules along both edges, this many may disagree (specks, blur at the ends).
 constexpr int kMaxTimingMismatches = 3;
+constexpr int kMaxRefitMismatches = 12;
+constexpr int kRefitMargin = 4;
 
 struct Line {
     PicturePoint point;      // on the line
@@ -61,8 +63,7 @@ std::optional<PicturePoint> meet(const Line& a, const Line& b) {
 // The first pixel of the outside along the ray: past the centre, the light ring and the
 // dark ring.
 std::optional<PicturePoint> outerEdge(const BinaryPixels& bits, PicturePoint centre, double dx,
-                                      double dy, double reach) {
-    constexpr double kStep = 0.25;
+                                      double dy, double reach, double kStep) {
     int changes = 0;
     int colour = 1;
     for (double t = 0; t <= reach; t += kStep) {
@@ -147,7 +148,10 @@ std::optional<std::array<PicturePoint, 4>> finderCorners(const BinaryPixels& bit
     int found = 0;
     for (int k = 0; k < kRays; ++k) {
         angle[k] = 2 * std::numbers::pi * k / kRays;
-        edge[k] = outerEdge(bits, c, std::cos(angle[k]), std::sin(angle[k]), 7 * m + 3);
+        // An eighth of a module a step, and never more than a pixel: the edge to a fraction
+        // of a pixel, the ring found where it is one pixel wide.
+        edge[k] = outerEdge(bits, c, std::cos(angle[k]), std::sin(angle[k]), 7 * m + 3,
+                            std::clamp(m / 8, 0.25, 1.0));
         // The outer edge lies 3.5 modules from the centre at the least: a change nearer is a
         // speck inside the pattern.
         if (edge[k] && std::hypot(edge[k]->x - c.x, edge[k]->y - c.y) < 2.5 * m) {
@@ -223,7 +227,7 @@ std::optional<PerspectiveTransform> MicroLocator::fitToTiming(
     std::vector<PicturePoint> from = {PicturePoint{0, 0}, PicturePoint{7, 0}, PicturePoint{7, 7},
                                       PicturePoint{0, 7}};
     std::vector<PicturePoint> to(finder.begin(), finder.end());
-    constexpr double kStep = 0.05;
+    constexpr double kStep = 0.1;
     for (const bool row : {true, false}) {
         // a: along the timing pattern, o: across it, 0 at the symbol's edge.
         auto at = [&](double a, double o) { return row ? map.map(a, o) : map.map(o, a); };
@@ -288,12 +292,24 @@ bool MicroLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& a
         if (!squareMap(at, square) || timingMismatches(square, 11, 10) > 1) {
             continue;
         }
+        // Through the finder's map the right size fits best, or nearly: only sizes within a
+        // few modules of the best are refitted.
+        std::array<int, kMicroMaxVersion + 1> through{};
+        int fewest = kMaxRefitMismatches;
+        for (int v = kMicroMinVersion; v <= kMicroMaxVersion; ++v) {
+            through[v] = timingMismatches(square, microSide(v), kTimingLast);
+            fewest = std::min(fewest, through[v]);
+        }
         for (int v = kMicroMinVersion; v <= kMicroMaxVersion; ++v) {
             const int side = microSide(v);
-            // Refitted to the timing modules found through the finder's map, and once more
-            // through the refitted one, which comes nearer them under perspective.
+            if (through[v] > std::min(fewest + kRefitMargin, kMaxRefitMismatches)) {
+                continue;
+            }
+            // Refitted to the timing modules found through the finder's map, and, where that
+            // map missed some, once more through the refitted one, which comes nearer them
+            // under perspective.
             PerspectiveTransform map = square;
-            for (int pass = 0; pass < 2; ++pass) {
+            for (int pass = 0; pass < (through[v] == 0 ? 1 : 2); ++pass) {
                 if (const std::optional<PerspectiveTransform> refined =
                         fitToTiming(map, at, side)) {
                     map = *refined;

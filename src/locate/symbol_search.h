@@ -10,6 +10,10 @@
 
 namespace glyphor {
 
+// The finder candidates of each polarity the search keeps when it looks for one symbol; a
+// caller asking the shared scans for as many gets the search's own.
+inline constexpr int kQrSearchCandidates = 40;
+
 // The second reading path. Binarisations in turn (by neighbourhood, by the whole picture's
 // histogram, by neighbourhood after removing specks, by a closer neighbourhood for the edges
 // of shadows; each as it is and inverted), for each

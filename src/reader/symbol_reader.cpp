@@ -8,8 +8,10 @@
 #include "content/content_decoder.h"
 #include "decoder/glyphor_image.h"
 #include "image/picture_reader.h"
+#include "locate/finder_triple.h"
 #include "locate/micro_search.h"
 #include "locate/perspective_transform.h"
+#include "locate/picture_scans.h"
 #include "locate/rmqr_search.h"
 #include "locate/symbol_search.h"
 #include "symbology/decode_error.h"
@@ -198,6 +200,17 @@ bool readLocated(const SampledSymbol& symbol, SymbolReading& reading, SymbolFind
     }
 }
 
+// Whether the Micro QR search goes first: when the first binarisation shows no three finder
+// candidates that could be one QR Code symbol's, a lone finder is the likelier symbol, and
+// QR Code's search would spend its other binarisations before Micro QR's were tried.
+bool microFirst(PictureScans& scans) {
+    const BinaryPixels bits = scans.binary(SharedBinarisation::Neighbourhood);
+    const auto [dark, light] =
+        scans.candidates(SharedBinarisation::Neighbourhood, bits, kQrSearchCandidates);
+    return chooseFinderTriples(dark, 1).empty() && chooseFinderTriples(light, 1).empty() &&
+           (!dark.empty() || !light.empty());
+}
+
 }  // namespace
 
 std::array<PicturePoint, 4> pipelineCorners(const FinderPattern& finder, int side) {
@@ -252,21 +265,31 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
         findings.readings.push_back(std::move(*reading));
         return true;
     };
-    // QR Code's locators, then Micro QR's, then the rectangular one's: alone, each only when
-    // none before it read. The searches make the same binarisations first: one scan of each serves
-    // them.
+    // QR Code's locators, then Micro QR's: alone, only when none of QR Code's read, and first
+    // when the first binarisation shows no QR Code triple; then the rectangular one's, alone
+    // only when neither read. The searches make the same binarisations first: one scan of
+    // each serves them.
     PictureScans scans(grey);
-    if (searchSymbols(scans, accept, every, read) == 0 || every) {
-        for (const SymbolReading& r : findings.readings) {
-            read.push_back(r.corners);
+    int found = 0;
+    if (!every && microFirst(scans)) {
+        found = searchMicroSymbols(scans, accept, false, read);
+        if (found == 0) {
+            found = searchSymbols(scans, accept, false, read);
         }
-        const int micro = searchMicroSymbols(scans, accept, every, read);
-        if (micro == 0 || every) {
+    } else {
+        found = searchSymbols(scans, accept, every, read);
+        if (found == 0 || every) {
             for (const SymbolReading& r : findings.readings) {
                 read.push_back(r.corners);
             }
-            searchRmqrSymbols(scans, accept, every, read);
+            found = searchMicroSymbols(scans, accept, every, read);
         }
+    }
+    if (found == 0 || every) {
+        for (const SymbolReading& r : findings.readings) {
+            read.push_back(r.corners);
+        }
+        searchRmqrSymbols(scans, accept, every, read);
     }
     // A symbol that one sampling could not read and another could is read.
     std::erase_if(findings.failures, [&](const SymbolFailure& f) {
