@@ -1,0 +1,108 @@
+#include "locate/one_finder_search.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "locate/binariser.h"
+#include "locate/finder_candidate_search.h"
+#include "locate/picture_scans.h"
+
+namespace glyphor {
+namespace {
+
+constexpr int kMaxCandidates = 40;
+constexpr int kMaxCandidatesEvery = 1 << 12;
+
+// Inside the quadrilateral, corners in order round it.
+bool insideQuad(const std::array<PicturePoint, 4>& q, PicturePoint p) {
+    int sign = 0;
+    for (int k = 0; k < 4; ++k) {
+        const PicturePoint& a = q[k];
+        const PicturePoint& b = q[(k + 1) % 4];
+        const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+        if (s != 0) {
+            if (sign != 0 && s != sign) {
+                return false;
+            }
+            sign = s;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int searchOneFinderSymbols(PictureScans& scans, const OneFinderLocator& locate,
+                           const SymbolAcceptor& accept, bool every,
+                           const std::vector<std::array<PicturePoint, 4>>& read) {
+    const GreyImage& grey = scans.grey();
+    if (grey.width() == 0 || grey.height() == 0) {
+        return 0;
+    }
+    std::vector<std::array<PicturePoint, 4>> taken = read;
+    int found = 0;
+    auto known = [&](PicturePoint p) {
+        for (const auto& q : taken) {
+            if (insideQuad(q, p)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const SymbolAcceptor take = [&](SampledSymbol& symbol) {
+        if (!accept(symbol)) {
+            return false;
+        }
+        taken.push_back(symbol.corners);
+        ++found;
+        return true;
+    };
+    // True when the search may stop.
+    auto searchIn = [&](const BinaryPixels& bits, const std::vector<FinderCandidate>& candidates) {
+        for (const FinderCandidate& c : candidates) {
+            if (known(c.centre)) {
+                continue;
+            }
+            if (locate(bits, c, take) && !every) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const int maxCandidates = every ? kMaxCandidatesEvery : kMaxCandidates;
+    for (const SharedBinarisation which :
+         {SharedBinarisation::Neighbourhood, SharedBinarisation::Histogram}) {
+        // Another search's scan of the same binarisation serves; the pixels are made again
+        // only when there are candidates to locate outside the symbols read.
+        std::optional<BinaryPixels> bits;
+        auto [dark, light] = [&] {
+            if (auto found = scans.scanned(which, maxCandidates)) {
+                return std::move(*found);
+            }
+            bits = scans.binary(which);
+            return scans.candidates(which, *bits, maxCandidates);
+        }();
+        auto toTry = [&](const std::vector<FinderCandidate>& candidates) {
+            return std::any_of(candidates.begin(), candidates.end(),
+                               [&](const FinderCandidate& c) { return !known(c.centre); });
+        };
+        if (toTry(dark) || toTry(light)) {
+            if (!bits) {
+                bits = scans.binary(which);
+            }
+            if (searchIn(*bits, dark)) {
+                return found;
+            }
+            if (!light.empty() && searchIn(invertedBinary(*bits), light)) {
+                return found;
+            }
+        }
+        if (every && found > 0) {
+            break;
+        }
+    }
+    return found;
+}
+
+}  // namespace glyphor
