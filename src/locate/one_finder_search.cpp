@@ -13,24 +13,6 @@ namespace {
 constexpr int kMaxCandidates = 40;
 constexpr int kMaxCandidatesEvery = 1 << 12;
 
-// Inside the quadrilateral, corners in order round it.
-bool insideQuad(const std::array<PicturePoint, 4>& q, PicturePoint p) {
-    int sign = 0;
-    for (int k = 0; k < 4; ++k) {
-        const PicturePoint& a = q[k];
-        const PicturePoint& b = q[(k + 1) % 4];
-        const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
-        const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
-        if (s != 0) {
-            if (sign != 0 && s != sign) {
-                return false;
-            }
-            sign = s;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 int searchOneFinderSymbols(PictureScans& scans, const OneFinderLocator& locate,
@@ -44,7 +26,7 @@ int searchOneFinderSymbols(PictureScans& scans, const OneFinderLocator& locate,
     int found = 0;
     auto known = [&](PicturePoint p) {
         for (const auto& q : taken) {
-            if (insideQuad(q, p)) {
+            if (insideQuadrilateral(q, p)) {
                 return true;
             }
         }

@@ -36,24 +36,6 @@ constexpr int kTriplesPerSymbolFound = 8;
 constexpr int kNeighbours = 8;
 constexpr double kMaxNeighbourSizeRatio = 1.9;
 
-// Inside the quadrilateral, corners in order around it.
-bool inside(const std::array<PicturePoint, 4>& q, PicturePoint p) {
-    int sign = 0;
-    for (int k = 0; k < 4; ++k) {
-        const PicturePoint& a = q[k];
-        const PicturePoint& b = q[(k + 1) % 4];
-        const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
-        const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
-        if (s != 0) {
-            if (sign != 0 && s != sign) {
-                return false;
-            }
-            sign = s;
-        }
-    }
-    return true;
-}
-
 // Every other pixel of every other row: enough to tell binarisations apart, packed 64 to a
 // word so that comparing two costs a popcount per word.
 struct Fingerprint {
@@ -275,7 +257,7 @@ bool noFinderOutside(const BinaryPixels& bits, const std::array<PicturePoint, 4>
     for (const std::vector<FinderCandidate>& polarity :
          findFinderCandidatesOfBoth(bits, kMaxCandidates)) {
         for (const FinderCandidate& c : polarity) {
-            if (!inside(symbol, c.centre)) {
+            if (!insideQuadrilateral(symbol, c.centre)) {
                 return false;
             }
         }
@@ -308,7 +290,7 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
     };
     auto known = [&](PicturePoint p) {
         for (const auto& q : taken) {
-            if (inside(q, p)) {
+            if (insideQuadrilateral(q, p)) {
                 return true;
             }
         }

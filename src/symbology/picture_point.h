@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 namespace glyphor {
 
 // A position in the picture in pixel units: (0, 0) is the top-left corner of the top-left
@@ -8,5 +10,23 @@ struct PicturePoint {
     double x = 0;
     double y = 0;
 };
+
+// Inside the quadrilateral (or on its edge), corners in order around it.
+inline bool insideQuadrilateral(const std::array<PicturePoint, 4>& q, PicturePoint p) {
+    int sign = 0;
+    for (int k = 0; k < 4; ++k) {
+        const PicturePoint& a = q[k];
+        const PicturePoint& b = q[(k + 1) % 4];
+        const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+        if (s != 0) {
+            if (sign != 0 && s != sign) {
+                return false;
+            }
+            sign = s;
+        }
+    }
+    return true;
+}
 
 }  // namespace glyphor
