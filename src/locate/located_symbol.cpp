@@ -15,10 +15,19 @@ void transposeSymbol(SampledSymbol& symbol) {
     std::swap(symbol.corners[1], symbol.corners[3]);
 }
 
-bool offerOriented(SampledSymbol& symbol, const SymbolAcceptor& accept) {
-    const int asSampled = readFormatInformation(symbol.modules, symbol.side).distance;
+namespace {
+
+int qrFormatDistance(const SampledSymbol& symbol) {
+    return readFormatInformation(symbol.modules, symbol.side).distance;
+}
+
+}  // namespace
+
+bool offerOriented(SampledSymbol& symbol, const SymbolAcceptor& accept,
+                   int (*formatDistance)(const SampledSymbol&)) {
+    const int asSampled = formatDistance(symbol);
     transposeSymbol(symbol);
-    const int mirrored = readFormatInformation(symbol.modules, symbol.side).distance;
+    const int mirrored = formatDistance(symbol);
     if (mirrored < asSampled && accept(symbol)) {
         return true;
     }
@@ -34,6 +43,10 @@ bool offerOriented(SampledSymbol& symbol, const SymbolAcceptor& accept) {
         transposeSymbol(symbol);
     }
     return false;
+}
+
+bool offerOriented(SampledSymbol& symbol, const SymbolAcceptor& accept) {
+    return offerOriented(symbol, accept, qrFormatDistance);
 }
 
 }  // namespace glyphor

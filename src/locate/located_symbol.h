@@ -32,5 +32,9 @@ void transposeSymbol(SampledSymbol& symbol);
 // Offers the symbol as sampled and mirrored, the one whose format information fits better
 // first, either only when its format fits; true when accept took one.
 bool offerOriented(SampledSymbol& symbol, const SymbolAcceptor& accept);
+// The same with the symbology's own measure of how far the format information is from a code
+// (more than 3: it does not fit).
+bool offerOriented(SampledSymbol& symbol, const SymbolAcceptor& accept,
+                   int (*formatDistance)(const SampledSymbol&));
 
 }  // namespace glyphor

@@ -95,29 +95,6 @@ int formatDistance(const SampledSymbol& symbol) {
     return fit.distance;
 }
 
-// As sampled and mirrored, the one whose format information fits better first, either only
-// when it fits at all.
-bool offerMicroOriented(SampledSymbol& symbol, const SymbolAcceptor& accept) {
-    const int asSampled = formatDistance(symbol);
-    transposeSymbol(symbol);
-    const int mirrored = formatDistance(symbol);
-    if (mirrored < asSampled && accept(symbol)) {
-        return true;
-    }
-    transposeSymbol(symbol);
-    if (asSampled <= 3 && accept(symbol)) {
-        return true;
-    }
-    if (mirrored <= 3 && mirrored >= asSampled) {
-        transposeSymbol(symbol);
-        if (accept(symbol)) {
-            return true;
-        }
-        transposeSymbol(symbol);
-    }
-    return false;
-}
-
 // The affine map nearest the finder's corners (modules (0, 0), (7, 0), (7, 7), (0, 7) in
 // turn), by least squares: each corner's error is spread over the whole square instead of
 // tilting a projective map that the sampling carries twice as far beyond the finder.
@@ -337,7 +314,7 @@ bool MicroLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& a
         }
         const double s = side;
         symbol.corners = {h.map.map(0, 0), h.map.map(s, 0), h.map.map(s, s), h.map.map(0, s)};
-        if (offerMicroOriented(symbol, accept)) {
+        if (offerOriented(symbol, accept, formatDistance)) {
             return true;
         }
     }
