@@ -185,9 +185,14 @@ void SymbolEncoder::completeMicroStream() {
     // Zeros up to the codeword's end; the half codeword is never a pad codeword.
     const int fullCodewords = record.dataCodewords[ecLevel] - (record.halfLastCodeword ? 1 : 0);
     std::uint8_t pad = 0xEC;
-    for (int k = (dataBitCount + 7) / 8; k < fullCodewords; ++k) {
+    const int first = (dataBitCount + 7) / 8;
+    for (int k = first; k < fullCodewords; ++k) {
         dataCodewordBuf[k] = pad;
         pad = pad == 0xEC ? 0x11 : 0xEC;
+    }
+    // The stream assigns only the bytes it reaches: a half codeword it does not reach is zero.
+    if (record.halfLastCodeword && first <= fullCodewords) {
+        dataCodewordBuf[static_cast<std::size_t>(fullCodewords)] = 0;
     }
 }
 
