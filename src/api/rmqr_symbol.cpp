@@ -129,15 +129,6 @@ Symbol makeRmqrSymbol(const MakeOptions& o, const std::string& bytes, bool beyon
     auto encoder = encoderFor(extensions);
     if (beyondLimit || bytes.empty() ||
         !encoder->encode(static_cast<int>(o.level()), choiceOf(o), bytes)) {
-        if (!beyondLimit && !bytes.empty() && (extensions.eci != -1 || extensions.fnc1First)) {
-            // Said as such where the headers, not the size, are what no symbol holds.
-            SymbolEncoder::Extensions plain = extensions;
-            plain.eci = -1;
-            plain.fnc1First = false;
-            if (encoderFor(plain)->encode(static_cast<int>(o.level()), choiceOf(o), bytes)) {
-                throw Error(ErrorKind::Usage, "rMQR symbols are made without ECI and GS1 data");
-            }
-        }
         throw Error(ErrorKind::Encode, whyNotRmqr(o, bytes, beyondLimit, extensions));
     }
     Symbol symbol;

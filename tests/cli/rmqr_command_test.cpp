@@ -119,6 +119,27 @@ TEST(RmqrCommandTest, EncodeMakesZintsModulesAndDecodeSaysRmqr) {
     }
 }
 
+TEST(RmqrCommandTest, EciAndGs1ReachTheSymbol) {
+    test::TempDir dir;
+    const std::string png = dir.file("headers.png");
+    struct Case {
+        std::string option;
+        std::string text;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"--eci=26", "\xE4\xB8\xAD\xE6\x96\x87",
+         "\"symbology\":\"]Q2\",\"format\":\"rmqr\",\"eci\":26"},
+        {"--gs1", "0104912345123459", "\"symbology\":\"]Q3\",\"format\":\"rmqr\",\"eci\":null"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(cli({"encode", "--rmqr", c.option, "-o", png, c.text}).exitCode, 0) << c.option;
+        const test::ProcessResult json = cli({"decode", "--json", png});
+        EXPECT_THAT(json.out, HasSubstr("\"text\":\"" + c.text + "\""));
+        EXPECT_THAT(json.out, HasSubstr(c.said));
+    }
+}
+
 TEST(RmqrCommandTest, SettingsRmqrLacksAreRefused) {
     test::TempDir dir;
     struct Case {
