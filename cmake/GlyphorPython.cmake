@@ -57,8 +57,10 @@ if(GLYPHOR_TESTS AND GLYPHOR_BUILD_APP)
         add_test(NAME python_pip_install
                  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/python/pip_install_test.sh
                          ${PROJECT_SOURCE_DIR})
-        # Two compile jobs, counted as two by ctest -j, so the other tests keep their pace.
-        set_tests_properties(python_pip_install PROPERTIES TIMEOUT 1200 PROCESSORS 2
+        # The longest test, started first. Two compile jobs, but most of its time goes to one
+        # process at a time (venvs, pip, configuring, the module's tests), so it counts as one
+        # and the other tests run beside it.
+        set_tests_properties(python_pip_install PROPERTIES TIMEOUT 1200 COST 200
             ENVIRONMENT "GLYPHOR_BUILD_JOBS=2;GLYPHOR_CLI=$<TARGET_FILE:glyphor-cli>;QRENCODE=${QRENCODE}")
     endif()
 endif()

@@ -74,5 +74,6 @@ if(NOT GLYPHOR_SANITIZE)
     add_test(NAME library_alone
              COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/library_alone_test.sh
                      ${PROJECT_SOURCE_DIR})
-    set_tests_properties(subdirectory_consumer library_alone PROPERTIES TIMEOUT 900)
+    # Each builds the library anew: started early, so that they do not come last.
+    set_tests_properties(subdirectory_consumer library_alone PROPERTIES TIMEOUT 900 COST 80)
 endif()
