@@ -62,6 +62,10 @@ if(GLYPHOR_TESTS AND GLYPHOR_BUILD_APP)
         # and the other tests run beside it.
         set_tests_properties(python_pip_install PROPERTIES TIMEOUT 1200 COST 200
             ENVIRONMENT "GLYPHOR_BUILD_JOBS=2;GLYPHOR_CLI=$<TARGET_FILE:glyphor-cli>;QRENCODE=${QRENCODE}")
+        # The library's compile commands shared with the other builds from the source tree.
+        set_property(TEST python_pip_install APPEND PROPERTY FIXTURES_REQUIRED library_build)
+        set_property(TEST python_pip_install APPEND PROPERTY
+            ENVIRONMENT ${GLYPHOR_LIBRARY_BUILD_ENVIRONMENT})
     endif()
 endif()
 if(TEST installed_tree)
