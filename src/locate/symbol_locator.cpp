@@ -278,6 +278,8 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
     }
     // The versions whose grid was sampled and offered, yet not taken, first offered first.
     std::vector<int> offered;
+    // The first version whose format information came within two bits of a code.
+    int formatRead = 0;
     // Sampled from the given finder centres with the versions in the order given.
     auto locateFrom = [&](const Frame& frame, std::vector<int> versions,
                           bool fromFinderCorners = false) {
@@ -317,6 +319,9 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
                 if (format > 3) {
                     continue;
                 }
+                if (format <= 2 && formatRead == 0) {
+                    formatRead = version;
+                }
                 // Far from the finders a bent or curved symbol leaves the one transform; the
                 // regions' own transforms follow it.
                 if (version >= 7) {
@@ -351,7 +356,9 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
         *offeredOut = offered;
     }
     if (offered.empty()) {
-        return false;
+        // A strong tilt may bend the timing patterns away from the centres' map: the finders'
+        // squares follow it.
+        return formatRead != 0 && formatRead < 7 && locateFrom(frame, {formatRead}, true);
     }
     // Centres averaged over scan lines drift in blur and on curved paper; the middle of each
     // finder's edges gives another frame, worth sampling only where it differs and only in
