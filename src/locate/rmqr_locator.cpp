@@ -175,9 +175,14 @@ bool RmqrLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& ac
         PerspectiveTransform map;
     };
     std::vector<Hypothesis> hypotheses;
-    for (int s = 0; s < 4; ++s) {
-        const std::array<PicturePoint, 4> at = {(*corners)[s], (*corners)[(s + 1) % 4],
-                                                (*corners)[(s + 2) % 4], (*corners)[(s + 3) % 4]};
+    // Each corner in turn as the top left, the corners taken round one way and, for a symbol
+    // seen in a mirror, the other.
+    for (int turn = 0; turn < 8; ++turn) {
+        const int s = turn / 2;
+        const int step = turn % 2 == 0 ? 1 : 3;
+        const std::array<PicturePoint, 4> at = {(*corners)[s], (*corners)[(s + step) % 4],
+                                                (*corners)[(s + 2 * step) % 4],
+                                                (*corners)[(s + 3 * step) % 4]};
         PerspectiveTransform square;
         if (!finderMap(at, square)) {
             continue;

@@ -11,7 +11,8 @@
 namespace glyphor {
 
 // Reads rectangular symbols from their finder pattern: each corner of the finder in turn is
-// taken for the symbol's top left, the timing row along the top edge says whether it is, the
+// taken for the symbol's top left, its neighbours in either order (a mirrored symbol has them
+// the other way round), the timing row along the top edge says whether it is, the
 // left edge's timing and corner pattern give the height, and for each width of that height the
 // map is refitted step by step to the timing rows along the top and bottom edges (and the
 // edge columns), out to the sub-finder; the width whose function patterns fit best is sampled.

@@ -1,6 +1,6 @@
 // Rectangular symbols, ours and zint's, read through the whole reader from pictures: every
-// size, small and large modules, turned, in perspective, blurred, noisy and light on dark;
-// never a wrong text.
+// size, small and large modules, turned, in perspective, blurred, noisy, light on dark and
+// mirrored; never a wrong text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +28,7 @@ struct Shot {
     // Each paper corner moved by this share of the paper's height (perspective).
     std::array<test::PicturePoint, 4> shifts{};
     int quiet = 2;
+    bool mirrored = false;  // seen from behind the paper
 };
 
 // Solves the projective map taking the unit square's corners to q (homography by the
@@ -95,6 +96,9 @@ test::GreyPicture picture(const ModuleMatrix& modules, int width, int height, co
                     double u = 0, v = 0;
                     if (!map.inverse(x + (sx + 0.5) / 3, y + (sy + 0.5) / 3, u, v)) {
                         continue;
+                    }
+                    if (shot.mirrored) {
+                        u = 1 - u;
                     }
                     const int mx =
                         static_cast<int>(std::floor(u * (width + 2 * shot.quiet))) - shot.quiet;
@@ -238,7 +242,7 @@ TEST(RmqrReadingTest, ReadsTurnedEveryFifteenDegrees) {
     }
 }
 
-TEST(RmqrReadingTest, ReadsInPerspectiveBlurredNoisyAndLightOnDark) {
+TEST(RmqrReadingTest, ReadsInPerspectiveBlurredNoisyLightOnDarkAndMirrored) {
     int failures = 0;
     const std::vector<Made> list = symbols();
     for (std::size_t k = 0; k < list.size(); ++k) {
@@ -263,6 +267,16 @@ TEST(RmqrReadingTest, ReadsInPerspectiveBlurredNoisyAndLightOnDark) {
         test::GreyPicture inverted = picture(m.modules, s.width, s.height, plain);
         test::invert(inverted);
         expectRead(m, inverted, "light on dark", failures);
+
+        Shot mirrored;
+        mirrored.moduleSize = 3 + k % 3;
+        mirrored.degrees = 33.0 * k;
+        mirrored.mirrored = true;
+        if (k % 3 == 0) {
+            mirrored.shifts = {
+                test::PicturePoint{0.05, 0.0}, {-0.05, 0.05}, {0.0, -0.05}, {0.05, 0.0}};
+        }
+        expectRead(m, picture(m.modules, s.width, s.height, mirrored), "mirrored", failures);
     }
 }
 
