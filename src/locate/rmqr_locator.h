@@ -32,11 +32,12 @@ class RmqrLocator {
                            int& count) const;
     // The map refitted to the finder's corners and the middles of the edges' isolated timing
     // modules up to module column `reach` (of the top row alone with topOnly); none when too
-    // few are found.
+    // few are found. edgeShift: how far (modules) the binarised dark areas' edges lie inside
+    // the true ones.
     std::optional<PerspectiveTransform> fitToEdges(const PerspectiveTransform& map,
                                                    const std::array<PicturePoint, 4>& finder,
                                                    int size, const ModuleMatrix& expected,
-                                                   int reach, bool topOnly) const;
+                                                   int reach, bool topOnly, double edgeShift) const;
 
     const BinaryPixels& bits_;
 };

@@ -228,6 +228,40 @@ TEST(RmqrReadingTest, ReadsFromOneToEightPixelsAModule) {
     }
 }
 
+// Below three pixels a module the pixels mix neighbouring modules as a sensor does, or take
+// one of them, wherever the grid falls on the pixels; each symbol reads, zint's and ours.
+TEST(RmqrReadingTest, ReadsSmallModulesWhereverTheyFallOnThePixels) {
+    const struct {
+        double moduleSize;
+        test::Sampling sampling;
+        test::PicturePoint offset;
+    } cases[] = {
+        {2, test::Sampling::Area, {0.5, 0.5}},    {2, test::Sampling::Area, {0.25, 0.75}},
+        {2, test::Sampling::Area, {0.9, 0.1}},    {1.75, test::Sampling::Area, {0.5, 0.5}},
+        {2, test::Sampling::Nearest, {0.3, 0.6}}, {1, test::Sampling::Nearest, {0.1, 0.8}},
+    };
+    int failures = 0;
+    for (const auto& c : cases) {
+        for (const Made& m : symbols()) {
+            test::MatrixSymbol symbol;
+            symbol.modules = m.modules;
+            symbol.side = rmqrSizes[m.size].width;
+            symbol.rows = rmqrSizes[m.size].height;
+            test::View view;
+            view.moduleSize = c.moduleSize;
+            view.sampling = c.sampling;
+            view.offset = c.offset;
+            view.style.quietZone = 2;
+            expectRead(m, test::viewPicture(symbol, view),
+                       std::to_string(c.moduleSize) +
+                           (c.sampling == test::Sampling::Area ? " px area" : " px nearest") +
+                           " offset " + std::to_string(c.offset.x) + "," +
+                           std::to_string(c.offset.y),
+                       failures);
+        }
+    }
+}
+
 TEST(RmqrReadingTest, ReadsTurnedEveryFifteenDegrees) {
     int failures = 0;
     const std::vector<Made> list = symbols();
