@@ -16,9 +16,13 @@ constexpr int kOnlyNewAbove = 4000;
 PictureScans::PictureScans(const GreyImage& grey)
     : basis_(grey), contrastFloor_(finderContrastFloor(grey)) {}
 
-BinaryPixels PictureScans::binary(SharedBinarisation which) const {
-    return which == SharedBinarisation::Neighbourhood ? adaptiveBinary(basis_)
-                                                      : globalBinary(basis_);
+BinaryPixels& PictureScans::binary(SharedBinarisation which) {
+    std::optional<BinaryPixels>& pixels = pixels_[static_cast<int>(which)];
+    if (!pixels) {
+        pixels = which == SharedBinarisation::Neighbourhood ? adaptiveBinary(basis_)
+                                                            : globalBinary(basis_);
+    }
+    return *pixels;
 }
 
 std::optional<std::array<std::vector<FinderCandidate>, 2>> PictureScans::scanned(

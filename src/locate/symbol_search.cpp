@@ -397,7 +397,7 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
     const int contrastFloor = scans.contrastFloor();
     // levels: the grey levels the pixels were made from; shared: which of the binarisations
     // other searches make too, if it is one.
-    auto tryBoth = [&](BinaryPixels bits, const GreyImage& levels,
+    auto tryBoth = [&](BinaryPixels& bits, const GreyImage& levels,
                        std::optional<SharedBinarisation> shared) -> bool {
         ++binarisation;
         Fingerprint print = fingerprint(bits);
@@ -409,14 +409,22 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
         // A symbol's quiet zone is its ground: on a mostly dark border, light modules on a
         // dark ground come first.
         const bool darkGround = mostlyDarkBorder(bits);
-        auto asIs = [&]() -> const BinaryPixels& { return bits; };
-        std::optional<BinaryPixels> inverse;
-        auto inverted = [&]() -> const BinaryPixels& {
-            if (!inverse) {
-                inverse = invertedBinary(bits);
+        // The light patterns are located in the pixels turned over, and the pixels are
+        // turned back before the dark ones are, and before anyone else sees them.
+        struct TurnBack {
+            BinaryPixels& bits;
+            bool over = false;
+            const BinaryPixels& as(bool wanted) {
+                if (over != wanted) {
+                    invertBinary(bits);
+                    over = wanted;
+                }
+                return bits;
             }
-            return *inverse;
-        };
+            ~TurnBack() { as(false); }
+        } pixels{bits};
+        auto asIs = [&]() -> const BinaryPixels& { return pixels.as(false); };
+        auto inverted = [&]() -> const BinaryPixels& { return pixels.as(true); };
         int unexplained = 0;
         auto searchCounting = [&](const std::vector<FinderCandidate>& candidates,
                                   const auto& makeBits) {
@@ -455,7 +463,8 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
     const ThresholdBasis& basis = scans.basis();
     auto filtered = [&] {
         const GreyImage median = medianFiltered(grey);
-        return tryBoth(adaptiveBinary(ThresholdBasis(median)), median, std::nullopt);
+        BinaryPixels bits = adaptiveBinary(ThresholdBasis(median));
+        return tryBoth(bits, median, std::nullopt);
     };
     bool done = tryBoth(scans.binary(SharedBinarisation::Neighbourhood), grey,
                         SharedBinarisation::Neighbourhood) ||
@@ -473,7 +482,8 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
         done = filtered() || settled;
     }
     if (!done && !spent() && (every || triplesTried == 0)) {
-        done = tryBoth(adaptiveBinary(basis, 1), grey, std::nullopt);
+        BinaryPixels bits = adaptiveBinary(basis, 1);
+        done = tryBoth(bits, grey, std::nullopt);
     }
     if (done) {
         return every ? static_cast<int>(taken.size()) : 1;
