@@ -53,8 +53,15 @@ int searchOneFinderSymbols(PictureScans& scans, const OneFinderLocator& locate,
         return false;
     };
     const int maxCandidates = every ? kMaxCandidatesEvery : kMaxCandidates;
+    bool finderLike = false;
     for (const SharedBinarisation which :
          {SharedBinarisation::Neighbourhood, SharedBinarisation::Histogram}) {
+        // The histogram's threshold reads the modules of a finder the neighbourhood showed;
+        // where it showed none, the histogram is not made for this search alone.
+        if (which == SharedBinarisation::Histogram && !finderLike &&
+            !scans.scanned(which, maxCandidates)) {
+            break;
+        }
         // Another search's scan of the same binarisation serves; its pixels are made only
         // when there are candidates to locate outside the symbols read.
         auto [dark, light] = [&] {
@@ -63,6 +70,7 @@ int searchOneFinderSymbols(PictureScans& scans, const OneFinderLocator& locate,
             }
             return scans.candidates(which, scans.binary(which), maxCandidates);
         }();
+        finderLike = finderLike || !dark.empty() || !light.empty();
         auto toTry = [&](const std::vector<FinderCandidate>& candidates) {
             return std::any_of(candidates.begin(), candidates.end(),
                                [&](const FinderCandidate& c) { return !known(c.centre); });
