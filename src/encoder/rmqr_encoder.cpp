@@ -1,6 +1,7 @@
 #include "encoder/rmqr_encoder.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "symbology/rmqr_layout.h"
 #include "symbology/stream_layout.h"
@@ -29,6 +30,53 @@ constexpr std::array<int, kRmqrSizeCount> makeAreaOrder() {
 
 constexpr std::uint8_t kLight = SymbolEncoder::FunctionModule;
 constexpr std::uint8_t kDark = SymbolEncoder::FunctionModule | SymbolEncoder::FunctionDark;
+
+// A size's finished function patterns (1 dark, 0 light; the format areas light until written)
+// column by column, its codeword modules in placement order as indices of the module matrix,
+// and the mask's values in that order packed eight a byte as the codewords are; worked out once
+// per size so that placement is a copy and a byte-wise exclusive or.
+constexpr int kCells = kRmqrMaxWidth * kRmqrMaxHeight;
+struct RmqrPlacement {
+    std::array<std::array<std::uint8_t, kRmqrMaxHeight>, kRmqrMaxWidth> columns{};
+    std::array<std::uint16_t, kCells> order{};
+    std::array<std::uint8_t, (kCells + 7) / 8> mask{};
+    int count = 0;
+};
+
+void makePlacement(int size, RmqrPlacement& p) {
+    const int width = rmqrSizes[size].width;
+    const int height = rmqrSizes[size].height;
+    static ModuleMatrix functions;
+    for (int x = 0; x < width; ++x) {
+        std::fill_n(&functions[moduleIndex(x, 0)], height, std::uint8_t{0});
+    }
+    placeRmqrFunctionPatterns(size, functions, kLight, kDark);
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            p.columns[x][y] = functions[moduleIndex(x, y)] == kDark ? 1 : 0;
+        }
+    }
+    visitRmqrCodewordModules(
+        width, height, [](int x, int y) { return (functions[moduleIndex(x, y)] & kLight) != 0; },
+        [&p](int x, int y) {
+            if (rmqrMaskCondition(x, y)) {
+                p.mask[p.count >> 3] =
+                    static_cast<std::uint8_t>(p.mask[p.count >> 3] | 0x80 >> (p.count & 7));
+            }
+            p.order[p.count++] = static_cast<std::uint16_t>(moduleIndex(x, y));
+        });
+}
+
+const RmqrPlacement& placementOf(int size) {
+    static const auto* all = [] {
+        static std::array<RmqrPlacement, kRmqrSizeCount> built{};
+        for (int k = 0; k < kRmqrSizeCount; ++k) {
+            makePlacement(k, built[k]);
+        }
+        return &built;
+    }();
+    return (*all)[size];
+}
 
 }  // namespace
 
@@ -88,40 +136,31 @@ void RmqrEncoder::finishSymbol(int chosen, int lv) {
                      rmqrGeneratorExponents(first.totalPerBlock - first.dataPerBlock),
                      finalCodewords.data(), work.data());
 
-    // Only the symbol's own columns: clearing the whole matrix, sized for QR Code's largest,
-    // cost more than the rest of the placement.
+    const RmqrPlacement& p = placementOf(size);
     for (int x = 0; x < width; ++x) {
-        std::fill_n(&modules[moduleIndex(x, 0)], height, std::uint8_t{0});
+        std::memcpy(&modules[moduleIndex(x, 0)], p.columns[x].data(), height);
     }
-    placeRmqrFunctionPatterns(size, modules, kLight, kDark);
-    const int totalBits = s.totalCodewords * 8;
-    int bit = 0;
-    visitRmqrCodewordModules(
-        width, height,
-        [this](int x, int y) {
-            return (modules[moduleIndex(x, y)] & SymbolEncoder::FunctionModule) != 0;
-        },
-        [&](int x, int y) {
-            // Remainder modules past the last codeword are light before masking.
-            const bool one = bit < totalBits && ((finalCodewords[bit >> 3] >> (7 - (bit & 7))) & 1);
-            modules[moduleIndex(x, y)] = (one != rmqrMaskCondition(x, y)) ? 1 : 0;
-            ++bit;
-        });
+    // Remainder modules past the last codeword are light before masking, so they take the mask.
+    const int codewordModules = std::min(p.count, s.totalCodewords * 8);
+    int k = 0;
+    for (; k + 8 <= codewordModules; k += 8) {
+        const unsigned v = finalCodewords[k >> 3] ^ p.mask[k >> 3];
+        const std::uint16_t* at = &p.order[k];
+        for (int b = 0; b < 8; ++b) {
+            modules[at[b]] = static_cast<std::uint8_t>((v >> (7 - b)) & 1);
+        }
+    }
+    for (; k < p.count; ++k) {
+        const bool one = k < codewordModules && ((finalCodewords[k >> 3] >> (7 - (k & 7))) & 1);
+        const bool masked = (p.mask[k >> 3] >> (7 - (k & 7))) & 1;
+        modules[p.order[k]] = one != masked ? 1 : 0;
+    }
     const std::uint32_t code = rmqrFormatCode(size, level);
     const std::uint32_t copies[2] = {code ^ kRmqrFormatMaskFinder, code ^ kRmqrFormatMaskSubFinder};
     for (int copy = 0; copy < 2; ++copy) {
-        for (int k = 0; k < kRmqrFormatBits; ++k) {
-            const RmqrModule at = rmqrFormatModule(width, height, k, copy);
-            modules[moduleIndex(at.x, at.y)] = ((copies[copy] >> k) & 1) ? kDark : kLight;
-        }
-    }
-    for (int x = 0; x < width; ++x) {
-        std::uint8_t* column = &modules[moduleIndex(x, 0)];
-        for (int y = 0; y < height; ++y) {
-            const std::uint8_t m = column[y];
-            column[y] = (m & SymbolEncoder::FunctionModule)
-                            ? ((m & SymbolEncoder::FunctionDark) ? 1 : 0)
-                            : m;
+        for (int f = 0; f < kRmqrFormatBits; ++f) {
+            const RmqrModule at = rmqrFormatModule(width, height, f, copy);
+            modules[moduleIndex(at.x, at.y)] = (copies[copy] >> f) & 1;
         }
     }
 }
