@@ -18,6 +18,8 @@ namespace {
 
 // Finder centres moved less than this part of a module sample the same grid again.
 constexpr double kLeastRecentring = 0.1;
+// Version information read this near a code is taken as the version.
+constexpr int kNamingVersionDistance = 2;
 
 // One module's steps at (u, v) of the map.
 ModuleSteps stepsAt(const PerspectiveTransform& t, double u, double v) {
@@ -225,15 +227,24 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
     if (only && !only->empty()) {
         versions = *only;
     } else {
-        if (estimated >= 6) {
-            const VersionFit beside = versionBesideFinders(bits_, frame, pitches);
-            if (beside.version != 0 && beside.version != estimated) {
-                versions.insert(versions.begin(), beside.version);
-            }
+        const VersionFit beside =
+            estimated >= 6 ? versionBesideFinders(bits_, frame, pitches) : VersionFit{};
+        // Version information within two bits of a code and near the distance's guess names
+        // the version: its codes lie eight bits apart, so a neighbour's grid would be sampled
+        // for nothing.
+        const bool named = beside.version != 0 && beside.distance <= kNamingVersionDistance &&
+                           std::abs(beside.version - estimated) <= 2;
+        if (beside.version != 0 && beside.version != estimated) {
+            versions.insert(versions.begin(), beside.version);
         }
-        for (int d : {1, -1, 2, -2}) {
-            if (estimated + d >= 1 && estimated + d <= 40 && (std::abs(d) == 1 || estimated >= 7)) {
-                versions.push_back(estimated + d);
+        if (named) {
+            versions.resize(1);
+        } else {
+            for (int d : {1, -1, 2, -2}) {
+                if (estimated + d >= 1 && estimated + d <= 40 &&
+                    (std::abs(d) == 1 || estimated >= 7)) {
+                    versions.push_back(estimated + d);
+                }
             }
         }
     }
