@@ -1,6 +1,7 @@
 // Micro QR beside its peers in one run: making against libqrencode (QRcode_encodeStringMQR)
 // and libzint, each at the same version and level with the mask of its own choice; reading
 // against zxing-cpp (Micro QR only, and QR Code with Micro QR) on the same grey pictures.
+// rMQR making against libzint (the only peer that makes it) at the same size and level.
 // Read the ratios, not the absolute times.
 #include <benchmark/benchmark.h>
 #include <qrencode.h>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "encoder/rmqr_encoder.h"
 #include "encoder/symbol_encoder.h"
 #include "image/grey_image.h"
 #include "reader/symbol_reader.h"
@@ -73,6 +75,57 @@ void libzint(benchmark::State& state) {
         symbol->symbology = BARCODE_MICROQR;
         symbol->option_1 = in.level + 1;
         symbol->option_2 = in.version;
+        const int error =
+            ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(in.text.data()),
+                            static_cast<int>(in.text.size()));
+        benchmark::DoNotOptimize(symbol->encoded_data);
+        ZBarcode_Delete(symbol);
+        if (error >= ZINT_ERROR) {
+            state.SkipWithError("ZBarcode_Encode failed");
+            break;
+        }
+    }
+}
+
+struct RmqrInput {
+    const char* label;
+    std::string text;
+    int size;   // 0..31, R7x43 to R17x139
+    int level;  // M 1, H 3
+};
+
+const RmqrInput kRmqrInputs[] = {
+    {"R7x43_M_digits", "0123456789", 0, 1},
+    {"R11x59_M_alnum", "RMQR-LABEL 42/7", 12, 1},
+    {"R13x99_H_bytes", "Batch 2026-12, line 4", 20, 3},
+    {"R17x139_M_bytes", "Rectangular symbol on a narrow strip: lot 7731, 2026-12-22", 31, 1},
+};
+
+void oursRmqr(benchmark::State& state) {
+    const RmqrInput& in = kRmqrInputs[state.range(0)];
+    state.SetLabel(in.label);
+    glyphor::RmqrEncoder::SizeChoice choice;
+    choice.size = in.size;
+    for (auto _ : state) {
+        std::unique_ptr<glyphor::RmqrEncoder> e(new glyphor::RmqrEncoder);
+        const bool ok = e->encode(in.level, choice, in.text);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(e->modules.data());
+        if (!ok || e->size != in.size) {
+            state.SkipWithError("rMQR encode failed");
+            break;
+        }
+    }
+}
+
+void libzintRmqr(benchmark::State& state) {
+    const RmqrInput& in = kRmqrInputs[state.range(0)];
+    state.SetLabel(in.label);
+    for (auto _ : state) {
+        zint_symbol* symbol = ZBarcode_Create();
+        symbol->symbology = BARCODE_RMQR;
+        symbol->option_1 = in.level == 1 ? 2 : 4;  // zint's levels: M 2, H 4
+        symbol->option_2 = in.size + 1;
         const int error =
             ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(in.text.data()),
                             static_cast<int>(in.text.size()));
@@ -157,6 +210,8 @@ void zxingQrAndMicro(benchmark::State& state) {
 BENCHMARK(ours)->DenseRange(0, 3);
 BENCHMARK(libqrencode)->DenseRange(0, 3);
 BENCHMARK(libzint)->DenseRange(0, 3);
+BENCHMARK(oursRmqr)->DenseRange(0, 3);
+BENCHMARK(libzintRmqr)->DenseRange(0, 3);
 BENCHMARK(ourReader)->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
 BENCHMARK(zxingMicro)->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
 BENCHMARK(zxingQrAndMicro)->ArgsProduct({{0, 1, 2, 3}, {0, 1}});

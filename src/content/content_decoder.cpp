@@ -295,10 +295,17 @@ void ContentDecoder::decodeContent() {
             static constexpr int kModeOfRow[4] = {kModeNumeric, kModeAlphanumeric, kModeByte,
                                                   kModeKanji};
             const auto row = std::find(layout.modeValues.begin(), layout.modeValues.end(), mode);
-            if (row == layout.modeValues.end()) {
+            if (row != layout.modeValues.end()) {
+                mode = kModeOfRow[row - layout.modeValues.begin()];
+            } else if (mode == layout.eciValue) {
+                mode = kModeEci;
+            } else if (mode == layout.fnc1FirstValue) {
+                mode = kModeFnc1First;
+            } else if (mode == layout.fnc1SecondValue) {
+                mode = kModeFnc1Second;
+            } else {
                 throw DecodeError(ReadStage::Content, kUnsupportedModeMessage);
             }
-            mode = kModeOfRow[row - layout.modeValues.begin()];
         }
         segment.clear();
         // Digits and letters are ASCII in every charset but UTF-16.

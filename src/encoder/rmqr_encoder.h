@@ -10,10 +10,10 @@
 
 namespace glyphor {
 
-// Makes one rectangular symbol. The bit stream and its segments (with Kanji when
-// stream.extensions asks for it) are those of the QR Code encoder held in `stream`, in this
-// symbology's layout; error correction, placement, the one mask and the format information
-// are this symbology's. Nothing is allocated.
+// Makes one rectangular symbol. The bit stream and its segments (with Kanji, an ECI and FNC1
+// in first position when stream.extensions asks for them) are those of the QR Code encoder
+// held in `stream`, in this symbology's layout; error correction, placement, the one mask and
+// the format information are this symbology's. Nothing is allocated.
 class RmqrEncoder {
   public:
     // A fixed size (0..31, the size indicator), or, with size -1, the size of smallest area
@@ -26,7 +26,8 @@ class RmqrEncoder {
 
     // ecLevel 1 (M) or 3 (H), as EcLevel. On true, size, width, height and modules hold the
     // finished symbol (1 dark, 0 light); false for an empty text, one that no allowed size
-    // holds, or settings out of range.
+    // holds, settings out of range, or structured append or the Hanzi mode, which the
+    // symbology lacks.
     bool encode(int ecLevel, SizeChoice choice, std::string_view text);
 
     // Error correction, placement, mask and format information of the bit stream that

@@ -335,7 +335,7 @@ bool SymbolEncoder::encodeSegments(int ecLevel, int minVersion, int maskPattern,
     dataCodewordBuf.fill(0);
     extensions.eci = -1;
     extensions.fnc1First = false;
-    int at = appendHeaders();
+    int at = appendHeaders(qrStreamLayout(group));
     for (int k = 0; k < count && at != -1; ++k) {
         const StreamSegment& s = segments[k];
         if (s.kind == StreamSegment::Kind::Eci) {
@@ -401,9 +401,12 @@ bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length, int gro
 bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length,
                                    const StreamLayout& layout) {
     const Extensions& e = extensions;
-    // The headers are QR Code's; a symbology without them cannot take them.
-    const bool needsHeaders = e.eci >= 0 || e.saPosition >= 0 || e.fnc1First || e.hanzi;
-    if (length <= 0 || length > kMaxTextLength || (needsHeaders && !layout.extensions)) {
+    // A symbology without a header's indicator cannot take it.
+    const bool lacksHeader = (e.eci >= 0 && layout.eciValue < 0) ||
+                             (e.saPosition >= 0 && layout.structuredAppendValue < 0) ||
+                             (e.fnc1First && layout.fnc1FirstValue < 0) ||
+                             (e.hanzi && !layout.extensions);
+    if (length <= 0 || length > kMaxTextLength || lacksHeader) {
         dataBitCount = -1;
         return false;
     }
@@ -512,7 +515,7 @@ bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length,
     // Emission.
     dataBitCount = 0;
     dataCodewordBuf.fill(0);
-    dataBitCount = appendHeaders();
+    dataBitCount = appendHeaders(layout);
     const std::uint8_t* p = text;
     for (int k = 0; k < segmentCount && dataBitCount != -1; ++k) {
         dataBitCount = appendSegment(M[k], p, L[k], layout, dataBitCount);
@@ -618,18 +621,19 @@ void SymbolEncoder::classifyDoubleBytes(const std::uint8_t* text, int length) {
     segmentCount = n + 1;
 }
 
-int SymbolEncoder::appendHeaders() {
+int SymbolEncoder::appendHeaders(const StreamLayout& layout) {
     const Extensions& e = extensions;
+    const int bits = layout.modeBits;
     int at = 0;
     if (e.saPosition >= 0) {
-        at = appendBits(4, at, 0x3);
+        at = appendBits(bits, at, static_cast<std::uint32_t>(layout.structuredAppendValue));
         at = appendBits(4, at, static_cast<std::uint32_t>(e.saPosition));
         at = appendBits(4, at, static_cast<std::uint32_t>(e.saTotal - 1));
         at = appendBits(8, at, static_cast<std::uint32_t>(e.saParity));
     }
     if (e.eci >= 0) {
         const auto v = static_cast<std::uint32_t>(e.eci);
-        at = appendBits(4, at, 0x7);
+        at = appendBits(bits, at, static_cast<std::uint32_t>(layout.eciValue));
         if (v < 0x80) {
             at = appendBits(8, at, v);
         } else if (v < 0x4000) {
@@ -640,7 +644,7 @@ int SymbolEncoder::appendHeaders() {
         }
     }
     if (e.fnc1First) {
-        at = appendBits(4, at, 0x5);
+        at = appendBits(bits, at, static_cast<std::uint32_t>(layout.fnc1FirstValue));
     }
     return at;
 }

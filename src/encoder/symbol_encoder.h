@@ -179,7 +179,8 @@ class SymbolEncoder {
     void placeMicroModules();
     void joinSegment(int from, int into);
     void classifyDoubleBytes(const std::uint8_t* text, int length);
-    int appendHeaders();
+    // Structured append, ECI and FNC1 as the extensions ask, with the layout's indicators.
+    int appendHeaders(const StreamLayout& layout);
 };
 
 }  // namespace glyphor

@@ -15,6 +15,10 @@ constexpr std::array<StreamLayout, 3> makeQrLayouts() {
         l.modeBits = 4;
         l.modeValues = {0x1, 0x2, 0x4, 0x8};
         l.extensions = true;
+        l.eciValue = 0x7;
+        l.fnc1FirstValue = 0x5;
+        l.fnc1SecondValue = 0x9;
+        l.structuredAppendValue = 0x3;
         l.terminatorBits = 4;
     }
     layouts[0].countBits = {10, 9, 8, 8};
@@ -44,13 +48,17 @@ constexpr std::array<StreamLayout, 5> makeMicroLayouts() {
 }
 constexpr std::array<StreamLayout, 5> kMicroLayouts = makeMicroLayouts();
 
-// Three-bit indicators for every size; the count widths grow with the size.
+// Three-bit indicators for every size, ECI and FNC1 among them but no structured append; the
+// count widths grow with the size.
 constexpr std::array<StreamLayout, kRmqrSizeCount> makeRmqrLayouts() {
     std::array<StreamLayout, kRmqrSizeCount> layouts{};
     for (int k = 0; k < kRmqrSizeCount; ++k) {
         StreamLayout& l = layouts[k];
         l.modeBits = 3;
         l.modeValues = {0x1, 0x2, 0x3, 0x4};
+        l.fnc1FirstValue = 0x5;
+        l.fnc1SecondValue = 0x6;
+        l.eciValue = 0x7;
         for (int row = 0; row < 4; ++row) {
             l.countBits[row] = rmqrSizes[k].countWidths[row];
         }

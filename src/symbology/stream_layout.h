@@ -15,8 +15,14 @@ struct StreamLayout {
     std::array<int, 4> modeValues{};
     // Character-count width of each count row; 0 where the mode is absent.
     std::array<int, 4> countBits{};
-    // ECI, structured append, FNC1 and the Hanzi mode have indicators (QR Code's values).
+    // The mode values are QR Code's, with its structured append and Hanzi mode.
     bool extensions = false;
+    // Indicator values of the headers a stream may begin with or hold; -1 where the symbology
+    // has no such header.
+    int eciValue = -1;
+    int fnc1FirstValue = -1;
+    int fnc1SecondValue = -1;
+    int structuredAppendValue = -1;
     // The indicator 0 is the terminator (QR Code's, with the extensions, always is).
     bool zeroIndicatorEnds = false;
     // A numeric segment of no digits is the terminator, and so ends the stream.

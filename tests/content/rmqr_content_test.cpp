@@ -100,6 +100,69 @@ TEST(RmqrContentTest, CorrectsErrorsAndReadsTheOtherFormatCopy) {
     }
 }
 
+// Bit streams written header by header: FNC1 in second position with its application
+// indicator (two digits, or a letter as its value + 100), an ECI in the middle of the data,
+// each read as its three-bit indicator says.
+TEST(RmqrContentTest, ReadsEveryHeaderOfTheStream) {
+    struct Field {
+        int bits;
+        unsigned value;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Field> stream;
+        std::string text;
+        int eci;
+        Fnc1 fnc1;
+        const char* identifier;
+    };
+    const int size = rmqrSizeIndex(59, 11);
+    const int byteCount = rmqrSizes[size].countWidths[2];
+    const Case cases[] = {
+        {"FNC1 second, digits",
+         {{3, 6}, {8, 37}, {3, 3}, {byteCount, 1}, {8, 'x'}},
+         "37x",
+         -1,
+         Fnc1::Second,
+         "]Q5"},
+        {"FNC1 second, letter",
+         {{3, 6}, {8, 'A' + 100}, {3, 3}, {byteCount, 1}, {8, 'y'}},
+         "Ay",
+         -1,
+         Fnc1::Second,
+         "]Q5"},
+        {"ECI after data",
+         {{3, 3}, {byteCount, 1}, {8, 'a'}, {3, 7}, {8, 3}, {3, 3}, {byteCount, 1}, {8, 0xE9}},
+         "a\xE9",
+         3,
+         Fnc1::None,
+         "]Q2"},
+        {"FNC1 first, '%' as separator",
+         {{3, 5}, {3, 2}, {rmqrSizes[size].countWidths[1], 3}, {11, 45 * 1 + 38}, {6, 2}},
+         "1\x1D"
+         "2",
+         -1,
+         Fnc1::First,
+         "]Q3"},
+    };
+    for (const Case& c : cases) {
+        auto e = std::make_unique<RmqrEncoder>();
+        e->stream.dataCodewordBuf.fill(0);
+        int at = 0;
+        for (const Field& f : c.stream) {
+            at = e->stream.appendBits(f.bits, at, f.value);
+        }
+        e->stream.dataBitCount = at;
+        e->finishSymbol(size, kRmqrLevelM);
+        auto d = std::make_unique<ContentDecoder>();
+        ASSERT_NO_THROW(d->decodeRmqr(size, e->modules)) << c.what;
+        EXPECT_EQ(d->text, c.text) << c.what;
+        EXPECT_EQ(d->eci, c.eci) << c.what;
+        EXPECT_EQ(d->fnc1, c.fnc1) << c.what;
+        EXPECT_EQ(d->content().symbologyIdentifier, c.identifier) << c.what;
+    }
+}
+
 TEST(RmqrContentTest, RefusesASizeTheFormatDisagreesWith) {
     const auto e = made(5, 1, "1234");
     auto d = std::make_unique<ContentDecoder>();

@@ -42,7 +42,8 @@ std::string repeatChars(const ModeText& m, int chars, bool forZint) {
 // zint's symbol as rows of '0' and '1', empty when it refuses the data. zint's --vers is the
 // size indicator + 1 for a fixed size and 33 + k for the smallest area of the k-th height;
 // vers 0 asks for the smallest area.
-std::vector<std::string> zintRows(int size, int level, const std::string& data, int vers = -1) {
+std::vector<std::string> zintRows(int size, int level, const std::string& data, int vers = -1,
+                                  const std::vector<std::string>& options = {}) {
     std::vector<std::string> argv = {ZINT,
                                      "-b",
                                      "RMQR",
@@ -54,6 +55,7 @@ std::vector<std::string> zintRows(int size, int level, const std::string& data, 
     if (vers != 0) {
         argv.push_back("--vers=" + std::to_string(vers > 0 ? vers : size + 1));
     }
+    argv.insert(argv.end(), options.begin(), options.end());
     const test::ProcessResult r = test::runProcess(argv);
     std::vector<std::string> rows;
     if (r.exitCode != 0) {
@@ -205,6 +207,107 @@ TEST(RmqrEncoderTest, ChoosesTheSmallestArea) {
                 expectSameModules(*e, rows, what);
             }
         }
+    }
+}
+
+// An ECI (designators of one, two and three bytes, Kanji under Shift JIS) or GS1 data after
+// FNC1 in first position, at the smallest area and at a fixed size: the same modules as zint's.
+// (zint writes a GS1 separator as '%' in an alphanumeric segment, we in an 8-bit one, so
+// separated element strings differ and are compared as readings instead.)
+TEST(RmqrEncoderTest, EciAndGs1MatchZint) {
+    struct Case {
+        const char* what;
+        int eci;
+        bool gs1;
+        bool kanji;
+        std::string ours;  // the stored bytes
+        std::string zintData;
+        std::vector<std::string> zintOptions;
+    };
+    const Case cases[] = {
+        {"UTF-8",
+         26,
+         false,
+         false,
+         "Gr\xC3\xBC\xC3\x9F\xC3\xA9 \xE2\x9C\x93",
+         "Gr\xC3\xBC\xC3\x9F\xC3\xA9 \xE2\x9C\x93",
+         {"--eci=26"}},
+        {"Latin-1",
+         3,
+         false,
+         false,
+         "Gr\xFC\xDF\xE9 42",
+         "Gr\xC3\xBC\xC3\x9F\xC3\xA9 42",
+         {"--eci=3"}},
+        {"two-byte designator",
+         899,
+         false,
+         false,
+         "\x80\xFF bytes",
+         "\x80\xFF bytes",
+         {"--eci=899", "--binary"}},
+        {"three-byte designator", 20000, false, false, "AB1", "AB1", {"--eci=20000", "--binary"}},
+        {"Shift JIS Kanji",
+         20,
+         false,
+         true,
+         "\x93\x5F\xE4\xAA"
+         "ABC123",
+         "\xE7\x82\xB9\xE8\x8C\x97"
+         "ABC123",
+         {"--eci=20"}},
+        {"GS1 fixed and variable",
+         -1,
+         true,
+         false,
+         "010950110153000310AB12",
+         "[01]09501101530003[10]AB12",
+         {"--gs1"}},
+    };
+    for (const Case& c : cases) {
+        for (int level : {kRmqrLevelM, kRmqrLevelH}) {
+            for (int fixed : {-1, rmqrSizeIndex(99, 15)}) {
+                const std::string what = std::string(c.what) +
+                                         (level == kRmqrLevelM ? " M" : " H") +
+                                         (fixed < 0 ? " smallest" : " R15x99");
+                auto e = std::make_unique<RmqrEncoder>();
+                e->stream.extensions.eci = c.eci;
+                e->stream.extensions.fnc1First = c.gs1;
+                e->stream.extensions.kanji = c.kanji;
+                RmqrEncoder::SizeChoice choice;
+                choice.size = fixed;
+                ASSERT_TRUE(e->encode(level == kRmqrLevelM ? 1 : 3, choice, c.ours)) << what;
+                expectSameModules(
+                    *e, zintRows(fixed, level, c.zintData, fixed < 0 ? 0 : -1, c.zintOptions),
+                    what);
+            }
+        }
+    }
+}
+
+// Each header is three bits of indicator (and the ECI's designator) before the data: a size
+// filled to its capacity without one no longer holds the data with it.
+TEST(RmqrEncoderTest, HeadersTakeTheirBitsFromTheCapacity) {
+    const int size = rmqrSizeIndex(43, 7);
+    const struct {
+        int eci;
+        bool gs1;
+        int headerBits;
+    } cases[] = {{3, false, 11}, {899, false, 19}, {20000, false, 27}, {-1, true, 3}};
+    const std::string full =
+        repeatChars(kModeTexts[0], capacityOf(size, kRmqrLevelM, Mode::Numeric), false);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(full.data());
+    const int n = static_cast<int>(full.size());
+    auto plain = std::make_unique<RmqrEncoder>();
+    ASSERT_TRUE(plain->stream.buildBitStream(bytes, n, rmqrStreamLayout(size)));
+    for (const auto& c : cases) {
+        auto e = std::make_unique<RmqrEncoder>();
+        e->stream.extensions.eci = c.eci;
+        e->stream.extensions.fnc1First = c.gs1;
+        ASSERT_TRUE(e->stream.buildBitStream(bytes, n, rmqrStreamLayout(size))) << c.eci;
+        EXPECT_EQ(e->stream.dataBitCount, plain->stream.dataBitCount + c.headerBits) << c.eci;
+        EXPECT_FALSE(e->encode(1, {size, 0, 0}, full)) << c.eci;
+        EXPECT_TRUE(e->encode(1, {size, 0, 0}, full.substr(0, 2))) << c.eci;
     }
 }
 

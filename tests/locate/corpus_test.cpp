@@ -1,5 +1,6 @@
 // The reading corpus: every generated picture read by Glyphor, zbar and zxing-cpp in the same
-// run, with a table per category. Glyphor must never return a text other than the one stored,
+// run (each peer only where it reads the symbology: zbar QR Code, zxing-cpp QR Code and Micro
+// QR), with a table per category. Glyphor must never return a text other than the one stored,
 // must read at least as many pictures in each category as it does now, and must read every
 // picture its picture pipeline alone reads, to the same text.
 #include <gtest/gtest.h>
@@ -14,10 +15,11 @@
 #include <optional>
 #include <string>
 
-#include "reader/symbol_reader.h"
 #include "glyphor/error.h"
 #include "glyphor/reading.h"
+#include "reader/symbol_reader.h"
 #include "support/corpus_cases.h"
+#include "support/micro_corpus_cases.h"
 #include "support/peer_libraries.h"
 #include "support/photographs.h"
 
@@ -64,6 +66,16 @@ const std::map<std::string, int> kLeastRead = {
     {"cut quiet zone", 16},
     {"low-resolution scan", 15},
     {"curved in dim light", 11},
+    {"Micro QR small modules", 7},
+    {"Micro QR turned", 8},
+    {"Micro QR perspective", 7},
+    {"Micro QR noise", 8},
+    {"Micro QR blur", 7},
+    {"rMQR small modules", 7},
+    {"rMQR turned", 8},
+    {"rMQR perspective", 8},
+    {"rMQR noise", 8},
+    {"rMQR blur", 8},
 };
 
 // Reads with the whole reader, or with the picture pipeline alone.
@@ -113,8 +125,16 @@ void dumpUnread(const test::CorpusPicture& p, const std::string& category, int i
               static_cast<std::streamsize>(p.picture.pixels.size()));
 }
 
+// A peer's count, or "-" where it does not read the symbology.
+std::string peerCount(bool reads, int count) {
+    return reads ? std::to_string(count) : "-";
+}
+
 TEST(CorpusTest, EveryCategoryReadAtItsLevelWithoutWrongText) {
-    const std::vector<test::CorpusCategory> categories = test::corpusCategories(QRENCODE);
+    std::vector<test::CorpusCategory> categories = test::corpusCategories(QRENCODE);
+    for (test::CorpusCategory& c : test::microCorpusCategories(QRENCODE, ZINT)) {
+        categories.push_back(std::move(c));
+    }
     std::printf(
         "| Category | Pictures | Glyphor | pipeline alone | zbar | zxing-cpp | Wrong texts "
         "(G/zb/zx) |\n");
@@ -124,6 +144,11 @@ TEST(CorpusTest, EveryCategoryReadAtItsLevelWithoutWrongText) {
     for (const test::CorpusCategory& category : categories) {
         Tally glyphor, fast, zbar, zxing;
         int pictures = 0;
+        const bool zbarReads = category.symbology == Symbology::QrCode;
+        const bool zxingReads = category.symbology != Symbology::Rmqr;
+        const ZXing::BarcodeFormats zxingFormat = category.symbology == Symbology::MicroQr
+                                                      ? ZXing::BarcodeFormat::MicroQRCode
+                                                      : ZXing::BarcodeFormat::QRCode;
         for (int i = 0; i < category.size; i += kSampleStep) {
             const test::CorpusPicture p = category.make(i);
             ASSERT_TRUE(!p.text.empty() || category.name == "no symbol")
@@ -139,15 +164,21 @@ TEST(CorpusTest, EveryCategoryReadAtItsLevelWithoutWrongText) {
             if (pipeline) {
                 EXPECT_EQ(ours, pipeline) << category.name << " " << i << " (" << p.label << ")";
             }
-            zbar.add(test::zbarRead(p.picture), p.text);
-            zxing.add(test::zxingRead(p.picture), p.text);
+            if (zbarReads) {
+                zbar.add(test::zbarRead(p.picture), p.text);
+            }
+            if (zxingReads) {
+                zxing.add(test::zxingReadFormats(p.picture, zxingFormat), p.text);
+            }
             if (!ours) {
                 dumpUnread(p, category.name, i);
             }
         }
-        std::printf("| %s | %d | %d | %d | %d | %d | %d/%d/%d |\n", category.name.c_str(), pictures,
-                    glyphor.read, fast.read, zbar.read, zxing.read, glyphor.wrong, zbar.wrong,
-                    zxing.wrong);
+        std::printf("| %s | %d | %d | %d | %s | %s | %d/%s/%s |\n", category.name.c_str(), pictures,
+                    glyphor.read, fast.read, peerCount(zbarReads, zbar.read).c_str(),
+                    peerCount(zxingReads, zxing.read).c_str(), glyphor.wrong,
+                    peerCount(zbarReads, zbar.wrong).c_str(),
+                    peerCount(zxingReads, zxing.wrong).c_str());
         totalPictures += pictures;
         for (auto [total, one] : {std::pair{&totalGlyphor, &glyphor},
                                   {&totalFast, &fast},

@@ -12,6 +12,7 @@
 
 #include "encoder/rmqr_encoder.h"
 #include "encoder/symbol_encoder.h"
+#include "glyphor/reading.h"
 #include "reader/symbol_reader.h"
 #include "support/grey_picture.h"
 #include "support/picture_generator.h"
@@ -150,10 +151,18 @@ TEST(RmqrReadingTest, ReadsEverySizeUpright) {
 }
 
 // zint's symbol of the size and level, as its --dump draws it.
-Made zints(int size, int ecLevel, const std::string& text) {
-    const test::ProcessResult r = test::runProcess(
-        {ZINT, "-b", "RMQR", "--vers=" + std::to_string(size + 1),
-         "--secure=" + std::string(ecLevel == 1 ? "2" : "4"), "--dump", "-d", text});
+Made zints(int size, int ecLevel, const std::string& text,
+           const std::vector<std::string>& options = {}) {
+    std::vector<std::string> argv = {ZINT,
+                                     "-b",
+                                     "RMQR",
+                                     "--vers=" + std::to_string(size + 1),
+                                     "--secure=" + std::string(ecLevel == 1 ? "2" : "4"),
+                                     "--dump",
+                                     "-d",
+                                     text};
+    argv.insert(argv.end(), options.begin(), options.end());
+    const test::ProcessResult r = test::runProcess(argv);
     EXPECT_EQ(r.exitCode, 0) << size;
     Made m{text, size, ecLevel, {}};
     int x = 0;
@@ -254,6 +263,108 @@ TEST(RmqrReadingTest, ReadsInPerspectiveBlurredNoisyAndLightOnDark) {
         test::GreyPicture inverted = picture(m.modules, s.width, s.height, plain);
         test::invert(inverted);
         expectRead(m, inverted, "light on dark", failures);
+    }
+}
+
+// Everything a reading says of its data, through the reader and through the library.
+std::string whatIsRead(const test::GreyPicture& p) {
+    std::string out;
+    try {
+        const SymbolReading r = readSymbol(test::toRaster(p));
+        out = "text '" + r.text + "' eci " + std::to_string(r.content.eci) + " fnc1 " +
+              std::to_string(static_cast<int>(r.content.fnc1)) + " " +
+              r.content.symbologyIdentifier + (r.content.charsetDeclared ? " declared" : "");
+        for (const TextRun& run : r.content.runs) {
+            out += " run " + std::to_string(run.eci) + " '" + run.bytes + "'";
+        }
+    } catch (const DecodeError& e) {
+        return std::string("failed: ") + e.what();
+    }
+    const Readings all = readSymbols(p.pixels.data(), p.width, p.height, 1);
+    if (all.symbols().empty()) {
+        return out + "; the library reads nothing";
+    }
+    const ReadResult& r = all.symbols().front();
+    return out + "; library '" + r.text() + "' eci " + std::to_string(r.eci()) + " " +
+           r.symbologyIdentifier() + " " + r.charsetName() +
+           (r.charsetFromSymbol() ? " from the symbol" : "");
+}
+
+// ECI and GS1 data, ours and zint's: read as a QR Code of the same content reads, text,
+// charset, ECI, FNC1 and symbology identifier alike.
+TEST(RmqrReadingTest, EciAndGs1ReadAsInQrCode) {
+    struct Case {
+        const char* what;
+        int eci;
+        bool gs1;
+        bool kanji;
+        std::string stored;
+        std::string zintData;
+        std::vector<std::string> zintOptions;
+    };
+    const Case cases[] = {
+        {"UTF-8",
+         26,
+         false,
+         false,
+         "Gr\xC3\xBC\xC3\x9F \xE2\x9C\x93",
+         "Gr\xC3\xBC\xC3\x9F \xE2\x9C\x93",
+         {"--eci=26"}},
+        {"Latin-1",
+         3,
+         false,
+         false,
+         "Gr\xFC\xDF\xE9 42",
+         "Gr\xC3\xBC\xC3\x9F\xC3\xA9 42",
+         {"--eci=3"}},
+        {"Shift JIS Kanji",
+         20,
+         false,
+         true,
+         "\x93\x5F\xE4\xAA"
+         "ABC123",
+         "\xE7\x82\xB9\xE8\x8C\x97"
+         "ABC123",
+         {"--eci=20"}},
+        {"GS1 separated",
+         -1,
+         true,
+         false,
+         "10ABC123\x1D"
+         "21XYZ",
+         "[10]ABC123[21]XYZ",
+         {"--gs1"}},
+        {"GS1 with a percent sign",
+         -1,
+         true,
+         false,
+         "0109501101530003"
+         "10AB%12",
+         "[01]09501101530003[10]AB%12",
+         {"--gs1"}},
+    };
+    Shot shot;
+    shot.moduleSize = 4;
+    const int zintSize = rmqrSizeIndex(77, 13);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SymbolEncoder::Extensions e;
+        e.eci = c.eci;
+        e.fnc1First = c.gs1;
+        e.kanji = c.kanji;
+        auto qr = std::make_unique<SymbolEncoder>();
+        qr->extensions = e;
+        ASSERT_TRUE(qr->encode(1, 0, false, -1, std::string_view(c.stored)));
+        const std::string expected = whatIsRead(picture(qr->modules, qr->width, qr->height, shot));
+        ASSERT_EQ(expected.rfind("failed", 0), std::string::npos) << expected;
+
+        auto rmqr = std::make_unique<RmqrEncoder>();
+        rmqr->stream.extensions = e;
+        ASSERT_TRUE(rmqr->encode(3, {}, c.stored));
+        EXPECT_EQ(whatIsRead(picture(rmqr->modules, rmqr->width, rmqr->height, shot)), expected)
+            << "ours";
+        const Made z = zints(zintSize, 1, c.zintData, c.zintOptions);
+        EXPECT_EQ(whatIsRead(picture(z.modules, 77, 13, shot)), expected) << "zint's";
     }
 }
 

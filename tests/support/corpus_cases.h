@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "glyphor/symbology.h"
 #include "support/grey_picture.h"
 
 namespace glyphor::test {
@@ -20,6 +21,7 @@ struct CorpusCategory {
     std::string name;
     int size = 0;
     std::function<CorpusPicture(int index)> make;
+    Symbology symbology = Symbology::QrCode;  // of every picture's symbol
 };
 
 // Every category; half of the symbols come from the qrencode tool at the path, half from our

@@ -32,15 +32,20 @@ inline std::optional<std::string> zbarRead(const GreyPicture& p) {
     return std::nullopt;
 }
 
-inline std::optional<std::string> zxingRead(const GreyPicture& p) {
+// The first symbol of the formats.
+inline std::optional<std::string> zxingReadFormats(const GreyPicture& p,
+                                                   ZXing::BarcodeFormats formats) {
     const ZXing::ImageView view(p.pixels.data(), p.width, p.height, ZXing::ImageFormat::Lum);
-    const ZXing::Result result =
-        ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
+    const ZXing::Result result = ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(formats));
     if (!result.isValid()) {
         return std::nullopt;
     }
     const auto& bytes = result.bytes();
     return std::string(bytes.begin(), bytes.end());
+}
+
+inline std::optional<std::string> zxingRead(const GreyPicture& p) {
+    return zxingReadFormats(p, ZXing::BarcodeFormat::QRCode);
 }
 
 }  // namespace glyphor::test

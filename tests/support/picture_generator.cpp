@@ -20,7 +20,7 @@ bool inFinder(int x, int y, int side) {
 
 // 1 where the paper is dark at (u, v), in modules.
 bool darkAt(const MatrixSymbol& symbol, const SymbolStyle& style, double u, double v) {
-    if (u < 0 || v < 0 || u >= symbol.side || v >= symbol.side) {
+    if (u < 0 || v < 0 || u >= symbol.side || v >= symbol.height()) {
         return false;
     }
     const int x = static_cast<int>(u);
@@ -63,21 +63,26 @@ SquareToQuad squareToQuad(const PaperCorners& c) {
 }  // namespace
 
 PaperMap projectiveMap(const PaperCorners& c, int side, int quietZone) {
+    return projectiveMap(c, side, side, quietZone);
+}
+
+PaperMap projectiveMap(const PaperCorners& c, int width, int height, int quietZone) {
     // The square-to-quadrilateral transform, then its inverse (the adjugate will do).
     const auto [a, b, cc, d, e, f, g, h] = squareToQuad(c);
     const std::array<double, 9> inv = {e - f * h,     cc * h - b,    b * f - cc * e,
                                        f * g - d,     a - cc * g,    cc * d - a * f,
                                        d * h - e * g, b * g - a * h, a * e - b * d};
-    const double paper = side + 2.0 * quietZone;
-    return [inv, paper, quietZone](double x, double y, double& u, double& v) {
+    const double paperWidth = width + 2.0 * quietZone;
+    const double paperHeight = height + 2.0 * quietZone;
+    return [inv, paperWidth, paperHeight, quietZone](double x, double y, double& u, double& v) {
         const double w = inv[6] * x + inv[7] * y + inv[8];
         const double s = (inv[0] * x + inv[1] * y + inv[2]) / w;
         const double t = (inv[3] * x + inv[4] * y + inv[5]) / w;
         if (s < 0 || t < 0 || s >= 1 || t >= 1) {
             return false;
         }
-        u = s * paper - quietZone;
-        v = t * paper - quietZone;
+        u = s * paperWidth - quietZone;
+        v = t * paperHeight - quietZone;
         return true;
     };
 }
@@ -111,7 +116,7 @@ int uniformGrey(const MatrixSymbol& symbol, const SymbolStyle& style, const Corn
     int grey = -1;
     for (int y = ya; y <= yb; ++y) {
         for (int x = xa; x <= xb; ++x) {
-            const bool inside = x >= 0 && y >= 0 && x < symbol.side && y < symbol.side;
+            const bool inside = x >= 0 && y >= 0 && x < symbol.side && y < symbol.height();
             const bool dark = inside && symbol.modules[moduleIndex(x, y)];
             if (dark && style.dotRadius > 0 && (style.dotFinders || !inFinder(x, y, symbol.side))) {
                 return -1;
@@ -184,7 +189,8 @@ void drawSymbol(GreyPicture& canvas, const MatrixSymbol& symbol, const SymbolSty
 
 PaperCorners viewCorners(const MatrixSymbol& symbol, const View& view, int& width, int& height) {
     const double side = (symbol.side + 2.0 * view.style.quietZone) * view.moduleSize;
-    PaperCorners corners = {{{0, 0}, {side, 0}, {side, side}, {0, side}}};
+    const double tall = (symbol.height() + 2.0 * view.style.quietZone) * view.moduleSize;
+    PaperCorners corners = {{{0, 0}, {side, 0}, {side, tall}, {0, tall}}};
     if (view.mirrored) {
         std::swap(corners[0], corners[1]);
         std::swap(corners[2], corners[3]);
@@ -194,7 +200,7 @@ PaperCorners viewCorners(const MatrixSymbol& symbol, const View& view, int& widt
     PicturePoint low = {1e9, 1e9}, high = {-1e9, -1e9};
     for (int i = 0; i < 4; ++i) {
         const double x = corners[i].x - side / 2 + view.cornerShifts[i].x * side;
-        const double y = corners[i].y - side / 2 + view.cornerShifts[i].y * side;
+        const double y = corners[i].y - tall / 2 + view.cornerShifts[i].y * tall;
         corners[i] = {c * x - s * y, s * x + c * y};
         low = {std::min(low.x, corners[i].x), std::min(low.y, corners[i].y)};
         high = {std::max(high.x, corners[i].x), std::max(high.y, corners[i].y)};
@@ -214,8 +220,8 @@ GreyPicture viewPicture(const MatrixSymbol& symbol, const View& view) {
     const PaperCorners corners = viewCorners(symbol, view, width, height);
     GreyPicture picture(width, height);
     drawSymbol(picture, symbol, view.style,
-               projectiveMap(corners, symbol.side, view.style.quietZone), view.sampling, 0, 0,
-               width, height);
+               projectiveMap(corners, symbol.side, symbol.height(), view.style.quietZone),
+               view.sampling, 0, 0, width, height);
     return picture;
 }
 

@@ -36,14 +36,16 @@ using PaperMap = std::function<bool(double x, double y, double& u, double& v)>;
 // anywhere in the picture: a projective view of a flat symbol.
 using PaperCorners = std::array<PicturePoint, 4>;
 PaperMap projectiveMap(const PaperCorners& corners, int side, int quietZone);
+// The same for a paper of width x height modules besides its quiet zone.
+PaperMap projectiveMap(const PaperCorners& corners, int width, int height, int quietZone);
 
 // Draws the paper over the canvas inside the box [x0, x1) x [y0, y1); pixels off the paper keep
 // the canvas.
 void drawSymbol(GreyPicture& canvas, const MatrixSymbol& symbol, const SymbolStyle& style,
                 const PaperMap& map, Sampling sampling, int x0, int y0, int x1, int y1);
 
-// A flat symbol seen straight, turned or tilted, on a white picture just large enough for it
-// and a margin.
+// A flat symbol (square, or side x rows) seen straight, turned or tilted, on a white picture just
+// large enough for it and a margin.
 struct View {
     double moduleSize = 4;        // pixels per module
     double degrees = 0;           // turned clockwise on screen

@@ -9,8 +9,10 @@ namespace glyphor::test {
 
 struct MatrixSymbol {
     ModuleMatrix modules{};
-    int side = 0;
+    int side = 0;  // the width; a square symbol's side
+    int rows = 0;  // a rectangular symbol's height; 0: as many as side
     int version() const { return (side - 17) / 4; }
+    int height() const { return rows > 0 ? rows : side; }
 };
 
 // Runs the qrencode tool at the given path with the options (-t ASCII -m 0 are added) on the
