@@ -43,7 +43,13 @@ _glyphor_cli() {
                 -v|--symversion) _glyphor_cli_words "auto $(seq -s ' ' 1 40) M1 M2 M3 M4" "$cur"; return ;;
                 --mask) _glyphor_cli_words 'auto 0 1 2 3 4 5 6 7' "$cur"; return ;;
                 -m|--margin) _glyphor_cli_words "$(seq -s ' ' 0 40)" "$cur"; return ;;
-                -s|--size|--module-size) _glyphor_cli_words "$(seq -s ' ' 1 100)" "$cur"; return ;;
+                -s|--size) _glyphor_cli_words "$(seq -s ' ' 1 100) R7x43 R7x59 R7x77 R7x99 R7x139
+                    R9x43 R9x59 R9x77 R9x99 R9x139 R11x27 R11x43 R11x59 R11x77 R11x99 R11x139
+                    R13x27 R13x43 R13x59 R13x77 R13x99 R13x139 R15x43 R15x59 R15x77 R15x99
+                    R15x139 R17x43 R17x59 R17x77 R17x99 R17x139" "$cur"; return ;;
+                --module-size) _glyphor_cli_words "$(seq -s ' ' 1 100)" "$cur"; return ;;
+                --height) _glyphor_cli_words '7 9 11 13 15 17' "$cur"; return ;;
+                --width) _glyphor_cli_words '27 43 59 77 99 139' "$cur"; return ;;
                 --charset) _glyphor_cli_words 'utf8 ansi' "$cur"; return ;;
                 -t|--type) _glyphor_cli_words 'bmp mono-bmp png svg utf8' "$cur"; return ;;
                 -o|--output) _glyphor_cli_files "$cur"; return ;;
@@ -52,7 +58,7 @@ _glyphor_cli() {
             if [[ $cur == -* ]]; then
                 _glyphor_cli_words '--level --symversion --no-auto-extend --mask --margin --size
                     --module-size --charset --eci --hanzi --kanji --gs1 --structured --fg --bg
-                    --micro --output --type --version --help' "$cur"
+                    --micro --rmqr --height --width --output --type --version --help' "$cur"
             fi
             ;;
         decode)

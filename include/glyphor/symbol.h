@@ -83,9 +83,20 @@ class GLYPHOR_API MakeOptions {
     // that holds the text, autoExtend and maxVersion as for QR Code within M1..M4), mask()
     // is 0..3 or -1 for the Micro QR evaluation, the level L, M or Q as the version has it
     // (M1 only detects errors and counts as L; Q is M4's alone), and ECI, Hanzi, GS1 and
-    // structured append have no place.
+    // structured append have no place. With Rmqr, the size comes from height() and width()
+    // (version() stays 0; a made symbol's version is 1..32, R7x43 to R17x139), the level is M
+    // or H, the one mask is applied (mask() -1 or 0), a given size is never outgrown, and
+    // Hanzi and structured append have no place.
     Symbology symbology() const;
     MakeOptions& setSymbology(Symbology symbology);
+    // An rMQR symbol's height (7, 9, 11, 13, 15 or 17 modules) and width (27, 43, 59, 77, 99
+    // or 139; 27 only at heights 11 and 13). Both given: that size, R13x59 being height 13
+    // and width 59; one given: the smallest area that holds the text at that height or width;
+    // 0 (the default): any. Only for Rmqr.
+    int height() const;
+    MakeOptions& setHeight(int height);
+    int width() const;
+    MakeOptions& setWidth(int width);
 
   private:
     struct Impl;
@@ -104,16 +115,18 @@ class GLYPHOR_API Symbol {
     Symbol& operator=(Symbol&& other) noexcept;
     ~Symbol();
 
-    // The version taken, 1..40 (Micro QR: 1..4).
+    // The version taken, 1..40 (Micro QR: 1..4; rMQR: 1..32, its sizes R7x43 to R17x139 by
+    // height, then width).
     int version() const;
     Symbol& setVersion(int version);
-    // The mask pattern applied, 0..7 (Micro QR: 0..3).
+    // The mask pattern applied, 0..7 (Micro QR: 0..3; rMQR has only 0).
     int mask() const;
     Symbol& setMask(int mask);
     // The level the symbol holds, raised where boostLevel asked for it.
     Level level() const;
     Symbol& setLevel(Level level);
-    // Modules a side of a square symbol (QR Code, Micro QR). Setting it sets width and height.
+    // Modules a side of a square symbol (QR Code, Micro QR), 0 for rMQR. Setting it sets width
+    // and height.
     int side() const;
     Symbol& setSide(int side);
     // Width x height, row by row, 1 dark, without the quiet zone.
@@ -145,6 +158,13 @@ GLYPHOR_API Symbol makeSymbol(const MakeOptions& options);
 // order; each part is cut between characters and made with the options' settings. Throws as
 // makeSymbol does, naming the part that does not fit.
 GLYPHOR_API std::vector<Symbol> makeSymbolSet(const MakeOptions& options, int count);
+
+// An rMQR size as people write it, height first: "R13x59".
+GLYPHOR_API std::string rmqrSizeName(int height, int width);
+
+// The height and width a name such as "R13x59" gives ('r' and 'X' may be used too); false
+// for text of another form. Whether the symbology has that size is for makeSymbol to say.
+GLYPHOR_API bool parseRmqrSize(std::string_view name, int& height, int& width);
 
 // UTF-8 text as the symbol stores it in `charset`. For Ansi, a character without a code page
 // 936 form becomes '?' and a leading byte-order mark is dropped; Utf8 leaves it as it is.

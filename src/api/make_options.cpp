@@ -20,6 +20,8 @@ struct MakeOptions::Impl {
     bool kanji = false;
     bool gs1 = false;
     Symbology symbology = Symbology::QrCode;
+    int height = 0;
+    int width = 0;
 };
 
 GLYPHOR_HIDDEN_FIELDS(MakeOptions)
@@ -36,5 +38,7 @@ GLYPHOR_FIELD(MakeOptions, bool, hanzi, setHanzi, hanzi)
 GLYPHOR_FIELD(MakeOptions, bool, kanji, setKanji, kanji)
 GLYPHOR_FIELD(MakeOptions, bool, gs1, setGs1, gs1)
 GLYPHOR_FIELD(MakeOptions, Symbology, symbology, setSymbology, symbology)
+GLYPHOR_FIELD(MakeOptions, int, height, setHeight, height)
+GLYPHOR_FIELD(MakeOptions, int, width, setWidth, width)
 
 }  // namespace glyphor

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "api/made_symbol.h"
+#include "api/rmqr_symbol.h"
 #include "api/symbol_settings.h"
 #include "encoder/message_split.h"
 #include "encoder/symbol_encoder.h"
@@ -45,7 +46,13 @@ void checkMicroSettings(const MakeOptions& o) {
 }
 
 void checkSettings(const MakeOptions& o) {
-    if (o.symbology() == Symbology::MicroQr) {
+    if (o.symbology() == Symbology::Rmqr) {
+        checkRmqrSettings(o);
+    } else if (o.height() != 0 || o.width() != 0) {
+        throw Error(ErrorKind::Usage,
+                    "a height and width choose an rMQR size; QR Code and Micro QR are sized by "
+                    "their version");
+    } else if (o.symbology() == Symbology::MicroQr) {
         checkMicroSettings(o);
     } else if (o.symbology() != Symbology::QrCode) {
         throw Error(ErrorKind::Usage, "this symbology is not made here");
@@ -193,6 +200,9 @@ Symbol makeSymbol(const MakeOptions& o) {
     const bool unconvertible = o.text().size() > kMaxUnconvertedBytes;
     const std::string bytes = unconvertible ? std::string() : storedBytes(o);
     const bool beyondLimit = unconvertible || bytes.size() > kMaxTextBytes;
+    if (o.symbology() == Symbology::Rmqr) {
+        return makeRmqrSymbol(o, bytes, beyondLimit, extensionsOf(o));
+    }
     auto encoder = encoderFor(o);
     if (o.symbology() == Symbology::MicroQr) {
         // A larger version when allowed, as far as the largest one asked for.

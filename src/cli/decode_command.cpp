@@ -49,7 +49,10 @@ std::string number(double value) {
 // modules.
 std::string moduleRows(const std::string& file, const ReadOptions& options) {
     const LocatedSymbol located = locateSymbol(pathOf(file), options);
-    std::string rows = "version " + versionName(located.symbology(), located.version()) + "\n";
+    std::string rows =
+        "version " +
+        versionName(located.symbology(), located.version(), located.width(), located.height()) +
+        "\n";
     for (int y = 0; y < located.height(); ++y) {
         for (int x = 0; x < located.width(); ++x) {
             rows +=
@@ -79,6 +82,9 @@ std::string jsonReading(const std::string& whence, const ReadResult& r, bool joi
         json += ",\"level\":\"" + std::string(kLevelNames[static_cast<int>(r.level()) & 3]) +
                 "\",\"version\":" + std::to_string(r.version()) +
                 ",\"mask\":" + std::to_string(r.mask());
+        if (r.symbology() == Symbology::Rmqr) {
+            json += ",\"size\":\"" + rmqrSizeName(r.height(), r.width()) + "\"";
+        }
     }
     json += ",\"symbology\":" + jsonString(r.symbologyIdentifier()) + ",\"format\":\"" +
             symbologyName(r.symbology()) + "\"" +

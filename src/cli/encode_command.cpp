@@ -105,6 +105,9 @@ int runEncode(int argc, char** argv) {
     if (o.micro) {
         make.setSymbology(Symbology::MicroQr).setMaxVersion(4);
     }
+    if (o.rmqr) {
+        make.setSymbology(Symbology::Rmqr).setHeight(o.height).setWidth(o.width);
+    }
     if ((o.ansiCharset || (o.hanzi && o.eci == -1)) &&
         losesCharacters(make.text(), Charset::Ansi)) {
         complain("warning: characters without a code page 936 form were replaced by '?'");
@@ -129,8 +132,11 @@ int runEncode(int argc, char** argv) {
             return 0;
         }
         const Symbol symbol = makeSymbol(make);
-        std::fprintf(stderr, "version %s, mask %d\n",
-                     versionName(symbol.symbology(), symbol.version()).c_str(), symbol.mask());
+        std::fprintf(
+            stderr, "version %s, mask %d\n",
+            versionName(symbol.symbology(), symbol.version(), symbol.width(), symbol.height())
+                .c_str(),
+            symbol.mask());
         if (!o.outputPath.empty()) {
             writeFile(o.outputPath, symbol, fileType(o.type), draw);
         } else if (!writeStandardOutput(renderFile(symbol, fileType(o.type), draw))) {
@@ -142,7 +148,8 @@ int runEncode(int argc, char** argv) {
         const bool heldBack = e.kind() == ErrorKind::Encode && o.version != 0 && !o.autoExtend &&
                               std::strstr(e.what(), "needs version") != nullptr;
         complain(std::string(e.what()) + (heldBack ? " (--no-auto-extend is given)" : ""));
-        return 1;
+        // Which sizes rMQR has is checked by the library: a size it lacks is bad usage.
+        return o.rmqr && e.kind() == ErrorKind::Usage ? 2 : 1;
     }
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include "cli/option_scanner.h"
 
+#include <glyphor/symbol.h>
+
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -104,6 +106,8 @@ constexpr OptionEntry kOptions[] = {
     {nullptr, "--eci", true},     {nullptr, "--structured", true},
     {nullptr, "--hanzi", false},  {nullptr, "--kanji", false},
     {nullptr, "--gs1", false},    {nullptr, "--micro", false},
+    {nullptr, "--rmqr", false},   {nullptr, "--height", true},
+    {nullptr, "--width", true},
 };
 
 // Applies one option with its value; returns an error text, empty when accepted.
@@ -148,6 +152,21 @@ std::string apply(EncodeOptions& o, std::string_view name, std::string_view valu
         o.micro = true;
         return {};
     }
+    if (name == "--rmqr") {
+        o.rmqr = true;
+        return {};
+    }
+    if (name == "--height" || name == "--width") {
+        // Which heights and widths the symbology has is the library's to say.
+        const std::optional<int> n = parseNumber(value, 1, 999);
+        if (!n) {
+            return std::string(name) + " must be an rMQR " + std::string(name.substr(2)) +
+                   " in modules";
+        }
+        (name == "--height" ? o.height : o.width) = *n;
+        o.rmqr = true;
+        return {};
+    }
     if (name == "--no-auto-extend") {
         o.autoExtend = false;
         return {};
@@ -158,6 +177,14 @@ std::string apply(EncodeOptions& o, std::string_view name, std::string_view valu
             return "mask must be auto or 0 to 7";
         }
         o.maskPattern = *m;
+        return {};
+    }
+    if (name == "--size" && !value.empty() && (value[0] == 'R' || value[0] == 'r')) {
+        // R13x59 names an rMQR symbol's size (height 13, width 59); a number, a module's.
+        if (!parseRmqrSize(value, o.height, o.width)) {
+            return "an rMQR size is written R13x59 (height x width)";
+        }
+        o.rmqr = true;
         return {};
     }
     if (name == "--size" || name == "--module-size") {
@@ -278,6 +305,23 @@ ParsedEncodeOptions parseEncodeOptions(int argc, char** argv) {
             return fail("--micro excludes --eci, --hanzi, --gs1 and --structured");
         }
     }
+    if (o.rmqr) {
+        if (o.micro) {
+            return fail("--rmqr and --micro exclude each other");
+        }
+        if (o.version != 0) {
+            return fail("an rMQR size is given by --size R13x59, --height or --width, not -v");
+        }
+        if (o.ecLevel != 1 && o.ecLevel != 3) {
+            return fail("rMQR has the levels M and H only");
+        }
+        if (o.maskPattern > 0) {
+            return fail("rMQR has one mask pattern (0)");
+        }
+        if (o.hanzi || o.structured > 0) {
+            return fail("--rmqr excludes --hanzi and --structured");
+        }
+    }
     if (o.eci != -1 && o.ansiCharset) {
         return fail("--eci names the stored charset itself; it excludes --charset ansi");
     }
@@ -307,9 +351,10 @@ ParsedEncodeOptions parseEncodeOptions(int argc, char** argv) {
 const char* encodeUsage() {
     return "usage: glyphor-cli encode [options] [TEXT]\n"
            "\n"
-           "Makes a QR Code symbol (or a Micro QR one) of TEXT, or of standard input when TEXT\n"
-           "is absent (its bytes as they come, nothing trimmed), and prints the version and\n"
-           "mask used to standard error, as in \"version 3, mask 5\" (\"version M2, mask 1\").\n"
+           "Makes a QR Code symbol (or a Micro QR or rMQR one) of TEXT, or of standard input\n"
+           "when TEXT is absent (its bytes as they come, nothing trimmed), and prints the\n"
+           "version and mask used to standard error, as in \"version 3, mask 5\" (\"version M2,\n"
+           "mask 1\", \"version R13x59, mask 0\").\n"
            "\n"
            "options:\n"
            "  -l, --level L|M|Q|H       error correction level (default M; lower case too)\n"
@@ -321,6 +366,16 @@ const char* encodeUsage() {
            "                            L, M, Q as the version has them (M1: L only, Q: M4\n"
            "                            only), masks 0 to 3, digits only in M1, digits and\n"
            "                            upper-case letters in M2; a quiet zone of 2 is enough\n"
+           "      --rmqr                make a rectangular Micro QR (rMQR) symbol, 7 to 17\n"
+           "                            modules high and 27 to 139 wide, for narrow strips:\n"
+           "                            levels M and H, one mask; the smallest area that\n"
+           "                            holds the text unless a size, height or width is given;\n"
+           "                            a quiet zone of 2 is enough\n"
+           "  -s, --size R7x43..R17x139 that rMQR size, height x width (implies --rmqr; a\n"
+           "                            number is the module size, below)\n"
+           "      --height 7..17        an rMQR symbol of that height: 7, 9, 11, 13, 15, 17\n"
+           "      --width 27..139       an rMQR symbol of that width: 27, 43, 59, 77, 99, 139\n"
+           "                            (27 only at heights 11 and 13); both imply --rmqr\n"
            "      --no-auto-extend      fail when the text does not fit the -v version, instead\n"
            "                            of taking a larger one\n"
            "      --mask auto|0..7      mask pattern (default auto: the lowest penalty)\n"
@@ -380,7 +435,10 @@ const char* encodeUsage() {
            "  glyphor-cli encode --eci 26 -o utf8.png '\xE4\xB8\xAD\xE6\x96\x87'\n"
            "  glyphor-cli encode --structured 3 -o part.png < long.txt\n"
            "  glyphor-cli encode --micro -m 2 -o label.png 'PART-0042'\n"
-           "  glyphor-cli encode -v M2 -l L -o m2.svg 12345678\n";
+           "  glyphor-cli encode -v M2 -l L -o m2.svg 12345678\n"
+           "  glyphor-cli encode --rmqr -m 2 -o strip.png 'LOT 2026-12-22'\n"
+           "  glyphor-cli encode --rmqr --size R13x59 -l H -o r13x59.svg 'https://example.com'\n"
+           "  glyphor-cli encode --rmqr --height 7 -o low.png 'ABC-0123'\n";
 }
 
 }  // namespace glyphor::cli

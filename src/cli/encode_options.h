@@ -23,6 +23,9 @@ struct EncodeOptions {
     bool gs1 = false;           // FNC1 in first position
     bool micro = false;         // Micro QR; version 1..4 then names M1..M4
     bool microVersion = false;  // the version was given as M1..M4
+    bool rmqr = false;          // rMQR, sized by height and width (0: any)
+    int height = 0;
+    int width = 0;
     std::uint32_t foreground = 0x000000;  // 0xRRGGBB
     std::uint32_t background = 0xFFFFFF;
     std::string outputPath;  // empty: standard output

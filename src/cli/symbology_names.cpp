@@ -1,5 +1,7 @@
 #include "cli/symbology_names.h"
 
+#include <glyphor/symbol.h>
+
 namespace glyphor::cli {
 
 const char* symbologyName(Symbology symbology) {
@@ -13,7 +15,10 @@ const char* symbologyName(Symbology symbology) {
     }
 }
 
-std::string versionName(Symbology symbology, int version) {
+std::string versionName(Symbology symbology, int version, int width, int height) {
+    if (symbology == Symbology::Rmqr) {
+        return rmqrSizeName(height, width);
+    }
     return (symbology == Symbology::MicroQr ? "M" : "") + std::to_string(version);
 }
 

@@ -148,6 +148,91 @@ std::uint32_t formatCode(int ecLevel, int pattern) {
     return ((f << 10) | v) ^ formatMask;
 }
 
+// alpha^i for i < 510, the field's powers twice over: a product's logarithm t + g (each
+// below 255) indexes it without reduction modulo 255.
+constexpr std::array<std::uint8_t, 512> makeExpTwice() {
+    std::array<std::uint8_t, 512> exp{};
+    unsigned v = 1;
+    for (int i = 0; i < 255; ++i) {
+        exp[i] = static_cast<std::uint8_t>(v);
+        exp[i + 255] = static_cast<std::uint8_t>(v);
+        v <<= 1;
+        if (v & 0x100) {
+            v ^= 0x11D;
+        }
+    }
+    return exp;
+}
+constexpr std::array<std::uint8_t, 512> kExpTwice = makeExpTwice();
+
+constexpr std::array<std::uint8_t, 256> makeLog() {
+    std::array<std::uint8_t, 256> log{};
+    for (int i = 0; i < 255; ++i) {
+        log[kExpTwice[i]] = static_cast<std::uint8_t>(i);
+    }
+    return log;
+}
+constexpr std::array<std::uint8_t, 256> kLog = makeLog();
+
+constexpr std::uint8_t gfProduct(std::uint8_t a, std::uint8_t b) {
+    return a == 0 || b == 0 ? 0 : kExpTwice[kLog[a] + kLog[b]];
+}
+
+// For the short divisions (up to 16 error-correction codewords, as every Micro QR block and
+// the small QR Code versions have), the remainder is a 128-bit shift register and each data
+// codeword costs one row of a table: the codeword times the generator's coefficients, highest
+// degree in the top byte.
+constexpr int kShortDivision = 16;
+struct RegisterRow {
+    std::uint64_t high = 0;  // coefficients 1..8
+    std::uint64_t low = 0;   // coefficients 9..16
+};
+using DivisionTable = std::array<RegisterRow, 256>;
+
+constexpr std::array<DivisionTable, kShortDivision + 1> makeDivisionTables() {
+    std::array<DivisionTable, kShortDivision + 1> tables{};
+    for (int e = 1; e <= kShortDivision; ++e) {
+        // The generator (x + a^0)(x + a^1)...(x + a^(e-1)), highest degree first.
+        std::array<std::uint8_t, kShortDivision + 1> g{};
+        g[0] = 1;
+        for (int i = 0; i < e; ++i) {
+            for (int k = i + 1; k >= 1; --k) {
+                g[k] = static_cast<std::uint8_t>(g[k] ^ gfProduct(g[k - 1], kExpTwice[i]));
+            }
+        }
+        for (int f = 0; f < 256; ++f) {
+            RegisterRow row;
+            for (int k = 0; k < e; ++k) {
+                const std::uint64_t v = gfProduct(static_cast<std::uint8_t>(f), g[k + 1]);
+                if (k < 8) {
+                    row.high |= v << (56 - 8 * k);
+                } else {
+                    row.low |= v << (56 - 8 * (k - 8));
+                }
+            }
+            tables[e][f] = row;
+        }
+    }
+    return tables;
+}
+constexpr std::array<DivisionTable, kShortDivision + 1> kDivisionTables = makeDivisionTables();
+
+void shortRemainder(int dataLength, int ecLength, std::uint8_t* buffer) {
+    const DivisionTable& table = kDivisionTables[ecLength];
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    for (int i = 0; i < dataLength; ++i) {
+        const RegisterRow& row = table[buffer[i] ^ (high >> 56)];
+        high = (high << 8 | low >> 56) ^ row.high;
+        low = low << 8 ^ row.low;
+    }
+    for (int k = 0; k < ecLength; ++k) {
+        const std::uint64_t word = k < 8 ? high : low;
+        buffer[k] = static_cast<std::uint8_t>(word >> (56 - 8 * (k & 7)));
+    }
+    std::memset(buffer + ecLength, 0, static_cast<std::size_t>(dataLength));
+}
+
 void setPackedBit(PackedLine& line, int k) {
     int bit = k + kPackedLineOffset;
     line[bit >> 6] |= std::uint64_t{1} << (bit & 63);
@@ -186,6 +271,10 @@ void rsRemainder(int dataLength, int ecLength, std::uint8_t* buffer) {
     if (ecLength <= 0 || ecLength >= kGeneratorCount) {
         return;
     }
+    if (ecLength <= kShortDivision && dataLength >= 0 && generatorExponents[ecLength] != nullptr) {
+        shortRemainder(dataLength, ecLength, buffer);
+        return;
+    }
     rsRemainder(dataLength, ecLength, generatorExponents[ecLength], buffer);
 }
 
@@ -202,8 +291,7 @@ void rsRemainder(int dataLength, int ecLength, const std::uint8_t* g, std::uint8
             const int t = gfLog[c];
             std::uint8_t* next = buffer + i + 1;
             for (int k = 0; k < ecLength; ++k) {
-                const int e = t + g[k];
-                next[k] ^= gfExp[e >= 255 ? e - 255 : e];
+                next[k] ^= kExpTwice[t + g[k]];
             }
         }
     }
@@ -332,7 +420,6 @@ bool SymbolEncoder::encodeSegments(int ecLevel, int minVersion, int maskPattern,
     version = found;
     raiseLevel(bits);
     const int group = versionGroup(found);
-    dataCodewordBuf.fill(0);
     extensions.eci = -1;
     extensions.fnc1First = false;
     int at = appendHeaders(qrStreamLayout(group));
@@ -514,7 +601,6 @@ bool SymbolEncoder::buildBitStream(const std::uint8_t* text, int length,
 
     // Emission.
     dataBitCount = 0;
-    dataCodewordBuf.fill(0);
     dataBitCount = appendHeaders(layout);
     const std::uint8_t* p = text;
     for (int k = 0; k < segmentCount && dataBitCount != -1; ++k) {
@@ -653,17 +739,24 @@ int SymbolEncoder::appendBits(int count, int position, std::uint32_t value) {
     if (position < 0 || count < 0 || count > 16 || position + count > kMaxDataBits) {
         return -1;
     }
-    int pos = position;
-    int left = count;
-    while (left > 0) {
-        const int room = 8 - (pos & 7);
-        const int take = std::min(room, left);
-        const std::uint32_t bits = (value >> (left - take)) & ((1u << take) - 1u);
-        dataCodewordBuf[pos >> 3] |= static_cast<std::uint8_t>(bits << (room - take));
-        pos += take;
-        left -= take;
+    if (count == 0) {
+        return position;
     }
-    return pos;
+    // The bits left-aligned in three bytes from the position's byte (7 + 16 bits at most).
+    // A byte is assigned when the stream enters it, so the buffer is never cleared first.
+    const int used = position & 7;
+    const int end = used + count;
+    const std::uint32_t bits = (value & ((1u << count) - 1u)) << (24 - end);
+    std::uint8_t* p = &dataCodewordBuf[static_cast<std::size_t>(position >> 3)];
+    const auto first = static_cast<std::uint8_t>(bits >> 16);
+    p[0] = used == 0 ? first : static_cast<std::uint8_t>(p[0] | first);
+    if (end > 8) {
+        p[1] = static_cast<std::uint8_t>(bits >> 8);
+    }
+    if (end > 16) {
+        p[2] = static_cast<std::uint8_t>(bits);
+    }
+    return position + count;
 }
 
 void SymbolEncoder::completeBitStream(int dataCodewords, int terminatorBits) {

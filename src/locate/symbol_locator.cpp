@@ -85,12 +85,30 @@ std::optional<RegionTransform> regionTransform(const BinaryPixels& bits,
     const int n = static_cast<int>(lines.size());
     std::vector<PicturePoint> points(n * n);
     std::vector<bool> looked(n * n, false);
+    // The finder centres and the patterns found so far: where a strong tilt leaves the one
+    // transform far from the patterns, the map fitted to those found nearer the finders
+    // predicts the next.
+    const double far = versionSide(version) - 3.5;
+    std::vector<PicturePoint> from{{3.5, 3.5}, {far, 3.5}, {3.5, far}};
+    std::vector<PicturePoint> to{global.map(3.5, 3.5), global.map(far, 3.5), global.map(3.5, far)};
     auto lookFor = [&](int i, int j) {
         const PicturePoint predicted = global.map(lines[i], lines[j]);
-        const auto found = findAlignmentPattern(
-            bits, predicted, stepsAt(global, lines[i], lines[j]), 2.5 * moduleSize);
+        auto found = findAlignmentPattern(bits, predicted, stepsAt(global, lines[i], lines[j]),
+                                          2.5 * moduleSize);
+        PerspectiveTransform local;
+        if (!found && from.size() >= 4 && local.fitLeastSquares(from, to)) {
+            const PicturePoint again = local.map(lines[i], lines[j]);
+            if (std::hypot(again.x - predicted.x, again.y - predicted.y) > moduleSize) {
+                found = findAlignmentPattern(bits, again, stepsAt(local, lines[i], lines[j]),
+                                             2.5 * moduleSize);
+            }
+        }
         points[j * n + i] = found ? *found : predicted;
         looked[j * n + i] = true;
+        if (found) {
+            from.push_back({lines[i], lines[j]});
+            to.push_back(*found);
+        }
         return found.has_value();
     };
     if (!lookFor(1, 1) && !lookFor(1, 0) && !lookFor(0, 1)) {

@@ -36,7 +36,7 @@ constexpr int kSampleStep = 1;
 // How many pictures of each whole category Glyphor reads at least.
 const std::map<std::string, int> kLeastRead = {
     {"rotation", 72},
-    {"perspective", 28},
+    {"perspective", 30},
     {"1 px/module nearest", 8},
     {"1 px/module area", 4},
     {"1.5 px/module nearest", 8},
@@ -62,7 +62,7 @@ const std::map<std::string, int> kLeastRead = {
     {"round dots", 15},
     {"photo-like", 24},
     {"no symbol", 0},
-    {"close and tilted", 14},
+    {"close and tilted", 15},
     {"cut quiet zone", 16},
     {"low-resolution scan", 15},
     {"curved in dim light", 11},
@@ -203,7 +203,7 @@ TEST(CorpusTest, EveryCategoryReadAtItsLevelWithoutWrongText) {
 }
 
 // How many of the shared photographs, each at four rotations, Glyphor reads at least.
-constexpr int kLeastPhotographsRead = 226;
+constexpr int kLeastPhotographsRead = 231;
 
 std::optional<std::string> glyphorData(const test::GreyPicture& p) {
     try {
