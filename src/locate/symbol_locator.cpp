@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "locate/alignment_search.h"
 #include "locate/finder_edge_corner.h"
+#include "locate/function_pattern_check.h"
 #include "locate/grid_sampler.h"
 #include "locate/perspective_transform.h"
 #include "symbology/decoder_tables.h"
@@ -297,6 +299,27 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
                     }
                 }
             }
+            // A grid too far from its own timing and alignment patterns to correct is not
+            // sampled or offered; it still counts as offered and not taken, as it would have
+            // been, so that what is tried next stays the same. Only a grid wholly inside the
+            // picture is judged: one partly outside may fail to sample, and then it never
+            // counted.
+            auto worthSampling = [&](const auto& map) {
+                const double s = symbol.side;
+                for (const auto& [u, v] :
+                     {std::pair{0.0, 0.0}, std::pair{s, 0.0}, std::pair{s, s}, std::pair{0.0, s}}) {
+                    const PicturePoint p = map.map(u, v);
+                    if (!bits_.contains(static_cast<int>(std::floor(p.x)),
+                                        static_cast<int>(std::floor(p.y)))) {
+                        return true;
+                    }
+                }
+                if (hopelessGrid(functionPatternFit(bits_, map, version, symbol.side))) {
+                    offered.push_back(version);
+                    return false;
+                }
+                return true;
+            };
             for (const PerspectiveTransform& transform : transforms) {
                 const int format =
                     formatDistanceThrough(bits_, transform, symbol.side, symbol.modules);
@@ -309,6 +332,7 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
                     const std::optional<RegionTransform> regions =
                         regionTransform(bits_, transform, version, frame.moduleSize);
                     if (regions && timingAlternatesThrough(bits_, *regions, symbol.side, format) &&
+                        worthSampling(*regions) &&
                         sampleGrid(bits_, *regions, symbol.side, frame.moduleSize,
                                    symbol.modules)) {
                         setCorners(symbol, *regions);
@@ -319,6 +343,7 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
                     }
                 }
                 if (timingAlternatesThrough(bits_, transform, symbol.side, format) &&
+                    worthSampling(transform) &&
                     sampleGrid(bits_, transform, symbol.side, frame.moduleSize, symbol.modules)) {
                     setCorners(symbol, transform);
                     if (offerOriented(symbol, accept)) {
