@@ -57,4 +57,5 @@ if(GLYPHOR_TESTS AND GLYPHOR_BUILD_APP AND NOT GLYPHOR_SANITIZE)
     add_test(NAME installed_tree
              COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/installed_tree_test.sh
                      ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    set_tests_properties(installed_tree PROPERTIES RESOURCE_LOCK build_tree_install)
 endif()

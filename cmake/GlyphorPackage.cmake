@@ -115,5 +115,9 @@ if(DPKG_DEB AND GLYPHOR_TESTS AND GLYPHOR_BUILD_APP AND NOT GLYPHOR_SANITIZE)
     add_test(NAME debian_package
              COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/debian_package_test.sh
                      ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
-    set_tests_properties(debian_package PROPERTIES RUN_SERIAL ON TIMEOUT 600)
+    # cpack and `cmake --install` both run the build tree's install scripts, which write
+    # files into the build tree: one at a time, beside the other tests. Started early, as one
+    # of the longest.
+    set_tests_properties(debian_package PROPERTIES RESOURCE_LOCK build_tree_install
+                         TIMEOUT 600 COST 30)
 endif()

@@ -57,9 +57,15 @@ if(GLYPHOR_TESTS AND GLYPHOR_BUILD_APP)
         add_test(NAME python_pip_install
                  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/python/pip_install_test.sh
                          ${PROJECT_SOURCE_DIR})
-        # Two compile jobs, counted as two by ctest -j, so the other tests keep their pace.
-        set_tests_properties(python_pip_install PROPERTIES TIMEOUT 1200 PROCESSORS 2
+        # The longest test, started first. Two compile jobs, but most of its time goes to one
+        # process at a time (venvs, pip, configuring, the module's tests), so it counts as one
+        # and the other tests run beside it.
+        set_tests_properties(python_pip_install PROPERTIES TIMEOUT 1200 COST 200
             ENVIRONMENT "GLYPHOR_BUILD_JOBS=2;GLYPHOR_CLI=$<TARGET_FILE:glyphor-cli>;QRENCODE=${QRENCODE}")
+        # The library's compile commands shared with the other builds from the source tree.
+        set_property(TEST python_pip_install APPEND PROPERTY FIXTURES_REQUIRED library_build)
+        set_property(TEST python_pip_install APPEND PROPERTY
+            ENVIRONMENT ${GLYPHOR_LIBRARY_BUILD_ENVIRONMENT})
     endif()
 endif()
 if(TEST installed_tree)

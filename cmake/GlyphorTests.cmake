@@ -68,11 +68,33 @@ endforeach()
 
 # The library built on its own and inside another project's build.
 if(NOT GLYPHOR_SANITIZE)
+    # These and pip's wheels build the library anew from the source tree, all alike (Release):
+    # compiled once into a compiler cache that lasts the run, so that the others' compile
+    # commands find their output there. Each still configures and builds the library itself.
+    # Their scratch folders lie below the cache's base folder, which makes the build folder's
+    # paths in the commands relative and so the same for all.
+    find_program(CCACHE_PROGRAM ccache)
+    set(GLYPHOR_LIBRARY_BUILDS ${PROJECT_BINARY_DIR}/library-builds)
+    set(GLYPHOR_LIBRARY_BUILD_ENVIRONMENT TMPDIR=${GLYPHOR_LIBRARY_BUILDS}/tmp)
+    if(CCACHE_PROGRAM)
+        list(APPEND GLYPHOR_LIBRARY_BUILD_ENVIRONMENT CCACHE_DIR=${GLYPHOR_LIBRARY_BUILDS}/ccache
+             CCACHE_BASEDIR=${GLYPHOR_LIBRARY_BUILDS} CCACHE_NOHASHDIR=true
+             CMAKE_C_COMPILER_LAUNCHER=${CCACHE_PROGRAM}
+             CMAKE_CXX_COMPILER_LAUNCHER=${CCACHE_PROGRAM})
+    endif()
+    add_test(NAME library_build_cache
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/library_build_cache.sh
+                     ${PROJECT_SOURCE_DIR} ${GLYPHOR_LIBRARY_BUILDS})
+    # First of all: the three wait for it.
+    set_tests_properties(library_build_cache PROPERTIES FIXTURES_SETUP library_build
+        ENVIRONMENT "${GLYPHOR_LIBRARY_BUILD_ENVIRONMENT}" TIMEOUT 900 COST 1000)
     add_test(NAME subdirectory_consumer
              COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/subdirectory_consumer_test.sh
                      ${PROJECT_SOURCE_DIR})
     add_test(NAME library_alone
              COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/library_alone_test.sh
                      ${PROJECT_SOURCE_DIR})
-    set_tests_properties(subdirectory_consumer library_alone PROPERTIES TIMEOUT 900)
+    # Each builds the library anew: started early, so that they do not come last.
+    set_tests_properties(subdirectory_consumer library_alone PROPERTIES TIMEOUT 900 COST 80
+        FIXTURES_REQUIRED library_build ENVIRONMENT "${GLYPHOR_LIBRARY_BUILD_ENVIRONMENT}")
 endif()

@@ -22,6 +22,8 @@ packages=(
     dpkg-dev lintian desktop-file-utils appstream man-db groff-base gzip binutils
     # The exported ABI against its baseline (abidw, abidiff).
     abigail-tools
+    # The tests that build the library anew from the source tree share one compile of it.
+    ccache
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "locate/symbol_locator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "locate/alignment_search.h"
+#include "locate/finder_corner_fit.h"
 #include "locate/finder_edge_corner.h"
 #include "locate/function_pattern_check.h"
 #include "locate/grid_sampler.h"
@@ -36,6 +38,8 @@ struct Frame {
     PicturePoint topRight;
     PicturePoint bottomLeft;
     double moduleSize = 0;
+    // Each finder's own: top-left, top-right, bottom-left.
+    std::array<double, 3> moduleSizes{};
 };
 
 // The transforms worth sampling a symbol of this side through, best first: through the
@@ -69,6 +73,15 @@ std::vector<PerspectiveTransform> frameTransforms(const BinaryPixels& bits, cons
         through(PicturePoint{double(side), double(side)}, *corner);
     }
     transforms.push_back(affine);
+    if (const auto corners = finderCornerPoints(bits,
+                                                {FinderCandidate{f.topLeft, f.moduleSizes[0]},
+                                                 FinderCandidate{f.topRight, f.moduleSizes[1]},
+                                                 FinderCandidate{f.bottomLeft, f.moduleSizes[2]}},
+                                                transforms.front(), side)) {
+        if (const auto fitted = fitToFinderCorners(*corners)) {
+            transforms.push_back(*fitted);
+        }
+    }
     return transforms;
 }
 
@@ -227,8 +240,11 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
                            const FinderCandidate& bottomLeft, double estimatedSide,
                            const SymbolAcceptor& accept, std::vector<int>* offeredOut,
                            const std::vector<int>* only) const {
-    Frame frame{topLeft.centre, topRight.centre, bottomLeft.centre,
-                (topLeft.moduleSize + topRight.moduleSize + bottomLeft.moduleSize) / 3};
+    Frame frame{topLeft.centre,
+                topRight.centre,
+                bottomLeft.centre,
+                (topLeft.moduleSize + topRight.moduleSize + bottomLeft.moduleSize) / 3,
+                {topLeft.moduleSize, topRight.moduleSize, bottomLeft.moduleSize}};
     // The side from the finders' distance in their own module steps, where they were measured.
     const FinderPitches pitches = measurePitches(bits_, frame);
     if (pitches.along[0] > 0 && pitches.along[1] > 0 && pitches.down[0] > 0 &&

@@ -14,7 +14,7 @@ cmake -S "$source_dir" -B "$work/no-tests" -DBUILD_TESTING=OFF >"$work/no-tests.
 count=$(ctest --test-dir "$work/no-tests" -N | sed -n 's/^Total Tests: //p')
 [ "$count" = 0 ] || { echo "BUILD_TESTING=OFF still registers $count tests"; exit 1; }
 
-cmake -S "$source_dir" -B "$work/build" -DCMAKE_BUILD_TYPE=Debug \
+cmake -S "$source_dir" -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
     -DGLYPHOR_BUILD_APP=OFF -DGLYPHOR_BUILD_TESTS=OFF -DGLYPHOR_BUILD_BENCHMARKS=OFF \
     -DGLYPHOR_BUILD_PYTHON=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON \
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_ZXing=ON \
