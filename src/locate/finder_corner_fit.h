@@ -9,15 +9,16 @@
 
 namespace glyphor {
 
-// The outer corners of the three finder patterns, each found where guess puts it (within
-// two modules), in module coordinates and in pixels: twelve points that span the symbol.
+// The outer corners of the three finder patterns in module coordinates and in pixels: twelve
+// points that span the symbol.
 struct FinderCornerPoints {
     std::array<PicturePoint, 12> modules;
     std::array<PicturePoint, 12> pixels;
 };
 
 // The finders' corners of a symbol of this side; finders: top-left, top-right, bottom-left.
-// None when a finder's corners are not found or lie far from where guess puts them.
+// guess maps module coordinates to pixels well enough to tell the corners of each finder
+// apart. None when a finder's corners are not found or two seem the same corner.
 std::optional<FinderCornerPoints> finderCornerPoints(const BinaryPixels& bits,
                                                      const std::array<FinderCandidate, 3>& finders,
                                                      const PerspectiveTransform& guess, int side);

@@ -45,8 +45,10 @@ struct Frame {
 // The transforms worth sampling a symbol of this side through, best first: through the
 // bottom-right alignment pattern where one is found near where the finders predict it,
 // through the corner the finders' edges give, and the parallelogram of the finder centres.
+// fromFinderCorners: instead only the map fitted to the finders' corners, where the first of
+// those aims at them.
 std::vector<PerspectiveTransform> frameTransforms(const BinaryPixels& bits, const Frame& f,
-                                                  int side) {
+                                                  int side, bool fromFinderCorners = false) {
     const double far = side - 3.5;
     PerspectiveTransform affine;
     affine.fitAffine({PicturePoint{3.5, 3.5}, PicturePoint{far, 3.5}, PicturePoint{3.5, far}},
@@ -73,16 +75,19 @@ std::vector<PerspectiveTransform> frameTransforms(const BinaryPixels& bits, cons
         through(PicturePoint{double(side), double(side)}, *corner);
     }
     transforms.push_back(affine);
+    if (!fromFinderCorners) {
+        return transforms;
+    }
     if (const auto corners = finderCornerPoints(bits,
                                                 {FinderCandidate{f.topLeft, f.moduleSizes[0]},
                                                  FinderCandidate{f.topRight, f.moduleSizes[1]},
                                                  FinderCandidate{f.bottomLeft, f.moduleSizes[2]}},
                                                 transforms.front(), side)) {
         if (const auto fitted = fitToFinderCorners(*corners)) {
-            transforms.push_back(*fitted);
+            return {*fitted};
         }
     }
-    return transforms;
+    return {};
 }
 
 // Every alignment pattern looked for where the transform predicts it; each cell of their
@@ -286,8 +291,11 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
     }
     // The versions whose grid was sampled and offered, yet not taken, first offered first.
     std::vector<int> offered;
+    // The first version whose format information came within two bits of a code.
+    int formatRead = 0;
     // Sampled from the given finder centres with the versions in the order given.
-    auto locateFrom = [&](const Frame& frame, std::vector<int> versions) {
+    auto locateFrom = [&](const Frame& frame, std::vector<int> versions,
+                          bool fromFinderCorners = false) {
         std::vector<int> tried;
         SampledSymbol symbol;
         for (std::size_t next = 0; next < versions.size(); ++next) {
@@ -297,7 +305,10 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
             }
             tried.push_back(version);
             const std::vector<PerspectiveTransform> transforms =
-                frameTransforms(bits_, frame, versionSide(version));
+                frameTransforms(bits_, frame, versionSide(version), fromFinderCorners);
+            if (transforms.empty()) {
+                continue;
+            }
             symbol.version = version;
             symbol.side = versionSide(version);
             symbol.width = symbol.height = symbol.side;
@@ -342,6 +353,9 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
                 if (format > 3) {
                     continue;
                 }
+                if (format <= 2 && formatRead == 0) {
+                    formatRead = version;
+                }
                 // Far from the finders a bent or curved symbol leaves the one transform; the
                 // regions' own transforms follow it.
                 if (version >= 7) {
@@ -378,7 +392,9 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
         *offeredOut = offered;
     }
     if (offered.empty()) {
-        return false;
+        // A strong tilt may bend the timing patterns away from the centres' map: the finders'
+        // squares follow it.
+        return formatRead != 0 && formatRead < 7 && locateFrom(frame, {formatRead}, true);
     }
     // Centres averaged over scan lines drift in blur and on curved paper; the middle of each
     // finder's edges gives another frame, worth sampling only where it differs and only in
@@ -395,7 +411,12 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
             moved = std::max(moved, std::hypot(pitches.alongShift[k], pitches.downShift[k]));
         }
     }
-    return moved > kLeastRecentring * frame.moduleSize && locateFrom(recentred, {offered.front()});
+    if (moved > kLeastRecentring * frame.moduleSize && locateFrom(recentred, {offered.front()})) {
+        return true;
+    }
+    // Without alignment patterns to follow it, a strong perspective shows only in the
+    // finders' own squares; worth their search only where a grid was read.
+    return offered.front() < 7 && locateFrom(frame, {offered.front()}, true);
 }
 
 }  // namespace glyphor
