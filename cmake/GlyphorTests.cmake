@@ -104,9 +104,10 @@ if(NOT GLYPHOR_SANITIZE)
     add_test(NAME library_build_cache
              COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/library_build_cache.sh
                      ${PROJECT_SOURCE_DIR} ${GLYPHOR_LIBRARY_BUILDS})
-    # First of all: the three wait for it.
+    # First of all, on its two compile jobs: the three wait for it.
     set_tests_properties(library_build_cache PROPERTIES FIXTURES_SETUP library_build
-        ENVIRONMENT "${GLYPHOR_LIBRARY_BUILD_ENVIRONMENT}" TIMEOUT 900 COST 1000)
+        ENVIRONMENT "GLYPHOR_BUILD_JOBS=2;${GLYPHOR_LIBRARY_BUILD_ENVIRONMENT}" PROCESSORS 2
+        TIMEOUT 900 COST 1000)
     add_test(NAME subdirectory_consumer
              COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/subdirectory_consumer_test.sh
                      ${PROJECT_SOURCE_DIR})
