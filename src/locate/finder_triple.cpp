@@ -9,7 +9,7 @@ namespace {
 // Perspective of up to about 15% of the side bends the corner and the legs this far.
 constexpr double kMaxCosine = 0.4;
 constexpr double kMaxLegRatio = 1.7;
-constexpr double kMaxSizeRatio = 1.9;
+constexpr double kMaxSizeRatio = 2.3;
 
 }  // namespace
 

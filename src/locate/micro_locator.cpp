@@ -20,6 +20,35 @@ constexpr int kMaxTimingMismatches = 3;
 constexpr int kMaxRefitMismatches = 12;
 constexpr int kRefitMargin = 4;
 
+// floor() for the coordinates of a picture, without the library call's general cases.
+int floorToInt(double v) {
+    const int i = static_cast<int>(v);
+    return i - (v < i ? 1 : 0);
+}
+
+// The rays' directions, and those of four times their angle, worked out once.
+struct Rays {
+    std::array<double, kRays> angle{};
+    std::array<double, kRays> dx{};
+    std::array<double, kRays> dy{};
+    std::array<double, kRays> dx4{};
+    std::array<double, kRays> dy4{};
+};
+const Rays& rays() {
+    static const Rays r = [] {
+        Rays made;
+        for (int k = 0; k < kRays; ++k) {
+            made.angle[k] = 2 * std::numbers::pi * k / kRays;
+            made.dx[k] = std::cos(made.angle[k]);
+            made.dy[k] = std::sin(made.angle[k]);
+            made.dx4[k] = std::cos(4 * made.angle[k]);
+            made.dy4[k] = std::sin(4 * made.angle[k]);
+        }
+        return made;
+    }();
+    return r;
+}
+
 struct Line {
     PicturePoint point;      // on the line
     PicturePoint direction;  // unit
@@ -69,8 +98,7 @@ std::optional<PicturePoint> outerEdge(const BinaryPixels& bits, PicturePoint cen
     for (double t = 0; t <= reach; t += kStep) {
         const double x = centre.x + dx * t;
         const double y = centre.y + dy * t;
-        const int c =
-            bits.atOrLight(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+        const int c = bits.atOrLight(floorToInt(x), floorToInt(y));
         if (c != colour) {
             colour = c;
             if (++changes == 3) {
@@ -118,28 +146,30 @@ std::optional<std::array<PicturePoint, 4>> finderCorners(const BinaryPixels& bit
                                                          const FinderCandidate& finder) {
     const double m = finder.moduleSize;
     const PicturePoint c = finder.centre;
+    const Rays& ray = rays();
+    const std::array<double, kRays>& angle = ray.angle;
     std::array<std::optional<PicturePoint>, kRays> edge;
-    std::array<double, kRays> angle{};
     double re = 0;
     double im = 0;
     int found = 0;
+    // An eighth of a module a step, and never more than a pixel: the edge to a fraction of a
+    // pixel, the ring found where it is one pixel wide.
+    const double step = std::clamp(m / 8, 0.25, 1.0);
     for (int k = 0; k < kRays; ++k) {
-        angle[k] = 2 * std::numbers::pi * k / kRays;
-        // An eighth of a module a step, and never more than a pixel: the edge to a fraction
-        // of a pixel, the ring found where it is one pixel wide.
-        edge[k] = outerEdge(bits, c, std::cos(angle[k]), std::sin(angle[k]), 7 * m + 3,
-                            std::clamp(m / 8, 0.25, 1.0));
+        edge[k] = outerEdge(bits, c, ray.dx[k], ray.dy[k], 7 * m + 3, step);
+        if (!edge[k]) {
+            continue;
+        }
         // The outer edge lies 3.5 modules from the centre at the least: a change nearer is a
         // speck inside the pattern.
-        if (edge[k] && std::hypot(edge[k]->x - c.x, edge[k]->y - c.y) < 2.5 * m) {
+        const double r = std::hypot(edge[k]->x - c.x, edge[k]->y - c.y);
+        if (r < 2.5 * m) {
             edge[k].reset();
+            continue;
         }
-        if (edge[k]) {
-            const double r = std::hypot(edge[k]->x - c.x, edge[k]->y - c.y);
-            re += r * std::cos(4 * angle[k]);
-            im += r * std::sin(4 * angle[k]);
-            ++found;
-        }
+        re += r * ray.dx4[k];
+        im += r * ray.dy4[k];
+        ++found;
     }
     if (found < kRays * 3 / 4) {
         return std::nullopt;
@@ -148,13 +178,15 @@ std::optional<std::array<PicturePoint, 4>> finderCorners(const BinaryPixels& bit
     // harmonic of the distance points at them.
     const double corner = std::atan2(im, re) / 4;
     std::array<Line, 4> sides;
+    std::vector<PicturePoint> points;
+    points.reserve(kRays);
     for (int j = 0; j < 4; ++j) {
         const double middle = corner + std::numbers::pi / 4 + j * std::numbers::pi / 2;
-        std::vector<PicturePoint> points;
+        points.clear();
         for (int k = 0; k < kRays; ++k) {
-            double off = std::remainder(angle[k] - middle, 2 * std::numbers::pi);
             // Rays near a corner may cut it: only the middle of each side.
-            if (edge[k] && std::abs(off) < std::numbers::pi * 3 / 16) {
+            if (edge[k] && std::abs(std::remainder(angle[k] - middle, 2 * std::numbers::pi)) <
+                               std::numbers::pi * 3 / 16) {
                 points.push_back(*edge[k]);
             }
         }
@@ -188,8 +220,7 @@ std::optional<std::array<PicturePoint, 4>> finderCorners(const BinaryPixels& bit
 int MicroLocator::timingMismatches(const PerspectiveTransform& map, int side, int last) const {
     auto at = [&](double u, double v) {
         const PicturePoint p = map.map(u, v);
-        return bits_.atOrLight(static_cast<int>(std::floor(p.x)),
-                               static_cast<int>(std::floor(p.y)));
+        return bits_.atOrLight(floorToInt(p.x), floorToInt(p.y));
     };
     int mismatches = 0;
     for (int k = kTimingFirst; k <= last; ++k) {
@@ -210,8 +241,7 @@ std::optional<PerspectiveTransform> MicroLocator::fitToTiming(
         auto at = [&](double a, double o) { return row ? map.map(a, o) : map.map(o, a); };
         auto dark = [&](double a, double o) {
             const PicturePoint p = at(a, o);
-            return bits_.atOrLight(static_cast<int>(std::floor(p.x)),
-                                   static_cast<int>(std::floor(p.y))) == 1;
+            return bits_.atOrLight(floorToInt(p.x), floorToInt(p.y)) == 1;
         };
         for (int k = 8; k < side; k += 2) {
             // Each dark module of the timing pattern lies alone between light ones: the middle

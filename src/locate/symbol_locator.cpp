@@ -1,12 +1,14 @@
 #include "locate/symbol_locator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "locate/alignment_search.h"
+#include "locate/finder_corner_fit.h"
 #include "locate/finder_edge_corner.h"
 #include "locate/grid_sampler.h"
 #include "locate/perspective_transform.h"
@@ -32,13 +34,17 @@ struct Frame {
     PicturePoint topRight;
     PicturePoint bottomLeft;
     double moduleSize = 0;
+    // Each finder's own: top-left, top-right, bottom-left.
+    std::array<double, 3> moduleSizes{};
 };
 
 // The transforms worth sampling a symbol of this side through, best first: through the
 // bottom-right alignment pattern where one is found near where the finders predict it,
 // through the corner the finders' edges give, and the parallelogram of the finder centres.
+// fromFinderCorners: instead only the map fitted to the finders' corners, where the first of
+// those aims at them.
 std::vector<PerspectiveTransform> frameTransforms(const BinaryPixels& bits, const Frame& f,
-                                                  int side) {
+                                                  int side, bool fromFinderCorners = false) {
     const double far = side - 3.5;
     PerspectiveTransform affine;
     affine.fitAffine({PicturePoint{3.5, 3.5}, PicturePoint{far, 3.5}, PicturePoint{3.5, far}},
@@ -65,7 +71,19 @@ std::vector<PerspectiveTransform> frameTransforms(const BinaryPixels& bits, cons
         through(PicturePoint{double(side), double(side)}, *corner);
     }
     transforms.push_back(affine);
-    return transforms;
+    if (!fromFinderCorners) {
+        return transforms;
+    }
+    if (const auto corners = finderCornerPoints(bits,
+                                                {FinderCandidate{f.topLeft, f.moduleSizes[0]},
+                                                 FinderCandidate{f.topRight, f.moduleSizes[1]},
+                                                 FinderCandidate{f.bottomLeft, f.moduleSizes[2]}},
+                                                transforms.front(), side)) {
+        if (const auto fitted = fitToFinderCorners(*corners)) {
+            return {*fitted};
+        }
+    }
+    return {};
 }
 
 // Every alignment pattern looked for where the transform predicts it; each cell of their
@@ -223,8 +241,11 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
                            const FinderCandidate& bottomLeft, double estimatedSide,
                            const SymbolAcceptor& accept, std::vector<int>* offeredOut,
                            const std::vector<int>* only) const {
-    Frame frame{topLeft.centre, topRight.centre, bottomLeft.centre,
-                (topLeft.moduleSize + topRight.moduleSize + bottomLeft.moduleSize) / 3};
+    Frame frame{topLeft.centre,
+                topRight.centre,
+                bottomLeft.centre,
+                (topLeft.moduleSize + topRight.moduleSize + bottomLeft.moduleSize) / 3,
+                {topLeft.moduleSize, topRight.moduleSize, bottomLeft.moduleSize}};
     // The side from the finders' distance in their own module steps, where they were measured.
     const FinderPitches pitches = measurePitches(bits_, frame);
     if (pitches.along[0] > 0 && pitches.along[1] > 0 && pitches.down[0] > 0 &&
@@ -257,8 +278,11 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
     }
     // The versions whose grid was sampled and offered, yet not taken, first offered first.
     std::vector<int> offered;
+    // The first version whose format information came within two bits of a code.
+    int formatRead = 0;
     // Sampled from the given finder centres with the versions in the order given.
-    auto locateFrom = [&](const Frame& frame, std::vector<int> versions) {
+    auto locateFrom = [&](const Frame& frame, std::vector<int> versions,
+                          bool fromFinderCorners = false) {
         std::vector<int> tried;
         SampledSymbol symbol;
         for (std::size_t next = 0; next < versions.size(); ++next) {
@@ -268,7 +292,10 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
             }
             tried.push_back(version);
             const std::vector<PerspectiveTransform> transforms =
-                frameTransforms(bits_, frame, versionSide(version));
+                frameTransforms(bits_, frame, versionSide(version), fromFinderCorners);
+            if (transforms.empty()) {
+                continue;
+            }
             symbol.version = version;
             symbol.side = versionSide(version);
             symbol.width = symbol.height = symbol.side;
@@ -291,6 +318,9 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
                     formatDistanceThrough(bits_, transform, symbol.side, symbol.modules);
                 if (format > 3) {
                     continue;
+                }
+                if (format <= 2 && formatRead == 0) {
+                    formatRead = version;
                 }
                 // Far from the finders a bent or curved symbol leaves the one transform; the
                 // regions' own transforms follow it.
@@ -326,7 +356,9 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
         *offeredOut = offered;
     }
     if (offered.empty()) {
-        return false;
+        // A strong tilt may bend the timing patterns away from the centres' map: the finders'
+        // squares follow it.
+        return formatRead != 0 && formatRead < 7 && locateFrom(frame, {formatRead}, true);
     }
     // Centres averaged over scan lines drift in blur and on curved paper; the middle of each
     // finder's edges gives another frame, worth sampling only where it differs and only in
@@ -343,7 +375,12 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
             moved = std::max(moved, std::hypot(pitches.alongShift[k], pitches.downShift[k]));
         }
     }
-    return moved > kLeastRecentring * frame.moduleSize && locateFrom(recentred, {offered.front()});
+    if (moved > kLeastRecentring * frame.moduleSize && locateFrom(recentred, {offered.front()})) {
+        return true;
+    }
+    // Without alignment patterns to follow it, a strong perspective shows only in the
+    // finders' own squares; worth their search only where a grid was read.
+    return offered.front() < 7 && locateFrom(frame, {offered.front()}, true);
 }
 
 }  // namespace glyphor
