@@ -88,7 +88,11 @@ void RmqrEncoder::finishSymbol(int chosen, int lv) {
                      rmqrGeneratorExponents(first.totalPerBlock - first.dataPerBlock),
                      finalCodewords.data(), work.data());
 
-    modules.fill(0);
+    // Only the symbol's own columns: clearing the whole matrix, sized for QR Code's largest,
+    // cost more than the rest of the placement.
+    for (int x = 0; x < width; ++x) {
+        std::fill_n(&modules[moduleIndex(x, 0)], height, std::uint8_t{0});
+    }
     placeRmqrFunctionPatterns(size, modules, kLight, kDark);
     const int totalBits = s.totalCodewords * 8;
     int bit = 0;

@@ -17,8 +17,18 @@ PictureScans::PictureScans(const GreyImage& grey)
     : basis_(grey), contrastFloor_(finderContrastFloor(grey)) {}
 
 BinaryPixels PictureScans::binary(SharedBinarisation which) const {
+    if (kept_ && keptWhich_ == which) {
+        BinaryPixels bits = std::move(*kept_);
+        kept_.reset();
+        return bits;
+    }
     return which == SharedBinarisation::Neighbourhood ? adaptiveBinary(basis_)
                                                       : globalBinary(basis_);
+}
+
+void PictureScans::keep(SharedBinarisation which, BinaryPixels bits) {
+    kept_ = std::move(bits);
+    keptWhich_ = which;
 }
 
 std::optional<std::array<std::vector<FinderCandidate>, 2>> PictureScans::scanned(

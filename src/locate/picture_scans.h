@@ -24,7 +24,11 @@ class PictureScans {
     const ThresholdBasis& basis() const { return basis_; }
     int contrastFloor() const { return contrastFloor_; }
 
+    // The binarisation's pixels: made, or the ones kept since a look at them.
     BinaryPixels binary(SharedBinarisation which) const;
+    // Keeps the pixels of a binarisation looked at for the next search that asks for them,
+    // which takes them.
+    void keep(SharedBinarisation which, BinaryPixels bits);
 
     // The dark and the light candidates of that binarisation (bits, made by binary), at most
     // maxCandidates each: scanned the first time, then as the first scan found them.
@@ -44,6 +48,8 @@ class PictureScans {
     ThresholdBasis basis_;
     int contrastFloor_ = 0;
     std::array<std::optional<Scan>, 2> scans_;
+    mutable std::optional<BinaryPixels> kept_;
+    SharedBinarisation keptWhich_ = SharedBinarisation::Neighbourhood;
 };
 
 }  // namespace glyphor
