@@ -105,6 +105,15 @@ const char* symbologyName(glyphor::Symbology symbology) {
     }
 }
 
+// "R13x59" for an rMQR symbol, None for a square one.
+template <typename S>
+py::object symbolSize(const S& s) {
+    if (s.symbology() != glyphor::Symbology::Rmqr) {
+        return py::none();
+    }
+    return py::str(glyphor::rmqrSizeName(s.height(), s.width()));
+}
+
 glyphor::Symbology symbologyNamed(int value) {
     if (value < 0 || value > static_cast<int>(glyphor::Symbology::Rmqr)) {
         usage("not a pickled glyphor symbol");
@@ -180,14 +189,54 @@ int parseVersion(const py::object& version, bool& micro) {
     return static_cast<int>(v);
 }
 
+// An rMQR symbol's size: "R13x59", or a height and a width (None: any); any of them makes
+// one without rmqr=True.
+void setRmqrSize(glyphor::MakeOptions& o, bool& rmqr, const py::object& size,
+                 std::optional<int> height, std::optional<int> width) {
+    int h = height.value_or(0);
+    int w = width.value_or(0);
+    if (!size.is_none()) {
+        if (!py::isinstance<py::str>(size) ||
+            !glyphor::parseRmqrSize(size.cast<std::string>(), h, w)) {
+            usage("size must be an rMQR size such as \"R13x59\" (height x width), or None");
+        }
+        if (height || width) {
+            usage("size names the height and the width: give it alone");
+        }
+    }
+    if ((height && *height <= 0) || (width && *width <= 0)) {
+        usage("height and width are rMQR modules, or None for any");
+    }
+    rmqr = rmqr || h != 0 || w != 0;
+    if (rmqr) {
+        o.setSymbology(glyphor::Symbology::Rmqr).setHeight(h).setWidth(w);
+    }
+}
+
 glyphor::MakeOptions makeOptions(const py::object& text, const std::string& level,
                                  const py::object& version, std::optional<int> mask,
                                  const std::string& charset, std::optional<int> eci, bool kanji,
                                  bool hanzi, bool gs1, bool autoExtend,
-                                 std::optional<int> maxVersion, bool boostLevel, bool micro) {
+                                 std::optional<int> maxVersion, bool boostLevel, bool micro,
+                                 bool rmqr = false, const py::object& size = py::none(),
+                                 std::optional<int> height = std::nullopt,
+                                 std::optional<int> width = std::nullopt) {
     glyphor::MakeOptions o;
     o.setText(textBytes(text));
     o.setLevel(parseLevel(level));
+    setRmqrSize(o, rmqr, size, height, width);
+    if (rmqr && (micro || py::isinstance<py::str>(version))) {
+        usage("rmqr excludes micro and the Micro QR versions");
+    }
+    if (rmqr && !version.is_none()) {
+        usage("an rMQR size is given by size, height or width, not by version");
+    }
+    if (rmqr && mask && *mask != 0) {
+        usage("rMQR has one mask pattern: mask must be 0, or None");
+    }
+    if (rmqr && maxVersion) {
+        usage("max_version has no place in rMQR: a size given is never outgrown");
+    }
     o.setVersion(parseVersion(version, micro));
     if (micro) {
         o.setSymbology(glyphor::Symbology::MicroQr);
@@ -225,10 +274,11 @@ glyphor::Symbol makeSymbol(const py::object& text, const std::string& level,
                            const py::object& version, std::optional<int> mask,
                            const std::string& charset, std::optional<int> eci, bool kanji,
                            bool hanzi, bool gs1, bool autoExtend, std::optional<int> maxVersion,
-                           bool boostLevel, bool micro) {
+                           bool boostLevel, bool micro, bool rmqr, const py::object& size,
+                           std::optional<int> height, std::optional<int> width) {
     const glyphor::MakeOptions o =
         makeOptions(text, level, version, mask, charset, eci, kanji, hanzi, gs1, autoExtend,
-                    maxVersion, boostLevel, micro);
+                    maxVersion, boostLevel, micro, rmqr, size, height, width);
     py::gil_scoped_release unlocked;
     return glyphor::makeSymbol(o);
 }
@@ -548,7 +598,7 @@ StructuredAppend.__doc__ = ("The place of a symbol in a structured-append set: i
 
 def make(text, level="M", version=None, mask=None, charset="utf8", *, eci=None, kanji=False,
          hanzi=False, gs1=False, auto_extend=True, max_version=None, boost_level=False,
-         micro=False):
+         micro=False, rmqr=False, size=None, height=None, width=None):
     """Makes a symbol of text (str, or bytes stored as they are).
 
     level is "L", "M", "Q" or "H" in either case; version 1 to 40 (a larger one is taken when
@@ -561,10 +611,14 @@ def make(text, level="M", version=None, mask=None, charset="utf8", *, eci=None, 
     grow to; boost_level raises the level as far as the text still fits the version chosen.
     micro=True makes a Micro QR symbol: version 1 to 4 or "M1" to "M4" (a version "M1" to
     "M4" makes one without micro=True), mask 0 to 3, level "L", "M" or "Q" as the version has
-    it (M1 only "L", "Q" only M4), no eci, hanzi or gs1. Raises glyphor.Error.
+    it (M1 only "L", "Q" only M4), no eci, hanzi or gs1. rmqr=True makes a rectangular
+    Micro QR (rMQR) symbol, levels "M" and "H", of the smallest area that holds the text; size
+    ("R13x59": height 13, width 59) fixes it, height (7, 9, 11, 13, 15, 17) or width (27, 43,
+    59, 77, 99, 139) keeps to it, and each makes one without rmqr=True; no version,
+    max_version or hanzi, mask only 0. Raises glyphor.Error.
     """
     return _make(text, level, version, mask, charset, eci, kanji, hanzi, gs1, auto_extend,
-                 max_version, boost_level, micro)
+                 max_version, boost_level, micro, rmqr, size, height, width)
 
 
 def make_set(text, count, level="M", version=None, mask=None, charset="utf8", *, eci=None,
@@ -673,7 +727,7 @@ del _f
 
 PYBIND11_MODULE(glyphor, m) {
     m.doc() =
-        "Makes and reads QR Code symbols.\n\n"
+        "Makes and reads QR Code, Micro QR and rMQR symbols.\n\n"
         "    symbol = glyphor.make(\"https://example.org\", level=\"Q\")\n"
         "    symbol.save(\"code.png\", module_size=8)\n"
         "    for result in glyphor.read(\"code.png\"):\n"
@@ -700,14 +754,19 @@ PYBIND11_MODULE(glyphor, m) {
                                 "A made symbol: its settings and its modules. Pickles; equal "
                                 "when its modules and settings are.")
         .def_property_readonly("version", &glyphor::Symbol::version,
-                               "The version, 1 to 40 (Micro QR: 1 to 4 for M1 to M4).")
+                               "The version, 1 to 40 (Micro QR: 1 to 4 for M1 to M4; rMQR: 1 "
+                               "to 32 for R7x43 to R17x139).")
         .def_property_readonly("mask", &glyphor::Symbol::mask,
-                               "The mask pattern, 0 to 7 (Micro QR: 0 to 3).")
+                               "The mask pattern, 0 to 7 (Micro QR: 0 to 3; rMQR: 0).")
         .def_property_readonly("side", &glyphor::Symbol::side,
-                               "Modules a side: 17 + 4 x version (Micro QR: 9 + 2 x version).")
+                               "Modules a side: 17 + 4 x version (Micro QR: 9 + 2 x version; "
+                               "rMQR, not square: 0).")
         .def_property_readonly(
             "symbology", [](const glyphor::Symbol& s) { return symbologyName(s.symbology()); },
-            "\"qr-code\" or \"micro-qr\".")
+            "\"qr-code\", \"micro-qr\" or \"rmqr\".")
+        .def_property_readonly("size", &symbolSize<glyphor::Symbol>,
+                               "An rMQR symbol's size, \"R13x59\" (height x width); None for "
+                               "the others.")
         .def_property_readonly("width", &glyphor::Symbol::width, "Modules across.")
         .def_property_readonly("height", &glyphor::Symbol::height, "Modules down.")
         .def_property_readonly(
@@ -760,7 +819,10 @@ PYBIND11_MODULE(glyphor, m) {
             }))
         .def("__repr__", [](const glyphor::Symbol& s) {
             const std::string micro = s.symbology() == glyphor::Symbology::MicroQr ? "M" : "";
-            return "<glyphor.Symbol version " + micro + std::to_string(s.version()) + ", level " +
+            const std::string version = s.symbology() == glyphor::Symbology::Rmqr
+                                            ? glyphor::rmqrSizeName(s.height(), s.width())
+                                            : micro + std::to_string(s.version());
+            return "<glyphor.Symbol version " + version + ", level " +
                    kLevelNames[static_cast<int>(s.level())] + ", mask " + std::to_string(s.mask()) +
                    ">";
         });
@@ -775,13 +837,18 @@ PYBIND11_MODULE(glyphor, m) {
             "data", [](const glyphor::ReadResult& r) { return py::bytes(r.data()); },
             "The stored bytes.")
         .def_property_readonly("version", &glyphor::ReadResult::version,
-                               "The version, 1 to 40 (Micro QR: 1 to 4 for M1 to M4).")
+                               "The version, 1 to 40 (Micro QR: 1 to 4 for M1 to M4; rMQR: 1 "
+                               "to 32 for R7x43 to R17x139).")
         .def_property_readonly("mask", &glyphor::ReadResult::mask,
-                               "The mask pattern, 0 to 7 (Micro QR: 0 to 3).")
-        .def_property_readonly("side", &glyphor::ReadResult::side, "Modules a side.")
+                               "The mask pattern, 0 to 7 (Micro QR: 0 to 3; rMQR: 0).")
+        .def_property_readonly("side", &glyphor::ReadResult::side,
+                               "Modules a side (rMQR, not square: 0).")
         .def_property_readonly(
             "symbology", [](const glyphor::ReadResult& r) { return symbologyName(r.symbology()); },
-            "What was read: \"qr-code\" or \"micro-qr\".")
+            "What was read: \"qr-code\", \"micro-qr\" or \"rmqr\".")
+        .def_property_readonly("size", &symbolSize<glyphor::ReadResult>,
+                               "An rMQR symbol's size, \"R13x59\" (height x width); None for "
+                               "the others.")
         .def_property_readonly("width", &glyphor::ReadResult::width, "Modules across.")
         .def_property_readonly("height", &glyphor::ReadResult::height, "Modules down.")
         .def_property_readonly("eci", &glyphor::ReadResult::eci,

@@ -1,4 +1,4 @@
-"""Makes and reads QR Code and Micro QR symbols."""
+"""Makes and reads QR Code, Micro QR and rMQR symbols."""
 
 import os
 from typing import IO, Any, Iterator, List, NamedTuple, Optional, Sequence, Tuple, Union
@@ -29,7 +29,10 @@ class Symbol:
     def side(self) -> int: ...
     @property
     def symbology(self) -> str:
-        """"qr-code" or "micro-qr"."""
+        """"qr-code", "micro-qr" or "rmqr"."""
+    @property
+    def size(self) -> Optional[str]:
+        """An rMQR symbol's size, "R13x59" (height x width); None for the others."""
     @property
     def width(self) -> int: ...
     @property
@@ -69,7 +72,10 @@ class Result:
     def side(self) -> int: ...
     @property
     def symbology(self) -> str:
-        """"qr-code" or "micro-qr"."""
+        """"qr-code", "micro-qr" or "rmqr"."""
+    @property
+    def size(self) -> Optional[str]:
+        """An rMQR symbol's size, "R13x59" (height x width); None for the others."""
     @property
     def width(self) -> int: ...
     @property
@@ -126,7 +132,9 @@ def make(text: Union[str, bytes], level: str = "M", version: Union[int, str, Non
          mask: Optional[int] = None, charset: str = "utf8", *, eci: Optional[int] = None,
          kanji: bool = False, hanzi: bool = False, gs1: bool = False,
          auto_extend: bool = True, max_version: Optional[int] = None,
-         boost_level: bool = False, micro: bool = False) -> Symbol: ...
+         boost_level: bool = False, micro: bool = False, rmqr: bool = False,
+         size: Optional[str] = None, height: Optional[int] = None,
+         width: Optional[int] = None) -> Symbol: ...
 def make_set(text: Union[str, bytes], count: int, level: str = "M",
              version: Optional[int] = None, mask: Optional[int] = None, charset: str = "utf8",
              *, eci: Optional[int] = None, kanji: bool = False, hanzi: bool = False,

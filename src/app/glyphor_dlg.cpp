@@ -747,8 +747,10 @@ int CGlyphorDlg::WriteImageFile(FileType type, std::string* reason) {
         switch (type) {
             case FileType::Svg: {
                 Symbol read;
-                read.setSide(m_nDecodedSide);
-                read.setModules(m_decodedMatrix);
+                read.setSide(m_nDecodedSide)
+                    .setWidth(m_nDecodedWidth)
+                    .setHeight(m_nDecodedHeight)
+                    .setModules(m_decodedMatrix);
                 writeFile(m_strSavePath, read, FileType::Svg, Drawing());
                 break;
             }
@@ -904,12 +906,21 @@ int CGlyphorDlg::LoadPicture(Image picture, bool chooseAmongSeveral) {
     }
     const ReadResult& reading = readings[chosen];
 
+    // The version list holds QR Code's versions, which the dialog makes: another symbology's
+    // version is only shown in the label, and the list stays on 自动.
     const int version = reading.version();
-    m_nVersionIndex = version;
+    m_nVersionIndex = reading.symbology() == Symbology::QrCode ? version : 0;
     m_nDecodedSide = reading.side();
+    m_nDecodedWidth = reading.width();
+    m_nDecodedHeight = reading.height();
     m_decodedMatrix = reading.modules();
 
-    host_.SetControlText(kIdVersionLabel, formatNumber("(%d)", version));
+    host_.SetControlText(kIdVersionLabel,
+                         reading.symbology() == Symbology::Rmqr
+                             ? "(" + rmqrSizeName(reading.height(), reading.width()) + ")"
+                         : reading.symbology() == Symbology::MicroQr
+                             ? formatNumber("(M%d)", version)
+                             : formatNumber("(%d)", version));
     host_.SetControlText(kIdMaskLabel, formatNumber("(%d)", reading.mask()));
     host_.SetControlText(kIdSizeLabel, formatSize(picture.width(), picture.height()));
     m_nEcLevel = static_cast<int>(reading.level());

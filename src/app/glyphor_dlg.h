@@ -118,9 +118,12 @@ class CGlyphorDlg {
     ColorRef m_crBackground = 0xFFFFFF;
     int m_bMonochrome = 0;
     std::string m_strLoadPath;
-    // The modules of the last symbol loaded, row by row, m_nDecodedSide of them a row.
+    // The modules of the last symbol loaded, row by row, m_nDecodedWidth of them a row;
+    // m_nDecodedSide is a square symbol's side, 0 for an rMQR one.
     std::vector<std::uint8_t> m_decodedMatrix;
     int m_nDecodedSide = 0;
+    int m_nDecodedWidth = 0;
+    int m_nDecodedHeight = 0;
     int m_bLoadedImage = 0;
     // A picture named on the command line, loaded once the dialog is set up.
     std::string m_strStartupFile;

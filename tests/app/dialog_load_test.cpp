@@ -8,7 +8,9 @@
 
 #include "app/fake_dialog_host.h"
 #include "app/glyphor_dlg.h"
+#include "glyphor/drawing.h"
 #include "glyphor/reading.h"
+#include "glyphor/symbol.h"
 #include "image/bitmap_file_writer.h"
 #include "image/picture_reader.h"
 #include "image/symbol_image.h"
@@ -653,6 +655,64 @@ TEST_F(LoadTest, ScreenReadLoadsTheRectangleTheUserMarks) {
     dlg.OnSysCommand(CGlyphorDlg::kIdmReadScreen);
     EXPECT_EQ(host.shown(kIdSizeLabel), "950 x 450");
     EXPECT_TRUE(host.messages.empty());
+}
+
+// The dialog makes QR Code only, and reads the others: a Micro QR or rMQR symbol fills the
+// form, its version goes into the label while the list shows 自动, and the next change makes
+// a QR Code symbol.
+TEST_F(LoadTest, MicroQrAndRmqrLoadIntoTheFormWithTheVersionListOnAutomatic) {
+    struct Case {
+        const char* what;
+        MakeOptions options;
+        std::string versionShown;
+        int ecLevel;
+    };
+    const Case cases[] = {
+        {"Micro QR",
+         MakeOptions().setText("PART-0042").setSymbology(Symbology::MicroQr).setLevel(Level::L),
+         "(M3)", 0},
+        {"rMQR",
+         MakeOptions()
+             .setText("LOT-7 BOX 12")
+             .setSymbology(Symbology::Rmqr)
+             .setLevel(Level::H)
+             .setHeight(13)
+             .setWidth(59),
+         "(R13x59)", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.SetListSelection(kIdVersion, 5);
+        host.SetListSelection(kIdEcLevel, 2);
+        host.type("something else");
+        const Symbol symbol = makeSymbol(c.options);
+        const std::string path = dir.file(std::string(c.what) + ".png");
+        writeFile(path, symbol, FileType::Png, DrawOptions().setQuietZone(2));
+        load(path);
+
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(host.shown(kIdText), c.options.text());
+        EXPECT_EQ(host.selectedItem(kIdVersion), "自动");
+        EXPECT_EQ(host.shown(kIdVersionLabel), c.versionShown);
+        EXPECT_EQ(host.selection[kIdEcLevel], c.ecLevel);
+        EXPECT_FALSE(host.enabled[kIdAutoExtend]);  // goes with a fixed version only
+        EXPECT_EQ(dlg.m_bLoadedImage, 1);
+        EXPECT_EQ(dlg.m_decodedMatrix, symbol.modules());
+
+        // As a vector it is the symbol read, width x height with the dialog's quiet zone.
+        const std::string svg = dir.file(std::string(c.what) + ".svg");
+        host.fileReplies.push_back({true, svg, 5});
+        dlg.OnSaveImage();
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_THAT(test::readFileBytes(svg),
+                    ::testing::HasSubstr("viewBox=\"0 0 " + std::to_string(symbol.width() + 8) +
+                                         " " + std::to_string(symbol.height() + 8) + "\""));
+
+        host.type("next");
+        EXPECT_EQ(dlg.m_bLoadedImage, 0);
+        EXPECT_EQ(dlg.m_symbol.symbology(), Symbology::QrCode);
+        EXPECT_EQ(dlg.m_symbol.level(), c.ecLevel == 0 ? Level::L : Level::H);
+    }
 }
 
 }  // namespace

@@ -106,6 +106,19 @@ TEST(RmqrCommandTest, EncodeMakesZintsModulesAndDecodeSaysRmqr) {
         args[4] = "3";
         args[6] = framed;
         ASSERT_EQ(cli(args).exitCode, 0);
+        // The library's symbol of that size, drawn as the command drew it: the same bytes.
+        MakeOptions o;
+        int height = 0;
+        int width = 0;
+        ASSERT_TRUE(parseRmqrSize(c.size, height, width));
+        o.setText(c.text)
+            .setSymbology(Symbology::Rmqr)
+            .setLevel(c.level)
+            .setHeight(height)
+            .setWidth(width);
+        const std::vector<std::uint8_t> drawn = renderFile(
+            makeSymbol(o), FileType::Png, DrawOptions().setQuietZone(2).setModuleSize(3));
+        EXPECT_EQ(test::readFileBytes(framed), std::string(drawn.begin(), drawn.end())) << c.text;
         const test::ProcessResult text = cli({"decode", framed});
         EXPECT_EQ(text.out, c.text + "\n");
         const test::ProcessResult json = cli({"decode", "--json", framed});

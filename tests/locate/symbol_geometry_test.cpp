@@ -5,10 +5,10 @@
 #include <cmath>
 #include <optional>
 
-#include "symbology/module_matrix.h"
 #include "locate/alignment_search.h"
 #include "locate/binariser.h"
 #include "locate/finder_candidate_search.h"
+#include "locate/finder_corner_fit.h"
 #include "locate/finder_edge_corner.h"
 #include "locate/finder_triple.h"
 #include "locate/perspective_transform.h"
@@ -16,6 +16,7 @@
 #include "locate/upright_locator.h"
 #include "support/picture_generator.h"
 #include "support/symbol_fixtures.h"
+#include "symbology/module_matrix.h"
 
 namespace glyphor {
 namespace {
@@ -109,6 +110,57 @@ TEST(SymbolGeometry, AlignmentPatternAndCornerNearTheirPrediction) {
     const PicturePoint far = centre(n, n);
     EXPECT_NEAR(corner->x, far.x, 4);
     EXPECT_NEAR(corner->y, far.y, 4);
+}
+
+// A small symbol seen close and from its bottom-right: three finder centres put its far corner
+// modules away; the finders' corners put it within a module.
+TEST(SymbolGeometry, FinderCornersFollowAStrongPerspective) {
+    const test::MatrixSymbol symbol = test::encodeFullSymbol(1, 1, 3);
+    test::View view;
+    view.moduleSize = 6;
+    view.degrees = 10;
+    view.cornerShifts = {test::PicturePoint{0.08, 0.08}, test::PicturePoint{-0.06, 0.06},
+                         test::PicturePoint{0.18, 0.18}, test::PicturePoint{0.06, -0.06}};
+    const test::GreyPicture picture = test::viewPicture(symbol, view);
+    int w = 0;
+    int h = 0;
+    const test::PaperCorners paper = test::viewCorners(symbol, view, w, h);
+    const double q = 4;
+    const double n = symbol.side;
+    PerspectiveTransform truth;
+    ASSERT_TRUE(
+        truth.fit({PicturePoint{-q, -q}, PicturePoint{n + q, -q}, PicturePoint{n + q, n + q},
+                   PicturePoint{-q, n + q}},
+                  {PicturePoint{paper[0].x, paper[0].y}, PicturePoint{paper[1].x, paper[1].y},
+                   PicturePoint{paper[2].x, paper[2].y}, PicturePoint{paper[3].x, paper[3].y}}));
+    const BinaryPixels bits = adaptiveBinary(greyOf(picture));
+    const double far = n - 3.5;
+    const PicturePoint middles[3] = {{3.5, 3.5}, {far, 3.5}, {3.5, far}};
+    std::array<FinderCandidate, 3> finders;
+    for (int k = 0; k < 3; ++k) {
+        const PicturePoint c = truth.map(middles[k].x, middles[k].y);
+        const PicturePoint next = truth.map(middles[k].x + 1, middles[k].y);
+        finders[k] = {c, std::hypot(next.x - c.x, next.y - c.y), 1};
+    }
+    PerspectiveTransform affine;
+    affine.fitAffine({middles[0], middles[1], middles[2]},
+                     {finders[0].centre, finders[1].centre, finders[2].centre});
+    const PicturePoint corner = truth.map(n, n);
+    const double moduleAtCorner =
+        std::hypot(truth.map(n, n - 1).x - corner.x, truth.map(n, n - 1).y - corner.y);
+    const PicturePoint guessed = affine.map(n, n);
+    EXPECT_GT(std::hypot(guessed.x - corner.x, guessed.y - corner.y), 2 * moduleAtCorner);
+
+    const auto points = finderCornerPoints(bits, finders, affine, symbol.side);
+    ASSERT_TRUE(points.has_value());
+    const auto fitted = fitToFinderCorners(*points);
+    ASSERT_TRUE(fitted.has_value());
+    const PicturePoint p = fitted->map(n, n);
+    EXPECT_LT(std::hypot(p.x - corner.x, p.y - corner.y), moduleAtCorner);
+
+    // Light all round: no corners.
+    BinaryPixels light(bits.width(), bits.height());
+    EXPECT_FALSE(finderCornerPoints(light, finders, affine, symbol.side).has_value());
 }
 
 // The fewest modules any located symbol of the best triple gets wrong; -1 when none has the

@@ -103,22 +103,30 @@ def test_ansi_says_when_characters_become_question_marks(tmp_path):
     assert glyphor.read(path)[0].data == "中文 ?".encode("gbk")
 
 
-def test_files_are_the_command_lines_files(tmp_path):
-    s = glyphor.make("same bytes", level="L", mask=3)
+@pytest.mark.parametrize("options,cli_options", [
+    (dict(level="L", mask=3), ["-l", "L", "--mask", "3"]),
+    (dict(level="H", size="R11x43"), ["-l", "H", "--size", "R11x43"])])
+def test_files_are_the_command_lines_files(tmp_path, options, cli_options):
+    s = glyphor.make("same bytes", **options)
+    encode = [os.environ["GLYPHOR_CLI"], "encode", *cli_options, "-s", "5", "--fg", "#204080",
+              "--bg", "#FFF0E0"]
     for ext in ["png", "bmp", "svg", "txt"]:
         ours = tmp_path / f"py.{ext}"
         cli = tmp_path / f"cli.{ext}"
         s.save(str(ours), module_size=5, fg=(0x20, 0x40, 0x80), bg=0xFFF0E0)
-        subprocess.run([os.environ["GLYPHOR_CLI"], "encode", "-l", "L", "--mask", "3", "-s", "5",
-                        "--fg", "#204080", "--bg", "#FFF0E0", "-o", str(cli), "same bytes"],
-                       check=True, capture_output=True)
+        subprocess.run([*encode, "-o", str(cli), "same bytes"], check=True, capture_output=True)
         assert ours.read_bytes() == cli.read_bytes(), ext
-    wide = tmp_path / "wide.png"
-    s.save(str(wide), module_size=1, quiet_zone=10)
-    assert Image.open(wide).size == (s.side + 20, s.side + 20)
+    terminal = subprocess.run([*encode, "same bytes"], check=True, capture_output=True).stdout
+    assert s.terminal().encode() == terminal
     mono = tmp_path / "mono.bmp"
     s.save(str(mono), monochrome=True)
     assert mono.read_bytes()[28] == 1  # bits per pixel
+    subprocess.run([os.environ["GLYPHOR_CLI"], "encode", *cli_options, "-t", "mono-bmp", "-o",
+                    str(tmp_path / "cli-mono"), "same bytes"], check=True, capture_output=True)
+    assert mono.read_bytes() == (tmp_path / "cli-mono").read_bytes()
+    wide = tmp_path / "wide.png"
+    s.save(str(wide), module_size=1, quiet_zone=10)
+    assert Image.open(wide).size == (s.width + 20, s.height + 20)
 
 
 def test_reads_qrencode_pictures(tmp_path):

@@ -416,6 +416,33 @@ TEST_F(WindowTest, PngAndSvgSavesAreReadBack) {
     EXPECT_EQ(readSvgWithZbarimg(svg), text.toStdString());
 }
 
+// The window reads Micro QR and rMQR symbols into its text box; their version is only
+// shown in the label, since the list holds the QR Code versions the dialog makes.
+TEST_F(WindowTest, MicroQrAndRmqrLoadWithTheVersionListOnAutomatic) {
+    test::TempDir dir;
+    const struct {
+        std::vector<std::string> options;
+        const char* text;
+        const char* versionShown;
+    } cases[] = {{{"--micro"}, "PART-0042", "(M3)"},
+                 {{"--size", "R13x59", "-l", "H"}, "LOT-7 BOX 12", "(R13x59)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string path = dir.file("symbol.png");
+        std::vector<std::string> args = {GLYPHOR_CLI, "encode", "-m", "2", "-o", path};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(c.text);
+        ASSERT_EQ(test::runProcess(args).exitCode, 0);
+        choose(kIdVersion, 7);
+        typeText("x");
+        loadThrough(host, button(kIdLoad), path);
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(window().textEdit()->toPlainText(), QString::fromUtf8(c.text));
+        EXPECT_EQ(combo(kIdVersion)->currentText(), QString::fromUtf8("自动"));
+        EXPECT_EQ(label(kIdVersionLabel), c.versionShown);
+    }
+}
+
 // Code page 936 and UTF-8 symbols read as their text whichever charset is chosen, and the list
 // shows the one that stores the text again.
 TEST_F(WindowTest, AnsiAndUtf8SymbolsLoadInEitherMode) {
