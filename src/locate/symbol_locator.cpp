@@ -12,6 +12,7 @@
 #include "locate/finder_edge_corner.h"
 #include "locate/grid_sampler.h"
 #include "locate/perspective_transform.h"
+#include "locate/timing_fit.h"
 #include "symbology/decoder_tables.h"
 #include "symbology/symbol_information.h"
 
@@ -41,8 +42,8 @@ struct Frame {
 // The transforms worth sampling a symbol of this side through, best first: through the
 // bottom-right alignment pattern where one is found near where the finders predict it,
 // through the corner the finders' edges give, and the parallelogram of the finder centres.
-// fromFinderCorners: instead only the map fitted to the finders' corners, where the first of
-// those aims at them.
+// fromFinderCorners: instead only the map fitted to the finders' corners (where the first of
+// those aims at them) and that map refitted to the timing patterns.
 std::vector<PerspectiveTransform> frameTransforms(const BinaryPixels& bits, const Frame& f,
                                                   int side, bool fromFinderCorners = false) {
     const double far = side - 3.5;
@@ -80,7 +81,13 @@ std::vector<PerspectiveTransform> frameTransforms(const BinaryPixels& bits, cons
                                                  FinderCandidate{f.bottomLeft, f.moduleSizes[2]}},
                                                 transforms.front(), side)) {
         if (const auto fitted = fitToFinderCorners(*corners)) {
-            return {*fitted};
+            // Where a corner of a finder is off, the timing patterns beside it set it right.
+            std::vector<PerspectiveTransform> maps{*fitted};
+            if (const auto timed = fitToTimingPatterns(bits, *fitted, side,
+                                                       {f.topLeft, f.topRight, f.bottomLeft})) {
+                maps.push_back(*timed);
+            }
+            return maps;
         }
     }
     return {};

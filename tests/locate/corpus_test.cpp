@@ -203,7 +203,7 @@ TEST(CorpusTest, EveryCategoryReadAtItsLevelWithoutWrongText) {
 }
 
 // How many of the shared photographs, each at four rotations, Glyphor reads at least.
-constexpr int kLeastPhotographsRead = 238;
+constexpr int kLeastPhotographsRead = 239;
 
 std::optional<std::string> glyphorData(const test::GreyPicture& p) {
     try {

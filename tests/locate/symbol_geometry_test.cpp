@@ -13,6 +13,7 @@
 #include "locate/finder_triple.h"
 #include "locate/perspective_transform.h"
 #include "locate/symbol_locator.h"
+#include "locate/timing_fit.h"
 #include "locate/upright_locator.h"
 #include "support/picture_generator.h"
 #include "support/symbol_fixtures.h"
@@ -157,10 +158,19 @@ TEST(SymbolGeometry, FinderCornersFollowAStrongPerspective) {
     ASSERT_TRUE(fitted.has_value());
     const PicturePoint p = fitted->map(n, n);
     EXPECT_LT(std::hypot(p.x - corner.x, p.y - corner.y), moduleAtCorner);
+    // Refitted to the timing patterns beside the centres, it stays there.
+    const auto timed = fitToTimingPatterns(
+        bits, *fitted, symbol.side, {finders[0].centre, finders[1].centre, finders[2].centre});
+    ASSERT_TRUE(timed.has_value());
+    const PicturePoint t = timed->map(n, n);
+    EXPECT_LT(std::hypot(t.x - corner.x, t.y - corner.y), moduleAtCorner);
 
     // Light all round: no corners.
     BinaryPixels light(bits.width(), bits.height());
     EXPECT_FALSE(finderCornerPoints(light, finders, affine, symbol.side).has_value());
+    EXPECT_FALSE(fitToTimingPatterns(light, *fitted, symbol.side,
+                                     {finders[0].centre, finders[1].centre, finders[2].centre})
+                     .has_value());
 }
 
 // The fewest modules any located symbol of the best triple gets wrong; -1 when none has the
