@@ -84,8 +84,8 @@ ParsedDecodeOptions parseDecodeOptions(int argc, char** argv) {
 
 const char* decodeUsage() {
     return "usage: glyphor-cli decode [options] FILE...\n"
-           "Reads the QR Code or Micro QR symbol in each picture (BMP, PNG, JPEG, GIF, WebP,\n"
-           "TIFF or PNM) and prints its text.\n"
+           "Reads the QR Code, Micro QR or rMQR symbol in each picture (BMP, PNG, JPEG, GIF,\n"
+           "WebP, TIFF or PNM) and prints its text.\n"
            "A FILE of '-' is standard input. On a terminal, control characters in the text\n"
            "and in file names are shown as escapes (\\x1b); --raw and --json do not do that.\n"
            "\n"

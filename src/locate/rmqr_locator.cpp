@@ -23,6 +23,8 @@ constexpr int kTopFirst = 7;
 constexpr int kTopLast = 17;
 constexpr int kTopNear = 12;
 constexpr int kMaxTopMismatches = 2;
+// Pixels a module below which the finder's binarised edges may be a quarter module off.
+constexpr double kSmallModule = 2.5;
 // Far below the finder perspective bends the left edge away from its map; the fit along the
 // edges and the function patterns decide between heights that come near.
 constexpr int kMaxHeightMismatches = 10;
@@ -88,7 +90,7 @@ int RmqrLocator::functionMismatches(const PerspectiveTransform& map, int size,
 
 std::optional<PerspectiveTransform> RmqrLocator::fitToEdges(
     const PerspectiveTransform& map, const std::array<PicturePoint, 4>& finder, int size,
-    const ModuleMatrix& expected, int reach, bool topOnly) const {
+    const ModuleMatrix& expected, int reach, bool topOnly, double edgeShift) const {
     const RmqrSize& s = rmqrSizes[size];
     std::vector<PicturePoint> from = {PicturePoint{0, 0}, PicturePoint{7, 0}, PicturePoint{7, 7},
                                       PicturePoint{0, 7}};
@@ -134,7 +136,7 @@ std::optional<PerspectiveTransform> RmqrLocator::fitToEdges(
             return;
         }
         from.push_back(row ? PicturePoint{middle, o} : PicturePoint{o, middle});
-        to.push_back(at(a, edge - outward * 0.5));
+        to.push_back(at(a, edge + outward * (edgeShift - 0.5)));
     };
     const int last = std::min(reach, s.width);
     for (int x = 8; x < last; ++x) {
@@ -175,9 +177,14 @@ bool RmqrLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& ac
         PerspectiveTransform map;
     };
     std::vector<Hypothesis> hypotheses;
-    for (int s = 0; s < 4; ++s) {
-        const std::array<PicturePoint, 4> at = {(*corners)[s], (*corners)[(s + 1) % 4],
-                                                (*corners)[(s + 2) % 4], (*corners)[(s + 3) % 4]};
+    // Each corner in turn as the top left, the corners taken round one way and, for a symbol
+    // seen in a mirror, the other.
+    for (int turn = 0; turn < 8; ++turn) {
+        const int s = turn / 2;
+        const int step = turn % 2 == 0 ? 1 : 3;
+        std::array<PicturePoint, 4> at = {(*corners)[s], (*corners)[(s + step) % 4],
+                                          (*corners)[(s + 2 * step) % 4],
+                                          (*corners)[(s + 3 * step) % 4]};
         PerspectiveTransform square;
         if (!finderMap(at, square)) {
             continue;
@@ -192,11 +199,43 @@ bool RmqrLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& ac
             }
             return top;
         };
-        if (topMismatches(square, kTopNear) > 1) {
+        // Below a few pixels a module the binarised finder may be half a pixel too small or
+        // too large on every side, a quarter module. Grown and shrunk by as much, the one that
+        // follows the top row further is taken, and the edges the fits find are moved by as
+        // much: edgeShift, in modules.
+        double edgeShift = 0;
+        auto regrown = [&] {
+            const PicturePoint c{(at[0].x + at[1].x + at[2].x + at[3].x) / 4,
+                                 (at[0].y + at[1].y + at[2].y + at[3].y) / 4};
+            const double side = 7 * finder.moduleSize;
+            int best = kTopLast;
+            const std::array<PicturePoint, 4> measured = at;
+            for (double grow : {0.5, -0.5}) {
+                const double f = (side + 2 * grow) / side;
+                std::array<PicturePoint, 4> scaled = measured;
+                for (PicturePoint& p : scaled) {
+                    p = {c.x + (p.x - c.x) * f, c.y + (p.y - c.y) * f};
+                }
+                PerspectiveTransform map;
+                if (!finderMap(scaled, map) || topMismatches(map, kTopNear) > 1) {
+                    continue;
+                }
+                const int far = topMismatches(map, kTopLast);
+                if (far < best) {
+                    best = far;
+                    at = scaled;
+                    square = map;
+                    edgeShift = grow / finder.moduleSize;
+                }
+            }
+            return best < kTopLast;
+        };
+        if (topMismatches(square, kTopNear) > 1 &&
+            (finder.moduleSize >= kSmallModule || !regrown())) {
             continue;
         }
         if (topMismatches(square, kTopLast) > kMaxTopMismatches) {
-            const auto refit = fitToEdges(square, at, 0, kAnyRows, kTopNear + 1, true);
+            const auto refit = fitToEdges(square, at, 0, kAnyRows, kTopNear + 1, true, edgeShift);
             if (!refit || topMismatches(*refit, kTopLast) > kMaxTopMismatches) {
                 continue;
             }
@@ -230,7 +269,7 @@ bool RmqrLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& ac
                 bool lost = false;
                 for (int reach = 20;; reach = std::min(width, reach * 2)) {
                     const std::optional<PerspectiveTransform> refined =
-                        fitToEdges(map, at, size, expected, reach, false);
+                        fitToEdges(map, at, size, expected, reach, false, edgeShift);
                     if (!refined) {
                         lost = true;
                         break;
@@ -238,7 +277,8 @@ bool RmqrLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& ac
                     map = *refined;
                     if (reach >= width) {
                         // Once more with the right edge's modules found through this fit.
-                        if (const auto last = fitToEdges(map, at, size, expected, width, false)) {
+                        if (const auto last =
+                                fitToEdges(map, at, size, expected, width, false, edgeShift)) {
                             map = *last;
                         }
                         break;

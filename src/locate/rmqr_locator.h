@@ -11,7 +11,8 @@
 namespace glyphor {
 
 // Reads rectangular symbols from their finder pattern: each corner of the finder in turn is
-// taken for the symbol's top left, the timing row along the top edge says whether it is, the
+// taken for the symbol's top left, its neighbours in either order (a mirrored symbol has them
+// the other way round), the timing row along the top edge says whether it is, the
 // left edge's timing and corner pattern give the height, and for each width of that height the
 // map is refitted step by step to the timing rows along the top and bottom edges (and the
 // edge columns), out to the sub-finder; the width whose function patterns fit best is sampled.
@@ -31,11 +32,12 @@ class RmqrLocator {
                            int& count) const;
     // The map refitted to the finder's corners and the middles of the edges' isolated timing
     // modules up to module column `reach` (of the top row alone with topOnly); none when too
-    // few are found.
+    // few are found. edgeShift: how far (modules) the binarised dark areas' edges lie inside
+    // the true ones.
     std::optional<PerspectiveTransform> fitToEdges(const PerspectiveTransform& map,
                                                    const std::array<PicturePoint, 4>& finder,
                                                    int size, const ModuleMatrix& expected,
-                                                   int reach, bool topOnly) const;
+                                                   int reach, bool topOnly, double edgeShift) const;
 
     const BinaryPixels& bits_;
 };

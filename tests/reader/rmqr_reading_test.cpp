@@ -1,6 +1,6 @@
 // Rectangular symbols, ours and zint's, read through the whole reader from pictures: every
-// size, small and large modules, turned, in perspective, blurred, noisy and light on dark;
-// never a wrong text.
+// size, small and large modules, turned, in perspective, blurred, noisy, light on dark and
+// mirrored; never a wrong text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +28,7 @@ struct Shot {
     // Each paper corner moved by this share of the paper's height (perspective).
     std::array<test::PicturePoint, 4> shifts{};
     int quiet = 2;
+    bool mirrored = false;  // seen from behind the paper
 };
 
 // Solves the projective map taking the unit square's corners to q (homography by the
@@ -95,6 +96,9 @@ test::GreyPicture picture(const ModuleMatrix& modules, int width, int height, co
                     double u = 0, v = 0;
                     if (!map.inverse(x + (sx + 0.5) / 3, y + (sy + 0.5) / 3, u, v)) {
                         continue;
+                    }
+                    if (shot.mirrored) {
+                        u = 1 - u;
                     }
                     const int mx =
                         static_cast<int>(std::floor(u * (width + 2 * shot.quiet))) - shot.quiet;
@@ -224,6 +228,40 @@ TEST(RmqrReadingTest, ReadsFromOneToEightPixelsAModule) {
     }
 }
 
+// Below three pixels a module the pixels mix neighbouring modules as a sensor does, or take
+// one of them, wherever the grid falls on the pixels; each symbol reads, zint's and ours.
+TEST(RmqrReadingTest, ReadsSmallModulesWhereverTheyFallOnThePixels) {
+    const struct {
+        double moduleSize;
+        test::Sampling sampling;
+        test::PicturePoint offset;
+    } cases[] = {
+        {2, test::Sampling::Area, {0.5, 0.5}},    {2, test::Sampling::Area, {0.25, 0.75}},
+        {2, test::Sampling::Area, {0.9, 0.1}},    {1.75, test::Sampling::Area, {0.5, 0.5}},
+        {2, test::Sampling::Nearest, {0.3, 0.6}}, {1, test::Sampling::Nearest, {0.1, 0.8}},
+    };
+    int failures = 0;
+    for (const auto& c : cases) {
+        for (const Made& m : symbols()) {
+            test::MatrixSymbol symbol;
+            symbol.modules = m.modules;
+            symbol.side = rmqrSizes[m.size].width;
+            symbol.rows = rmqrSizes[m.size].height;
+            test::View view;
+            view.moduleSize = c.moduleSize;
+            view.sampling = c.sampling;
+            view.offset = c.offset;
+            view.style.quietZone = 2;
+            expectRead(m, test::viewPicture(symbol, view),
+                       std::to_string(c.moduleSize) +
+                           (c.sampling == test::Sampling::Area ? " px area" : " px nearest") +
+                           " offset " + std::to_string(c.offset.x) + "," +
+                           std::to_string(c.offset.y),
+                       failures);
+        }
+    }
+}
+
 TEST(RmqrReadingTest, ReadsTurnedEveryFifteenDegrees) {
     int failures = 0;
     const std::vector<Made> list = symbols();
@@ -238,7 +276,7 @@ TEST(RmqrReadingTest, ReadsTurnedEveryFifteenDegrees) {
     }
 }
 
-TEST(RmqrReadingTest, ReadsInPerspectiveBlurredNoisyAndLightOnDark) {
+TEST(RmqrReadingTest, ReadsInPerspectiveBlurredNoisyLightOnDarkAndMirrored) {
     int failures = 0;
     const std::vector<Made> list = symbols();
     for (std::size_t k = 0; k < list.size(); ++k) {
@@ -263,6 +301,16 @@ TEST(RmqrReadingTest, ReadsInPerspectiveBlurredNoisyAndLightOnDark) {
         test::GreyPicture inverted = picture(m.modules, s.width, s.height, plain);
         test::invert(inverted);
         expectRead(m, inverted, "light on dark", failures);
+
+        Shot mirrored;
+        mirrored.moduleSize = 3 + k % 3;
+        mirrored.degrees = 33.0 * k;
+        mirrored.mirrored = true;
+        if (k % 3 == 0) {
+            mirrored.shifts = {
+                test::PicturePoint{0.05, 0.0}, {-0.05, 0.05}, {0.0, -0.05}, {0.05, 0.0}};
+        }
+        expectRead(m, picture(m.modules, s.width, s.height, mirrored), "mirrored", failures);
     }
 }
 
