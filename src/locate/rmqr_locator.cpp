@@ -12,8 +12,7 @@
 namespace glyphor {
 namespace {
 
-// Values of the expected function patterns.
-constexpr std::uint8_t kUnknown = 0;
+// Values of the expected function patterns; 0 where a module holds data.
 constexpr std::uint8_t kLight = 1;
 constexpr std::uint8_t kDark = 2;
 constexpr std::uint8_t kFormat = 3;
