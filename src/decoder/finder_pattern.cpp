@@ -45,12 +45,25 @@ struct RunRing {
     int runStart = 0;
     std::uint8_t colour = 0;
 
+    // A match's centre run is at least 2.5 modules and every other at most 1.5, so three
+    // centres are at least five of any other: most runs of texture fail this one test
+    // before the ratio's arithmetic.
+    bool centreCanFit() const {
+        const int at = newest >= 2 ? newest - 2 : newest + 3;
+        int others = 0;
+        for (int k = 0; k < 5; ++k) {
+            others = std::max(others, k == at ? 0 : runLengths[k]);
+        }
+        return 3 * static_cast<std::int64_t>(runLengths[at]) >=
+               5 * static_cast<std::int64_t>(others);
+    }
+
     // The pixel at position changes the colour to p; true (with the span of the five runs)
     // when a dark run just ended on a 1:1:3:1:1 sequence.
     bool change(int position, std::uint8_t p, int fractionBits, int& span) {
         runLengths[newest] = position - runStart;
         bool hit = false;
-        if (p == 0 && ratioMatches(runLengths, newest, fractionBits)) {
+        if (p == 0 && centreCanFit() && ratioMatches(runLengths, newest, fractionBits)) {
             span = runLengths[0] + runLengths[1] + runLengths[2] + runLengths[3] + runLengths[4];
             hit = true;
         }

@@ -319,4 +319,20 @@ BinaryPixels invertedBinary(const BinaryPixels& bits) {
     return out;
 }
 
+void invertBinary(BinaryPixels& bits) {
+    const int w = bits.width();
+    for (int y = 0; y < bits.height(); ++y) {
+        std::uint8_t* __restrict row = bits.row(y);
+        int x = 0;
+        for (; x + kRun <= w; x += kRun) {
+            for (int k = 0; k < kRun; ++k) {
+                row[x + k] ^= 1;
+            }
+        }
+        for (; x < w; ++x) {
+            row[x] ^= 1;
+        }
+    }
+}
+
 }  // namespace glyphor

@@ -57,5 +57,7 @@ BinaryPixels globalBinary(const GreyImage& image);
 
 // Light for dark and dark for light: light modules on a dark ground.
 BinaryPixels invertedBinary(const BinaryPixels& bits);
+// The same in place: a large picture's pixels are turned over and back rather than copied.
+void invertBinary(BinaryPixels& bits);
 
 }  // namespace glyphor

@@ -53,31 +53,41 @@ int searchOneFinderSymbols(PictureScans& scans, const OneFinderLocator& locate,
         return false;
     };
     const int maxCandidates = every ? kMaxCandidatesEvery : kMaxCandidates;
+    bool finderLike = false;
     for (const SharedBinarisation which :
          {SharedBinarisation::Neighbourhood, SharedBinarisation::Histogram}) {
-        // Another search's scan of the same binarisation serves; the pixels are made again
-        // only when there are candidates to locate outside the symbols read.
-        std::optional<BinaryPixels> bits;
+        // The histogram's threshold reads the modules of a finder the neighbourhood showed;
+        // where it showed none, the histogram is not made for this search alone.
+        if (which == SharedBinarisation::Histogram && !finderLike &&
+            !scans.scanned(which, maxCandidates)) {
+            break;
+        }
+        // Another search's scan of the same binarisation serves; its pixels are made only
+        // when there are candidates to locate outside the symbols read.
         auto [dark, light] = [&] {
             if (auto found = scans.scanned(which, maxCandidates)) {
                 return std::move(*found);
             }
-            bits = scans.binary(which);
-            return scans.candidates(which, *bits, maxCandidates);
+            return scans.candidates(which, scans.binary(which), maxCandidates);
         }();
+        finderLike = finderLike || !dark.empty() || !light.empty();
         auto toTry = [&](const std::vector<FinderCandidate>& candidates) {
             return std::any_of(candidates.begin(), candidates.end(),
                                [&](const FinderCandidate& c) { return !known(c.centre); });
         };
         if (toTry(dark) || toTry(light)) {
-            if (!bits) {
-                bits = scans.binary(which);
-            }
-            if (searchIn(*bits, dark)) {
+            BinaryPixels& bits = scans.binary(which);
+            if (searchIn(bits, dark)) {
                 return found;
             }
-            if (!light.empty() && searchIn(invertedBinary(*bits), light)) {
-                return found;
+            if (!light.empty()) {
+                // Turned over for the light patterns and back, rather than copied.
+                invertBinary(bits);
+                const bool stop = searchIn(bits, light);
+                invertBinary(bits);
+                if (stop) {
+                    return found;
+                }
             }
         }
         if (every && found > 0) {

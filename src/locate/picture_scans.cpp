@@ -16,19 +16,13 @@ constexpr int kOnlyNewAbove = 4000;
 PictureScans::PictureScans(const GreyImage& grey)
     : basis_(grey), contrastFloor_(finderContrastFloor(grey)) {}
 
-BinaryPixels PictureScans::binary(SharedBinarisation which) const {
-    if (kept_ && keptWhich_ == which) {
-        BinaryPixels bits = std::move(*kept_);
-        kept_.reset();
-        return bits;
+BinaryPixels& PictureScans::binary(SharedBinarisation which) {
+    std::optional<BinaryPixels>& pixels = pixels_[static_cast<int>(which)];
+    if (!pixels) {
+        pixels = which == SharedBinarisation::Neighbourhood ? adaptiveBinary(basis_)
+                                                            : globalBinary(basis_);
     }
-    return which == SharedBinarisation::Neighbourhood ? adaptiveBinary(basis_)
-                                                      : globalBinary(basis_);
-}
-
-void PictureScans::keep(SharedBinarisation which, BinaryPixels bits) {
-    kept_ = std::move(bits);
-    keptWhich_ = which;
+    return *pixels;
 }
 
 std::optional<std::array<std::vector<FinderCandidate>, 2>> PictureScans::scanned(

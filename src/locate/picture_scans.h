@@ -14,8 +14,8 @@ namespace glyphor {
 enum class SharedBinarisation { Neighbourhood, Histogram };
 
 // What the searches of one picture share, each made once: the block ranges and histogram of
-// its grey levels, its noise floor for finder runs, and the finder candidates of the
-// binarisations they all make. The grey image must outlive it.
+// its grey levels, its noise floor for finder runs, and the pixels and finder candidates of
+// the binarisations they all make. The grey image must outlive it.
 class PictureScans {
   public:
     explicit PictureScans(const GreyImage& grey);
@@ -24,11 +24,9 @@ class PictureScans {
     const ThresholdBasis& basis() const { return basis_; }
     int contrastFloor() const { return contrastFloor_; }
 
-    // The binarisation's pixels: made, or the ones kept since a look at them.
-    BinaryPixels binary(SharedBinarisation which) const;
-    // Keeps the pixels of a binarisation looked at for the next search that asks for them,
-    // which takes them.
-    void keep(SharedBinarisation which, BinaryPixels bits);
+    // The pixels of that binarisation, made the first time and kept: every search locates in
+    // them. A search may turn them over while it looks for light patterns, and turns them back.
+    BinaryPixels& binary(SharedBinarisation which);
 
     // The dark and the light candidates of that binarisation (bits, made by binary), at most
     // maxCandidates each: scanned the first time, then as the first scan found them.
@@ -48,8 +46,7 @@ class PictureScans {
     ThresholdBasis basis_;
     int contrastFloor_ = 0;
     std::array<std::optional<Scan>, 2> scans_;
-    mutable std::optional<BinaryPixels> kept_;
-    SharedBinarisation keptWhich_ = SharedBinarisation::Neighbourhood;
+    std::array<std::optional<BinaryPixels>, 2> pixels_;
 };
 
 }  // namespace glyphor

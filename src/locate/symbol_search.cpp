@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <utility>
@@ -43,18 +44,48 @@ struct Fingerprint {
     std::size_t samples = 0;
 };
 
+// The even bits of a byte, as four bits.
+constexpr std::array<std::uint8_t, 256> kEvenBits = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int v = 0; v < 256; ++v) {
+        for (int b = 0; b < 4; ++b) {
+            table[v] |= ((v >> (2 * b)) & 1) << b;
+        }
+    }
+    return table;
+}();
+
 Fingerprint fingerprint(const BinaryPixels& bits) {
     Fingerprint print;
     const std::size_t perRow = static_cast<std::size_t>((bits.width() + 1) / 2);
     print.samples = perRow * static_cast<std::size_t>((bits.height() + 1) / 2);
-    print.words.assign((print.samples + 63) / 64, 0);
+    print.words.assign((print.samples + 63) / 64 + 1, 0);
     std::size_t k = 0;
+    // Eight samples at a time: the low bit of each of eight pixels gathered into a byte by a
+    // multiply, then its even bits.
+    auto eightPixels = [](const std::uint8_t* at) -> std::uint64_t {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        const std::uint64_t packed = ((word & 0x0101010101010101ULL) * 0x0102040810204080ULL) >> 56;
+        return kEvenBits[packed];
+    };
     for (int y = 0; y < bits.height(); y += 2) {
         const std::uint8_t* row = bits.row(y);
-        for (int x = 0; x < bits.width(); x += 2, ++k) {
+        int x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; x + 16 <= bits.width(); x += 16, k += 8) {
+                const std::uint64_t samples = eightPixels(row + x) | eightPixels(row + x + 8) << 4;
+                print.words[k / 64] |= samples << (k % 64);
+                if (k % 64 > 56) {
+                    print.words[k / 64 + 1] |= samples >> (64 - k % 64);
+                }
+            }
+        }
+        for (; x < bits.width(); x += 2, ++k) {
             print.words[k / 64] |= static_cast<std::uint64_t>(row[x] & 1) << (k % 64);
         }
     }
+    print.words.pop_back();
     return print;
 }
 
@@ -397,7 +428,7 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
     const int contrastFloor = scans.contrastFloor();
     // levels: the grey levels the pixels were made from; shared: which of the binarisations
     // other searches make too, if it is one.
-    auto tryBoth = [&](BinaryPixels bits, const GreyImage& levels,
+    auto tryBoth = [&](BinaryPixels& bits, const GreyImage& levels,
                        std::optional<SharedBinarisation> shared) -> bool {
         ++binarisation;
         Fingerprint print = fingerprint(bits);
@@ -409,14 +440,22 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
         // A symbol's quiet zone is its ground: on a mostly dark border, light modules on a
         // dark ground come first.
         const bool darkGround = mostlyDarkBorder(bits);
-        auto asIs = [&]() -> const BinaryPixels& { return bits; };
-        std::optional<BinaryPixels> inverse;
-        auto inverted = [&]() -> const BinaryPixels& {
-            if (!inverse) {
-                inverse = invertedBinary(bits);
+        // The light patterns are located in the pixels turned over, and the pixels are
+        // turned back before the dark ones are, and before anyone else sees them.
+        struct TurnBack {
+            BinaryPixels& bits;
+            bool over = false;
+            const BinaryPixels& as(bool wanted) {
+                if (over != wanted) {
+                    invertBinary(bits);
+                    over = wanted;
+                }
+                return bits;
             }
-            return *inverse;
-        };
+            ~TurnBack() { as(false); }
+        } pixels{bits};
+        auto asIs = [&]() -> const BinaryPixels& { return pixels.as(false); };
+        auto inverted = [&]() -> const BinaryPixels& { return pixels.as(true); };
         int unexplained = 0;
         auto searchCounting = [&](const std::vector<FinderCandidate>& candidates,
                                   const auto& makeBits) {
@@ -455,7 +494,8 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
     const ThresholdBasis& basis = scans.basis();
     auto filtered = [&] {
         const GreyImage median = medianFiltered(grey);
-        return tryBoth(adaptiveBinary(ThresholdBasis(median)), median, std::nullopt);
+        BinaryPixels bits = adaptiveBinary(ThresholdBasis(median));
+        return tryBoth(bits, median, std::nullopt);
     };
     bool done = tryBoth(scans.binary(SharedBinarisation::Neighbourhood), grey,
                         SharedBinarisation::Neighbourhood) ||
@@ -473,7 +513,8 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
         done = filtered() || settled;
     }
     if (!done && !spent() && (every || triplesTried == 0)) {
-        done = tryBoth(adaptiveBinary(basis, 1), grey, std::nullopt);
+        BinaryPixels bits = adaptiveBinary(basis, 1);
+        done = tryBoth(bits, grey, std::nullopt);
     }
     if (done) {
         return every ? static_cast<int>(taken.size()) : 1;

@@ -204,11 +204,10 @@ bool readLocated(const SampledSymbol& symbol, SymbolReading& reading, SymbolFind
 // candidates that could be one QR Code symbol's, a lone finder is the likelier symbol, and
 // QR Code's search would spend its other binarisations before Micro QR's were tried.
 bool microFirst(PictureScans& scans) {
-    BinaryPixels bits = scans.binary(SharedBinarisation::Neighbourhood);
+    // The shared scans keep these pixels for whichever search goes first.
+    const BinaryPixels& bits = scans.binary(SharedBinarisation::Neighbourhood);
     const auto [dark, light] =
         scans.candidates(SharedBinarisation::Neighbourhood, bits, kQrSearchCandidates);
-    // Whichever search goes first binarises alike: it takes these pixels.
-    scans.keep(SharedBinarisation::Neighbourhood, std::move(bits));
     return chooseFinderTriples(dark, 1).empty() && chooseFinderTriples(light, 1).empty() &&
            (!dark.empty() || !light.empty());
 }

@@ -23,8 +23,7 @@ constexpr int kQuiet = 4;
 GreyImage greyOf(const test::GreyPicture& p) {
     GreyImage image(p.width, p.height);
     for (int y = 0; y < p.height; ++y) {
-        std::copy_n(p.pixels.data() + static_cast<std::size_t>(y) * p.width, p.width,
-                    image.row(y));
+        std::copy_n(p.pixels.data() + static_cast<std::size_t>(y) * p.width, p.width, image.row(y));
     }
     return image;
 }
@@ -231,6 +230,27 @@ TEST(Binariser, HistogramThresholdSplitsTheTwoPeaks) {
         EXPECT_EQ(bits.at(0, 0), 1);
         EXPECT_EQ(bits.at(63, 63), 0);
         EXPECT_EQ(invertedBinary(bits).at(0, 0), 0);
+    }
+}
+
+TEST(Binariser, TurnedOverInPlaceAsTheInvertedCopyAndBack) {
+    std::mt19937 random(3);
+    test::GreyPicture p(45, 19);
+    for (auto& v : p.pixels) {
+        v = static_cast<std::uint8_t>(random());
+    }
+    const BinaryPixels bits = adaptiveBinary(greyOf(p));
+    const BinaryPixels inverse = invertedBinary(bits);
+    BinaryPixels turned = bits;
+    invertBinary(turned);
+    for (int pass = 0; pass < 2; ++pass) {
+        const BinaryPixels& want = pass == 0 ? inverse : bits;
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width; ++x) {
+                ASSERT_EQ(turned.at(x, y), want.at(x, y)) << x << "," << y << " pass " << pass;
+            }
+        }
+        invertBinary(turned);
     }
 }
 

@@ -2,7 +2,10 @@
 // scan of its own would have found, and a scan it cannot stand for is made again.
 #include <gtest/gtest.h>
 
+#include "locate/binariser.h"
+#include "locate/micro_search.h"
 #include "locate/picture_scans.h"
+#include "locate/symbol_search.h"
 #include "support/picture_generator.h"
 #include "support/symbol_fixtures.h"
 
@@ -49,6 +52,41 @@ TEST(PictureScansTest, AScanServesTheSameOrASmallerCapOnly) {
     EXPECT_FALSE(scans.scanned(near, 41));
     EXPECT_FALSE(scans.scanned(near, 1 << 16));
     EXPECT_FALSE(scans.scanned(SharedBinarisation::Histogram, 40));
+}
+
+bool samePixels(const BinaryPixels& a, const BinaryPixels& b) {
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.at(x, y) != b.at(x, y)) {
+                return false;
+            }
+        }
+    }
+    return a.width() == b.width() && a.height() == b.height();
+}
+
+TEST(PictureScansTest, SearchesHandTheSharedPixelsOnAsTheyWere) {
+    // Light finder-like squares on a dark ground: every search looks for light patterns in
+    // the pixels turned over, and finds no symbol.
+    test::GreyPicture picture(320, 240, 255);
+    for (int y = 20; y + 30 < picture.height; y += 70) {
+        for (int x = 20; x + 30 < picture.width; x += 90) {
+            test::drawFinderLike(picture, x, y, 3);
+        }
+    }
+    for (std::uint8_t& level : picture.pixels) {
+        level = static_cast<std::uint8_t>(255 - level);
+    }
+    const GreyImage grey =
+        GreyImage::over(picture.pixels.data(), picture.width, picture.height, picture.width);
+    PictureScans scans(grey);
+    const SymbolAcceptor refuse = [](SampledSymbol&) { return false; };
+    EXPECT_EQ(searchSymbols(scans, refuse, false), 0);
+    EXPECT_EQ(searchMicroSymbols(scans, refuse, false), 0);
+    EXPECT_TRUE(
+        samePixels(scans.binary(SharedBinarisation::Neighbourhood), adaptiveBinary(scans.basis())));
+    EXPECT_TRUE(
+        samePixels(scans.binary(SharedBinarisation::Histogram), globalBinary(scans.basis())));
 }
 
 }  // namespace
