@@ -8,6 +8,7 @@
 
 #include "glyphor/glyphor.h"
 #include "support/process.h"
+#include "support/zint_dump.h"
 
 namespace glyphor {
 namespace {
@@ -23,28 +24,13 @@ test::ProcessResult cli(std::vector<std::string> args) {
 // 33 to 38 for the smallest area of height 7 to 17; 0: smallest of all), --secure 2 (M) or
 // 4 (H).
 std::vector<std::string> zintRows(const std::string& text, Level level, int vers) {
-    std::vector<std::string> argv = {
-        ZINT, "-b", "RMQR", "--dump", "-d", text, level == Level::H ? "--secure=4" : "--secure=2"};
+    std::vector<std::string> argv = {"-b", "RMQR", "-d", text,
+                                     level == Level::H ? "--secure=4" : "--secure=2"};
     if (vers != 0) {
         argv.push_back("--vers=" + std::to_string(vers));
     }
-    const test::ProcessResult r = test::runProcess(argv);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    std::vector<std::string> rows;
-    std::string row;
-    for (const char c : r.out + "\n") {
-        if (c == '\n') {
-            if (!row.empty()) {
-                rows.push_back(row);
-            }
-            row.clear();
-        } else if (c != ' ') {
-            const int v = std::stoi(std::string(1, c), nullptr, 16);
-            for (int b = 3; b >= 0; --b) {
-                row += (v >> b & 1) ? '1' : '0';
-            }
-        }
-    }
+    std::vector<std::string> rows = test::zintDumpRows(ZINT, argv);
+    EXPECT_FALSE(rows.empty()) << "zint refused " << text;
     return rows;
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "encoder/rmqr_encoder.h"
-#include "support/process.h"
+#include "support/zint_dump.h"
 #include "symbology/rmqr_layout.h"
 
 namespace glyphor {
@@ -44,38 +44,14 @@ std::string repeatChars(const ModeText& m, int chars, bool forZint) {
 // vers 0 asks for the smallest area.
 std::vector<std::string> zintRows(int size, int level, const std::string& data, int vers = -1,
                                   const std::vector<std::string>& options = {}) {
-    std::vector<std::string> argv = {ZINT,
-                                     "-b",
-                                     "RMQR",
-                                     "--dump",
-                                     "-d",
-                                     data,
+    std::vector<std::string> argv = {"-b", "RMQR", "-d", data,
                                      "--secure=" + std::string(level == kRmqrLevelM ? "2" : "4")};
     // zint refuses --vers=0 itself; the smallest area is its default.
     if (vers != 0) {
         argv.push_back("--vers=" + std::to_string(vers > 0 ? vers : size + 1));
     }
     argv.insert(argv.end(), options.begin(), options.end());
-    const test::ProcessResult r = test::runProcess(argv);
-    std::vector<std::string> rows;
-    if (r.exitCode != 0) {
-        return rows;
-    }
-    std::string row;
-    for (char c : r.out + "\n") {
-        if (c == '\n') {
-            if (!row.empty()) {
-                rows.push_back(row);
-            }
-            row.clear();
-        } else if (c != ' ') {
-            const int v = std::stoi(std::string(1, c), nullptr, 16);
-            for (int b = 3; b >= 0; --b) {
-                row += (v >> b & 1) ? '1' : '0';
-            }
-        }
-    }
-    return rows;
+    return test::zintDumpRows(ZINT, argv);
 }
 
 std::unique_ptr<RmqrEncoder> makeSymbol(int size, int level, const ModeText& m, int chars) {

@@ -17,6 +17,7 @@
 #include "support/grey_picture.h"
 #include "support/picture_generator.h"
 #include "support/process.h"
+#include "support/zint_dump.h"
 #include "symbology/decode_error.h"
 
 namespace glyphor {
@@ -157,31 +158,20 @@ TEST(RmqrReadingTest, ReadsEverySizeUpright) {
 // zint's symbol of the size and level, as its --dump draws it.
 Made zints(int size, int ecLevel, const std::string& text,
            const std::vector<std::string>& options = {}) {
-    std::vector<std::string> argv = {ZINT,
-                                     "-b",
+    std::vector<std::string> argv = {"-b",
                                      "RMQR",
                                      "--vers=" + std::to_string(size + 1),
                                      "--secure=" + std::string(ecLevel == 1 ? "2" : "4"),
-                                     "--dump",
                                      "-d",
                                      text};
     argv.insert(argv.end(), options.begin(), options.end());
-    const test::ProcessResult r = test::runProcess(argv);
-    EXPECT_EQ(r.exitCode, 0) << size;
+    const std::vector<std::string> rows = test::zintDumpRows(ZINT, argv);
+    EXPECT_FALSE(rows.empty()) << size;
     Made m{text, size, ecLevel, {}};
-    int x = 0;
-    int y = 0;
-    for (char c : r.out) {
-        if (c == '\n') {
-            ++y;
-            x = 0;
-        } else if (c != ' ') {
-            const int v = std::stoi(std::string(1, c), nullptr, 16);
-            for (int b = 3; b >= 0; --b, ++x) {
-                if (x < rmqrSizes[size].width) {
-                    m.modules[moduleIndex(x, y)] = (v >> b) & 1;
-                }
-            }
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        for (int x = 0; x < rmqrSizes[size].width && x < static_cast<int>(rows[y].size()); ++x) {
+            m.modules[moduleIndex(x, static_cast<int>(y))] =
+                rows[y][static_cast<std::size_t>(x)] == '1';
         }
     }
     return m;

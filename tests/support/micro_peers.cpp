@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "support/process.h"
+#include "support/zint_dump.h"
 #include "symbology/micro_tables.h"
 
 namespace glyphor::test {
@@ -26,12 +27,8 @@ MatrixSymbol qrencodeMicroWith(const std::string& tool, const std::string& bytes
 MatrixSymbol zintMicroWith(const std::string& tool, const std::string& bytes, int version,
                            int level, int mask, bool text) {
     MatrixSymbol symbol;
-    std::vector<std::string> argv = {tool,
-                                     "-b",
-                                     "MICROQR",
-                                     "--vers=" + std::to_string(version),
-                                     "--secure=" + std::to_string(level + 1),
-                                     "--dump"};
+    std::vector<std::string> argv = {"-b", "MICROQR", "--vers=" + std::to_string(version),
+                                     "--secure=" + std::to_string(level + 1)};
     if (!text) {
         argv.push_back("--binary");
     }
@@ -40,31 +37,18 @@ MatrixSymbol zintMicroWith(const std::string& tool, const std::string& bytes, in
     }
     argv.push_back("-d");
     argv.push_back(bytes);
-    const ProcessResult result = runProcess(argv);
-    if (result.exitCode != 0) {
+    const std::vector<std::string> rows = zintDumpRows(tool, argv);
+    const int side = microSide(version);
+    if (rows.size() != static_cast<std::size_t>(side)) {
         return symbol;
     }
-    // One line a row, the modules as hex digits, most significant bit first, in groups.
-    const int side = microSide(version);
-    std::istringstream lines(result.out);
-    std::string line;
-    int y = 0;
-    while (std::getline(lines, line) && y < side) {
-        int x = 0;
-        for (char c : line) {
-            if (c == ' ') {
-                continue;
-            }
-            const int nibble = std::stoi(std::string(1, c), nullptr, 16);
-            for (int b = 3; b >= 0 && x < side; --b, ++x) {
-                symbol.modules[moduleIndex(x, y)] = (nibble >> b) & 1;
-            }
+    for (int y = 0; y < side; ++y) {
+        const std::string& row = rows[static_cast<std::size_t>(y)];
+        for (int x = 0; x < side && x < static_cast<int>(row.size()); ++x) {
+            symbol.modules[moduleIndex(x, y)] = row[static_cast<std::size_t>(x)] == '1';
         }
-        ++y;
     }
-    if (y == side) {
-        symbol.side = side;
-    }
+    symbol.side = side;
     return symbol;
 }
 
