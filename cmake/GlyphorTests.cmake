@@ -4,6 +4,15 @@
 # reading with the peer libraries when zbar or zxing-cpp is missing.
 include(GoogleTest)
 file(GLOB_RECURSE TEST_SOURCES CONFIGURE_DEPENDS tests/*_test.cpp)
+# GoogleTest's headers are most of an unoptimised test file's compile (the sanitizer build):
+# precompiled there once, by the first test program, for all of them. Not in optimised builds,
+# where GCC 12 then warns of array bounds inside the standard headers.
+set(GLYPHOR_TEST_PCH_OWNER)
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(GLYPHOR_TEST_PCH ON)
+else()
+    set(GLYPHOR_TEST_PCH OFF)
+endif()
 foreach(src ${TEST_SOURCES})
     get_filename_component(name ${src} NAME_WE)
     file(STRINGS ${src} runs_cli REGEX "GLYPHOR_CLI" LIMIT_COUNT 1)
@@ -34,6 +43,16 @@ foreach(src ${TEST_SOURCES})
         add_executable(${name} ${src})
         target_include_directories(${name} PRIVATE tests)
         target_link_libraries(${name} PRIVATE glyphor_core glyphor_test_support GTest::gmock_main)
+    endif()
+    # Qt's programs are compiled position-independent as libraries are: the others' header
+    # does not fit them.
+    if(GLYPHOR_TEST_PCH AND NOT src MATCHES "/tests/qt/")
+        if(GLYPHOR_TEST_PCH_OWNER)
+            target_precompile_headers(${name} REUSE_FROM ${GLYPHOR_TEST_PCH_OWNER})
+        else()
+            target_precompile_headers(${name} PRIVATE <gmock/gmock.h> <gtest/gtest.h>)
+            set(GLYPHOR_TEST_PCH_OWNER ${name})
+        endif()
     endif()
     if(uses_video)
         target_link_libraries(${name} PRIVATE glyphor_video glyphor_core)
@@ -85,9 +104,10 @@ if(NOT GLYPHOR_SANITIZE)
     add_test(NAME library_build_cache
              COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/library_build_cache.sh
                      ${PROJECT_SOURCE_DIR} ${GLYPHOR_LIBRARY_BUILDS})
-    # First of all: the three wait for it.
+    # First of all, on its two compile jobs: the three wait for it.
     set_tests_properties(library_build_cache PROPERTIES FIXTURES_SETUP library_build
-        ENVIRONMENT "${GLYPHOR_LIBRARY_BUILD_ENVIRONMENT}" TIMEOUT 900 COST 1000)
+        ENVIRONMENT "GLYPHOR_BUILD_JOBS=2;${GLYPHOR_LIBRARY_BUILD_ENVIRONMENT}" PROCESSORS 2
+        TIMEOUT 900 COST 1000)
     add_test(NAME subdirectory_consumer
              COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/subdirectory_consumer_test.sh
                      ${PROJECT_SOURCE_DIR})

@@ -13,10 +13,11 @@ echo "== build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
-# These run inside ctest above; said again so that a missing one cannot pass unnoticed.
+# These run inside ctest above; said again so that a missing one cannot pass unnoticed. (-FA:
+# counted without the setup tests that they require.)
 for t in python_module installed_tree data_files debian_package subdirectory_consumer library_alone \
     abi_baseline abi_check_rules abi_old_consumer; do
-    ctest --test-dir build -N -R "^$t\$" | grep -q "Total Tests: 1" || {
+    ctest --test-dir build -N -R "^$t\$" -FA '.*' | grep -q "Total Tests: 1" || {
         echo "test $t is not in the plain build: a package from scripts/install-deps.sh missing?"
         exit 1
     }

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "locate/alignment_search.h"
 #include "locate/finder_corner_fit.h"
 #include "locate/finder_edge_corner.h"
+#include "locate/function_pattern_check.h"
 #include "locate/grid_sampler.h"
 #include "locate/perspective_transform.h"
 #include "locate/timing_fit.h"
@@ -21,6 +23,8 @@ namespace {
 
 // Finder centres moved less than this part of a module sample the same grid again.
 constexpr double kLeastRecentring = 0.1;
+// Version information read this near a code is taken as the version.
+constexpr int kNamingVersionDistance = 2;
 
 // One module's steps at (u, v) of the map.
 ModuleSteps stepsAt(const PerspectiveTransform& t, double u, double v) {
@@ -271,15 +275,24 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
     if (only && !only->empty()) {
         versions = *only;
     } else {
-        if (estimated >= 6) {
-            const VersionFit beside = versionBesideFinders(bits_, frame, pitches);
-            if (beside.version != 0 && beside.version != estimated) {
-                versions.insert(versions.begin(), beside.version);
-            }
+        const VersionFit beside =
+            estimated >= 6 ? versionBesideFinders(bits_, frame, pitches) : VersionFit{};
+        // Version information within two bits of a code and near the distance's guess names
+        // the version: its codes lie eight bits apart, so a neighbour's grid would be sampled
+        // for nothing.
+        const bool named = beside.version != 0 && beside.distance <= kNamingVersionDistance &&
+                           std::abs(beside.version - estimated) <= 2;
+        if (beside.version != 0 && beside.version != estimated) {
+            versions.insert(versions.begin(), beside.version);
         }
-        for (int d : {1, -1, 2, -2}) {
-            if (estimated + d >= 1 && estimated + d <= 40 && (std::abs(d) == 1 || estimated >= 7)) {
-                versions.push_back(estimated + d);
+        if (named) {
+            versions.resize(1);
+        } else {
+            for (int d : {1, -1, 2, -2}) {
+                if (estimated + d >= 1 && estimated + d <= 40 &&
+                    (std::abs(d) == 1 || estimated >= 7)) {
+                    versions.push_back(estimated + d);
+                }
             }
         }
     }
@@ -320,6 +333,27 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
                     }
                 }
             }
+            // A grid too far from its own timing and alignment patterns to correct is not
+            // sampled or offered; it still counts as offered and not taken, as it would have
+            // been, so that what is tried next stays the same. Only a grid wholly inside the
+            // picture is judged: one partly outside may fail to sample, and then it never
+            // counted.
+            auto worthSampling = [&](const auto& map) {
+                const double s = symbol.side;
+                for (const auto& [u, v] :
+                     {std::pair{0.0, 0.0}, std::pair{s, 0.0}, std::pair{s, s}, std::pair{0.0, s}}) {
+                    const PicturePoint p = map.map(u, v);
+                    if (!bits_.contains(static_cast<int>(std::floor(p.x)),
+                                        static_cast<int>(std::floor(p.y)))) {
+                        return true;
+                    }
+                }
+                if (hopelessGrid(functionPatternFit(bits_, map, version, symbol.side))) {
+                    offered.push_back(version);
+                    return false;
+                }
+                return true;
+            };
             for (const PerspectiveTransform& transform : transforms) {
                 const int format =
                     formatDistanceThrough(bits_, transform, symbol.side, symbol.modules);
@@ -335,6 +369,7 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
                     const std::optional<RegionTransform> regions =
                         regionTransform(bits_, transform, version, frame.moduleSize);
                     if (regions && timingAlternatesThrough(bits_, *regions, symbol.side, format) &&
+                        worthSampling(*regions) &&
                         sampleGrid(bits_, *regions, symbol.side, frame.moduleSize,
                                    symbol.modules)) {
                         setCorners(symbol, *regions);
@@ -345,6 +380,7 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
                     }
                 }
                 if (timingAlternatesThrough(bits_, transform, symbol.side, format) &&
+                    worthSampling(transform) &&
                     sampleGrid(bits_, transform, symbol.side, frame.moduleSize, symbol.modules)) {
                     setCorners(symbol, transform);
                     if (offerOriented(symbol, accept)) {

@@ -20,8 +20,9 @@ class SymbolLocator {
 
     // Offers the candidates of one finder triple to accept, best first; true when one was
     // taken.
-    // offered: where given, gets the versions whose grids were offered and not taken, first
-    // offered first. only: where given and not empty, the versions to sample, in order,
+    // offered: where given, gets the versions whose grids were offered and not taken (or
+    // judged too far from their function patterns to be worth offering), first offered
+    // first. only: where given and not empty, the versions to sample, in order,
     // instead of those the finders' distance suggests.
     bool locate(const FinderCandidate& topLeft, const FinderCandidate& topRight,
                 const FinderCandidate& bottomLeft, double estimatedSide,

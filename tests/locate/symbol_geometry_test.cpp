@@ -11,6 +11,7 @@
 #include "locate/finder_corner_fit.h"
 #include "locate/finder_edge_corner.h"
 #include "locate/finder_triple.h"
+#include "locate/function_pattern_check.h"
 #include "locate/perspective_transform.h"
 #include "locate/symbol_locator.h"
 #include "locate/timing_fit.h"
@@ -111,6 +112,32 @@ TEST(SymbolGeometry, AlignmentPatternAndCornerNearTheirPrediction) {
     const PicturePoint far = centre(n, n);
     EXPECT_NEAR(corner->x, far.x, 4);
     EXPECT_NEAR(corner->y, far.y, 4);
+}
+
+TEST(SymbolGeometry, FunctionPatternsTellAHopelessGrid) {
+    const Tilted t;
+    const BinaryPixels bits = adaptiveBinary(greyOf(t.picture));
+    const FunctionPatternFit truth = functionPatternFit(bits, t.modulesToPixels, 10, 57);
+    EXPECT_GT(truth.looked, 200);
+    EXPECT_LE(truth.wrong, 2);
+    EXPECT_FALSE(hopelessGrid(truth));
+    // The grids of the neighbouring versions through the same finder centres.
+    const auto centre = [&](double u, double v) { return t.modulesToPixels.map(u, v); };
+    struct Case {
+        int version;
+        bool hopeless;
+    };
+    for (const Case c : {Case{8, true}, Case{9, true}, Case{11, true}, Case{12, true},
+                         // Too few timing modules and no alignment pattern to judge by.
+                         Case{1, false}}) {
+        const double far = versionSide(c.version) - 3.5;
+        PerspectiveTransform grid;
+        grid.fitAffine({PicturePoint{3.5, 3.5}, PicturePoint{far, 3.5}, PicturePoint{3.5, far}},
+                       {centre(3.5, 3.5), centre(53.5, 3.5), centre(3.5, 53.5)});
+        EXPECT_EQ(hopelessGrid(functionPatternFit(bits, grid, c.version, versionSide(c.version))),
+                  c.hopeless)
+            << "version " << c.version;
+    }
 }
 
 // A small symbol seen close and from its bottom-right: three finder centres put its far corner
