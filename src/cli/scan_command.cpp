@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -66,8 +67,9 @@ TextCharset textCharset(DecodeCharset charset) {
 
 // Ctrl+C, a hang-up or a termination request stops the scan from a thread of its own, so
 // that the camera is released and everything read is printed. Before the source is open, or
-// a second time, the signal takes its usual effect. SIGUSR1 ends the thread when the scan
-// ended by itself.
+// a second time, the signal takes its usual effect. The same signal again within a second is
+// the same request: timeout(1) and kill of a process group deliver it to the process twice.
+// SIGUSR1 ends the thread when the scan ended by itself.
 class StopOnSignals {
   public:
     StopOnSignals() {
@@ -99,6 +101,11 @@ class StopOnSignals {
                 return;
             }
             std::lock_guard lock(mutex_);
+            const auto now = std::chrono::steady_clock::now();
+            if (interrupted_ && signal == firstSignal_ &&
+                now - firstTime_ < std::chrono::seconds(1)) {
+                continue;
+            }
             if (!scan_ || interrupted_) {
                 std::signal(signal, SIG_DFL);
                 sigset_t one;
@@ -109,6 +116,8 @@ class StopOnSignals {
                 return;
             }
             interrupted_ = true;
+            firstSignal_ = signal;
+            firstTime_ = now;
             scan_->stop();
         }
     }
@@ -118,6 +127,8 @@ class StopOnSignals {
     std::mutex mutex_;
     video::SymbolScan* scan_ = nullptr;
     std::atomic<bool> interrupted_{false};
+    int firstSignal_ = 0;
+    std::chrono::steady_clock::time_point firstTime_;
     std::thread thread_;
 };
 
