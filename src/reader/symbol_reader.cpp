@@ -243,6 +243,8 @@ bool readsBefore(const std::array<PicturePoint, 4>& a, const std::array<PictureP
 SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
     SymbolFindings findings;
     std::vector<std::array<PicturePoint, 4>> read;
+    // The pipeline's binary pixels' storage, for the second path's first binarisation.
+    std::vector<std::uint8_t> pipelineStorage;
     {
         // The image is large, so it is not on the stack.
         auto image = std::make_unique<GlyphorImage>(grey);
@@ -257,6 +259,7 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
         } else if (fast) {
             return findings;
         }
+        pipelineStorage = image->binaryPixels.release();
     }
     auto reading = std::make_unique<SymbolReading>();
     const SymbolAcceptor accept = [&](SampledSymbol& symbol) {
@@ -271,6 +274,7 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
     // only when neither read. The searches make the same binarisations first: one scan of
     // each serves them.
     PictureScans scans(grey);
+    scans.keepStorage(std::move(pipelineStorage));
     int found = 0;
     if (!every && microFirst(scans)) {
         found = searchMicroSymbols(scans, accept, false, read);
