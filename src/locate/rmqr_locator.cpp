@@ -29,6 +29,13 @@ constexpr double kSmallModule = 2.5;
 constexpr int kMaxHeightMismatches = 10;
 
 constexpr std::array<int, 6> kHeights = {7, 9, 11, 13, 15, 17};
+// The first fit along the edges reaches this far; beyond the top row and the finder, a symbol
+// of the size has at most about a quarter of the function modules there wrong, even where the
+// fit has not yet settled a tall symbol's bottom edge. Another symbology's finder, whose one
+// timing row passed for the top row, has about half of them wrong: its other sizes are not
+// followed further.
+constexpr int kFirstReach = 20;
+constexpr double kMaxNearMismatchShare = 0.4;
 
 ModuleMatrix expectedPatterns(int size) {
     ModuleMatrix m{};
@@ -85,6 +92,24 @@ int RmqrLocator::functionMismatches(const PerspectiveTransform& map, int size,
         }
     }
     return mismatches;
+}
+
+double RmqrLocator::nearMismatchShare(const PerspectiveTransform& map, int size,
+                                      const ModuleMatrix& expected) const {
+    const RmqrSize& s = rmqrSizes[size];
+    int mismatches = 0;
+    int count = 0;
+    for (int x = 0; x < std::min(kFirstReach, s.width); ++x) {
+        for (int y = 1; y < s.height; ++y) {
+            const std::uint8_t e = expected[moduleIndex(x, y)];
+            if ((x <= 7 && y <= 7) || (e != kLight && e != kDark)) {
+                continue;
+            }
+            ++count;
+            mismatches += colourAt(map, x + 0.5, y + 0.5) != (e == kDark ? 1 : 0);
+        }
+    }
+    return count == 0 ? 0 : static_cast<double>(mismatches) / count;
 }
 
 std::optional<PerspectiveTransform> RmqrLocator::fitToEdges(
@@ -266,10 +291,12 @@ bool RmqrLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& ac
                 // Out along the edges in steps, each fit carrying the next a little further.
                 PerspectiveTransform map = square;
                 bool lost = false;
-                for (int reach = 20;; reach = std::min(width, reach * 2)) {
+                for (int reach = kFirstReach;; reach = std::min(width, reach * 2)) {
                     const std::optional<PerspectiveTransform> refined =
                         fitToEdges(map, at, size, expected, reach, false, edgeShift);
-                    if (!refined) {
+                    if (!refined ||
+                        (reach == kFirstReach &&
+                         nearMismatchShare(*refined, size, expected) > kMaxNearMismatchShare)) {
                         lost = true;
                         break;
                     }
