@@ -29,11 +29,11 @@ constexpr double kSmallModule = 2.5;
 constexpr int kMaxHeightMismatches = 10;
 
 constexpr std::array<int, 6> kHeights = {7, 9, 11, 13, 15, 17};
-// The first fit along the edges reaches this far; beyond the top row and the finder, a symbol
-// of the size has at most about a quarter of the function modules there wrong, even where the
-// fit has not yet settled a tall symbol's bottom edge. Another symbology's finder, whose one
-// timing row passed for the top row, has about half of them wrong: its other sizes are not
-// followed further.
+// The first fit along the edges reaches this far, and each next one twice as far. Out to a
+// fit's reach, beyond the top row and the finder, a symbol of the size has at most about a
+// quarter of the function modules wrong through it (fewer, once the fit has settled a tall
+// symbol's bottom edge). Another symbology's finder, whose one timing row passed for the top
+// row, has a third to a half of them wrong: it is not followed further.
 constexpr int kFirstReach = 20;
 constexpr double kMaxNearMismatchShare = 0.4;
 
@@ -95,11 +95,11 @@ int RmqrLocator::functionMismatches(const PerspectiveTransform& map, int size,
 }
 
 double RmqrLocator::nearMismatchShare(const PerspectiveTransform& map, int size,
-                                      const ModuleMatrix& expected) const {
+                                      const ModuleMatrix& expected, int reach) const {
     const RmqrSize& s = rmqrSizes[size];
     int mismatches = 0;
     int count = 0;
-    for (int x = 0; x < std::min(kFirstReach, s.width); ++x) {
+    for (int x = 0; x < std::min(reach, s.width); ++x) {
         for (int y = 1; y < s.height; ++y) {
             const std::uint8_t e = expected[moduleIndex(x, y)];
             if ((x <= 7 && y <= 7) || (e != kLight && e != kDark)) {
@@ -295,8 +295,8 @@ bool RmqrLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& ac
                     const std::optional<PerspectiveTransform> refined =
                         fitToEdges(map, at, size, expected, reach, false, edgeShift);
                     if (!refined ||
-                        (reach == kFirstReach &&
-                         nearMismatchShare(*refined, size, expected) > kMaxNearMismatchShare)) {
+                        (reach < width && nearMismatchShare(*refined, size, expected, reach) >
+                                              kMaxNearMismatchShare)) {
                         lost = true;
                         break;
                     }
