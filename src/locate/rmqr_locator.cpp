@@ -66,8 +66,17 @@ bool finderMap(const std::array<PicturePoint, 4>& p, PerspectiveTransform& map) 
                           PicturePoint{origin.x + down.x, origin.y + down.y}});
 }
 
-// The top row of every size is timing out to kTopLast.
-const ModuleMatrix kAnyRows = expectedPatterns(0);
+// Every size's, made once: each finder candidate looks at several sizes in eight turns.
+const ModuleMatrix& patternsOf(int size) {
+    static const std::vector<ModuleMatrix> all = [] {
+        std::vector<ModuleMatrix> v(kRmqrSizeCount);
+        for (int k = 0; k < kRmqrSizeCount; ++k) {
+            v[k] = expectedPatterns(k);
+        }
+        return v;
+    }();
+    return all[size];
+}
 
 }  // namespace
 
@@ -259,7 +268,9 @@ bool RmqrLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& ac
             continue;
         }
         if (topMismatches(square, kTopLast) > kMaxTopMismatches) {
-            const auto refit = fitToEdges(square, at, 0, kAnyRows, kTopNear + 1, true, edgeShift);
+            // The top row of every size is timing out to kTopLast: the first size's serves.
+            const auto refit =
+                fitToEdges(square, at, 0, patternsOf(0), kTopNear + 1, true, edgeShift);
             if (!refit || topMismatches(*refit, kTopLast) > kMaxTopMismatches) {
                 continue;
             }
@@ -272,7 +283,7 @@ bool RmqrLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& ac
             while (rmqrSizes[first].height != h) {
                 ++first;
             }
-            const ModuleMatrix e = expectedPatterns(first);
+            const ModuleMatrix& e = patternsOf(first);
             int mismatches = 0;
             for (int y = 7; y <= h + 1; ++y) {
                 const int expected = y < h && e[moduleIndex(0, y)] == kDark ? 1 : 0;
@@ -286,7 +297,7 @@ bool RmqrLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& ac
                 continue;
             }
             for (int size = first; size < kRmqrSizeCount && rmqrSizes[size].height == h; ++size) {
-                const ModuleMatrix expected = size == first ? e : expectedPatterns(size);
+                const ModuleMatrix& expected = patternsOf(size);
                 const int width = rmqrSizes[size].width;
                 // Out along the edges in steps, each fit carrying the next a little further.
                 PerspectiveTransform map = square;
