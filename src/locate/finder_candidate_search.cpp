@@ -31,24 +31,41 @@ int runEnds(const std::uint8_t* row, int w, int* ends) {
     ends[0] = 0;
     int x = 1;
 #ifdef __SSE2__
-    for (; x + 16 <= w; x += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1));
-        unsigned changes =
-            ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before))) & 0xFFFFu;
-        // Eight ends written whether there are that many or not (the buffer has room): few
-        // sixteen pixels hold more, and then only the rest costs a branch each.
+    auto changesAt = [&](int at) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at - 1));
+        return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before))) & 0xFFFFu;
+    };
+    // Eight ends written whether there are that many or not (the buffer has room): few sixteen
+    // pixels hold more, and then only the rest costs a branch each.
+    auto write = [&](int at, unsigned changes) {
         int* out = ends + n + 1;
         for (int k = 0; k < 8; ++k) {
-            out[k] = x + std::countr_zero(changes);
+            out[k] = at + std::countr_zero(changes);
             n += changes != 0;
             changes &= changes - 1;
         }
         for (int k = 8; changes != 0; ++k) {
-            out[k] = x + std::countr_zero(changes);
+            out[k] = at + std::countr_zero(changes);
             ++n;
             changes &= changes - 1;
         }
+    };
+    // Sixty-four pixels without a change, as in most of a clean picture, cost one test.
+    for (; x + 64 <= w; x += 64) {
+        const unsigned parts[4] = {changesAt(x), changesAt(x + 16), changesAt(x + 32),
+                                   changesAt(x + 48)};
+        if ((parts[0] | parts[1] | parts[2] | parts[3]) == 0) {
+            continue;
+        }
+        for (int k = 0; k < 4; ++k) {
+            if (parts[k] != 0) {
+                write(x + 16 * k, parts[k]);
+            }
+        }
+    }
+    for (; x + 16 <= w; x += 16) {
+        write(x, changesAt(x));
     }
 #endif
     for (; x < w; ++x) {
