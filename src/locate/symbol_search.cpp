@@ -29,7 +29,7 @@ constexpr int kMaxTriplesPerBinarisation = 6;
 constexpr int kMaxTriples = 24;
 // Reading every symbol: every candidate is kept, and the work grows with what is found: a
 // budget of triples to begin with, and more for each symbol read.
-constexpr int kMaxCandidatesEvery = 1 << 16;
+constexpr int kMaxCandidatesEvery = kQrSearchCandidatesEvery;
 constexpr int kMaxTriplesPerBinarisationEvery = 64;
 constexpr int kMaxTriplesEvery = 256;
 constexpr int kTriplesPerSymbolFound = 8;
@@ -283,18 +283,6 @@ std::vector<FinderTriple> nearbyTriples(const std::vector<FinderCandidate>& cand
 }
 
 }  // namespace
-
-bool noFinderOutside(const BinaryPixels& bits, const std::array<PicturePoint, 4>& symbol) {
-    for (const std::vector<FinderCandidate>& polarity :
-         findFinderCandidatesOfBoth(bits, kMaxCandidates)) {
-        for (const FinderCandidate& c : polarity) {
-            if (!insideQuadrilateral(symbol, c.centre)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
 
 int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool every,
                   const std::vector<std::array<PicturePoint, 4>>& read) {

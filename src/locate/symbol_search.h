@@ -13,6 +13,8 @@ namespace glyphor {
 // The finder candidates of each polarity the search keeps when it looks for one symbol; a
 // caller asking the shared scans for as many gets the search's own.
 inline constexpr int kQrSearchCandidates = 40;
+// The same when it looks for every symbol.
+inline constexpr int kQrSearchCandidatesEvery = 1 << 16;
 
 // The second reading path. Binarisations in turn (by neighbourhood, by the whole picture's
 // histogram, by neighbourhood after removing specks, by a closer neighbourhood for the edges
@@ -27,9 +29,5 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
 // The same with what it scans shared with the picture's other searches.
 int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every = false,
                   const std::vector<std::array<PicturePoint, 4>>& read = {});
-
-// Whether every finder candidate of either polarity in the pixels lies inside the symbol:
-// then they show no other.
-bool noFinderOutside(const BinaryPixels& bits, const std::array<PicturePoint, 4>& symbol);
 
 }  // namespace glyphor

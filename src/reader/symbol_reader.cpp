@@ -10,6 +10,7 @@
 #include "image/picture_reader.h"
 #include "locate/finder_triple.h"
 #include "locate/micro_search.h"
+#include "locate/nested_search.h"
 #include "locate/perspective_transform.h"
 #include "locate/picture_scans.h"
 #include "locate/rmqr_search.h"
@@ -81,6 +82,18 @@ bool sameSymbol(const std::array<PicturePoint, 4>& a, const std::array<PicturePo
     const PicturePoint ca = centreOf(a);
     const PicturePoint cb = centreOf(b);
     return std::hypot(ca.x - cb.x, ca.y - cb.y) < std::min(shortestEdge(a), shortestEdge(b)) / 2;
+}
+
+ReadSymbolArea areaOf(const SymbolReading& r) {
+    return {r.corners, moduleSizeWithin(r.corners, r.width, r.height)};
+}
+
+std::vector<ReadSymbolArea> areasOf(const std::vector<SymbolReading>& readings) {
+    std::vector<ReadSymbolArea> areas;
+    for (const SymbolReading& r : readings) {
+        areas.push_back(areaOf(r));
+    }
+    return areas;
 }
 
 // A failure of the second path's sampling is told only when its data were decoded or both
@@ -243,21 +256,6 @@ bool readsBefore(const std::array<PicturePoint, 4>& a, const std::array<PictureP
 SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
     SymbolFindings findings;
     std::vector<std::array<PicturePoint, 4>> read;
-    {
-        // The image is large, so it is not on the stack.
-        auto image = std::make_unique<GlyphorImage>(grey);
-        auto reading = std::make_unique<SymbolReading>();
-        if (readByPipeline(*image, *reading, findings)) {
-            findings.readings.push_back(std::move(*reading));
-            if (fast || !every ||
-                noFinderOutside(image->binaryPixels, findings.readings.back().corners)) {
-                return findings;
-            }
-            read.push_back(findings.readings.back().corners);
-        } else if (fast) {
-            return findings;
-        }
-    }
     auto reading = std::make_unique<SymbolReading>();
     const SymbolAcceptor accept = [&](SampledSymbol& symbol) {
         if (!readLocated(symbol, *reading, findings)) {
@@ -266,6 +264,28 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
         findings.readings.push_back(std::move(*reading));
         return true;
     };
+    {
+        // The image is large, so it is not on the stack.
+        auto image = std::make_unique<GlyphorImage>(grey);
+        if (readByPipeline(*image, *reading, findings)) {
+            findings.readings.push_back(std::move(*reading));
+            if (fast || !every) {
+                return findings;
+            }
+            const FindersBeside beside =
+                findersBeside(image->binaryPixels, areaOf(findings.readings.back()));
+            if (!beside.outside) {
+                if (beside.nested) {
+                    PictureScans scans(grey);
+                    searchNestedSymbols(scans, areasOf(findings.readings), accept);
+                }
+                return findings;
+            }
+            read.push_back(findings.readings.back().corners);
+        } else if (fast) {
+            return findings;
+        }
+    }
     // QR Code's locators, then Micro QR's: alone, only when none of QR Code's read, and first
     // when the first binarisation shows no QR Code triple; then the rectangular one's, alone
     // only when neither read. The searches make the same binarisations first: one scan of
@@ -291,6 +311,9 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
             read.push_back(r.corners);
         }
         searchRmqrSymbols(scans, accept, every, read);
+    }
+    if (every && !findings.readings.empty()) {
+        searchNestedSymbols(scans, areasOf(findings.readings), accept);
     }
     // A symbol that one sampling could not read and another could is read.
     std::erase_if(findings.failures, [&](const SymbolFailure& f) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "reader/symbol_reader.h"
+#include "support/photographs.h"
 #include "support/symbol_fixtures.h"
 #include "support/test_symbols.h"
 
@@ -69,6 +70,61 @@ TEST(EverySymbol, SizesAndTurnsSideBySide) {
     std::sort(read.begin(), read.end());
     std::sort(texts.begin(), texts.end());
     EXPECT_EQ(read, texts);
+}
+
+// A small symbol printed over the middle of a larger one whose error correction covers it:
+// each holds a text of its own, and both are read, whichever path reads the outer one.
+TEST(EverySymbol, ASymbolInsideAnother) {
+    struct Case {
+        const char* name;
+        double degrees;
+    };
+    for (const Case c : {Case{"upright", 0}, Case{"turned", 20}}) {
+        SCOPED_TRACE(c.name);
+        const test::MadeSymbol outer = test::makeSymbolImage("the outer symbol", 3, 6, -1, 6);
+        const test::MadeSymbol inner = test::makeSymbolImage("inside", 0, 1, -1, 2);
+        ASSERT_TRUE(outer.ok && inner.ok);
+        Raster nested = outer.image;
+        nested.copyFrom(inner.image, (nested.width() - inner.image.width()) / 2,
+                        (nested.height() - inner.image.height()) / 2, inner.image.width(),
+                        inner.image.height(), 0, 0);
+        if (c.degrees != 0) {
+            nested = test::rotateByDegrees(nested, c.degrees);
+        }
+        std::vector<std::string> read = textsOf(readAllSymbols(nested));
+        std::sort(read.begin(), read.end());
+        const std::vector<std::string> both{"inside", "the outer symbol"};
+        EXPECT_EQ(read, both);
+        // Alone, the first read of either.
+        EXPECT_NE(std::find(both.begin(), both.end(), readSymbol(nested).text), both.end());
+    }
+}
+
+// The photograph of two such symbols: the inner one holds the text written beside it.
+TEST(EverySymbol, ThePhotographOfASymbolInsideAnother) {
+    const std::string folder = test::photographFolder();
+    if (folder.empty()) {
+        GTEST_SKIP() << "the shared photographs (../shared/realworld-dev beside the source tree) "
+                        "are not there";
+    }
+    for (const test::Photograph& p : test::loadPhotographs(folder)) {
+        if (p.name != "qrcode-2-16") {
+            continue;
+        }
+        for (int turns = 0; turns < 4; ++turns) {
+            SCOPED_TRACE(90 * turns);
+            const test::GreyPicture picture = test::turned(p.picture, turns);
+            const std::vector<SymbolReading> readings = readAllSymbols(GreyImage::over(
+                picture.pixels.data(), picture.width, picture.height, picture.width));
+            ASSERT_EQ(readings.size(), 2u);
+            EXPECT_EQ(std::count_if(
+                          readings.begin(), readings.end(),
+                          [&](const SymbolReading& r) { return test::sameText(r.text, p.text); }),
+                      1);
+        }
+        return;
+    }
+    GTEST_SKIP() << "qrcode-2-16 is not among the shared photographs";
 }
 
 }  // namespace
