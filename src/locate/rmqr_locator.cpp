@@ -29,6 +29,13 @@ constexpr double kSmallModule = 2.5;
 constexpr int kMaxHeightMismatches = 10;
 
 constexpr std::array<int, 6> kHeights = {7, 9, 11, 13, 15, 17};
+// The first fit along the edges reaches this far, and each next one twice as far. Out to a
+// fit's reach, beyond the top row and the finder, a symbol of the size has at most about a
+// quarter of the function modules wrong through it (fewer, once the fit has settled a tall
+// symbol's bottom edge). Another symbology's finder, whose one timing row passed for the top
+// row, has a third to a half of them wrong: it is not followed further.
+constexpr int kFirstReach = 20;
+constexpr double kMaxNearMismatchShare = 0.4;
 
 ModuleMatrix expectedPatterns(int size) {
     ModuleMatrix m{};
@@ -59,8 +66,17 @@ bool finderMap(const std::array<PicturePoint, 4>& p, PerspectiveTransform& map) 
                           PicturePoint{origin.x + down.x, origin.y + down.y}});
 }
 
-// The top row of every size is timing out to kTopLast.
-const ModuleMatrix kAnyRows = expectedPatterns(0);
+// Every size's, made once: each finder candidate looks at several sizes in eight turns.
+const ModuleMatrix& patternsOf(int size) {
+    static const std::vector<ModuleMatrix> all = [] {
+        std::vector<ModuleMatrix> v(kRmqrSizeCount);
+        for (int k = 0; k < kRmqrSizeCount; ++k) {
+            v[k] = expectedPatterns(k);
+        }
+        return v;
+    }();
+    return all[size];
+}
 
 }  // namespace
 
@@ -85,6 +101,24 @@ int RmqrLocator::functionMismatches(const PerspectiveTransform& map, int size,
         }
     }
     return mismatches;
+}
+
+double RmqrLocator::nearMismatchShare(const PerspectiveTransform& map, int size,
+                                      const ModuleMatrix& expected, int reach) const {
+    const RmqrSize& s = rmqrSizes[size];
+    int mismatches = 0;
+    int count = 0;
+    for (int x = 0; x < std::min(reach, s.width); ++x) {
+        for (int y = 1; y < s.height; ++y) {
+            const std::uint8_t e = expected[moduleIndex(x, y)];
+            if ((x <= 7 && y <= 7) || (e != kLight && e != kDark)) {
+                continue;
+            }
+            ++count;
+            mismatches += colourAt(map, x + 0.5, y + 0.5) != (e == kDark ? 1 : 0);
+        }
+    }
+    return count == 0 ? 0 : static_cast<double>(mismatches) / count;
 }
 
 std::optional<PerspectiveTransform> RmqrLocator::fitToEdges(
@@ -234,7 +268,9 @@ bool RmqrLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& ac
             continue;
         }
         if (topMismatches(square, kTopLast) > kMaxTopMismatches) {
-            const auto refit = fitToEdges(square, at, 0, kAnyRows, kTopNear + 1, true, edgeShift);
+            // The top row of every size is timing out to kTopLast: the first size's serves.
+            const auto refit =
+                fitToEdges(square, at, 0, patternsOf(0), kTopNear + 1, true, edgeShift);
             if (!refit || topMismatches(*refit, kTopLast) > kMaxTopMismatches) {
                 continue;
             }
@@ -247,7 +283,7 @@ bool RmqrLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& ac
             while (rmqrSizes[first].height != h) {
                 ++first;
             }
-            const ModuleMatrix e = expectedPatterns(first);
+            const ModuleMatrix& e = patternsOf(first);
             int mismatches = 0;
             for (int y = 7; y <= h + 1; ++y) {
                 const int expected = y < h && e[moduleIndex(0, y)] == kDark ? 1 : 0;
@@ -261,15 +297,17 @@ bool RmqrLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& ac
                 continue;
             }
             for (int size = first; size < kRmqrSizeCount && rmqrSizes[size].height == h; ++size) {
-                const ModuleMatrix expected = size == first ? e : expectedPatterns(size);
+                const ModuleMatrix& expected = patternsOf(size);
                 const int width = rmqrSizes[size].width;
                 // Out along the edges in steps, each fit carrying the next a little further.
                 PerspectiveTransform map = square;
                 bool lost = false;
-                for (int reach = 20;; reach = std::min(width, reach * 2)) {
+                for (int reach = kFirstReach;; reach = std::min(width, reach * 2)) {
                     const std::optional<PerspectiveTransform> refined =
                         fitToEdges(map, at, size, expected, reach, false, edgeShift);
-                    if (!refined) {
+                    if (!refined ||
+                        (reach < width && nearMismatchShare(*refined, size, expected, reach) >
+                                              kMaxNearMismatchShare)) {
                         lost = true;
                         break;
                     }

@@ -30,6 +30,11 @@ class RmqrLocator {
     // picture through the map, and how many there are.
     int functionMismatches(const PerspectiveTransform& map, int size, const ModuleMatrix& expected,
                            int& count) const;
+    // The share of the function modules (format information left out) that disagree with the
+    // picture through the map before module column `reach`, the finder and the top row left
+    // out.
+    double nearMismatchShare(const PerspectiveTransform& map, int size,
+                             const ModuleMatrix& expected, int reach) const;
     // The map refitted to the finder's corners and the middles of the edges' isolated timing
     // modules up to module column `reach` (of the top row alone with topOnly); none when too
     // few are found. edgeShift: how far (modules) the binarised dark areas' edges lie inside
