@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "image/raster.h"
@@ -20,6 +21,13 @@ class GreyImage {
           stride_(width),
           levels_(static_cast<std::size_t>(width) * height),
           base_(levels_.data()) {}
+    // In storage another picture left behind: what it held stays, for a maker that writes
+    // every level.
+    GreyImage(int width, int height, std::vector<std::uint8_t>&& storage)
+        : width_(width), height_(height), stride_(width), levels_(std::move(storage)) {
+        levels_.resize(static_cast<std::size_t>(width) * height);
+        base_ = levels_.data();
+    }
     // By the weights 30:59:11 of red, green and blue, rounded down.
     explicit GreyImage(const Raster& picture);
     // The caller's levels, rowStride bytes from one row's start to the next's, not copied.
@@ -48,6 +56,14 @@ class GreyImage {
     // A vector's move keeps its buffer, so base_ stays valid.
     GreyImage(GreyImage&&) noexcept = default;
     GreyImage& operator=(GreyImage&&) noexcept = default;
+
+    // The image's own levels' storage, for another picture of the same size; the image is
+    // left empty.
+    std::vector<std::uint8_t> release() {
+        std::vector<std::uint8_t> storage = std::move(levels_);
+        *this = GreyImage();
+        return storage;
+    }
 
     int width() const { return width_; }
     int height() const { return height_; }

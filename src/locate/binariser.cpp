@@ -174,10 +174,10 @@ int histogramThreshold(const GreyImage& image) {
     return ThresholdBasis(image).histogramThreshold();
 }
 
-BinaryPixels globalBinary(const ThresholdBasis& basis) {
+BinaryPixels globalBinary(const ThresholdBasis& basis, std::vector<std::uint8_t>&& storage) {
     const GreyImage& image = basis.image();
     const int t = basis.histogramThreshold();
-    BinaryPixels bits(image.width(), image.height());
+    BinaryPixels bits(image.width(), image.height(), std::move(storage));
     // A threshold of 255 or less: every level below it is dark.
     const std::vector<std::uint8_t> thresholds(image.width(), static_cast<std::uint8_t>(t));
     for (int y = 0; y < image.height(); ++y) {
@@ -190,11 +190,12 @@ BinaryPixels globalBinary(const GreyImage& image) {
     return globalBinary(ThresholdBasis(image));
 }
 
-BinaryPixels adaptiveBinary(const ThresholdBasis& basis, int nearRadius) {
+BinaryPixels adaptiveBinary(const ThresholdBasis& basis, int nearRadius,
+                            std::vector<std::uint8_t>&& storage) {
     const GreyImage& image = basis.image();
     const int w = image.width();
     const int h = image.height();
-    BinaryPixels bits(w, h);
+    BinaryPixels bits(w, h, std::move(storage));
     if (w == 0 || h == 0) {
         return bits;
     }

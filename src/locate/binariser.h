@@ -45,14 +45,15 @@ class ThresholdBasis {
 // their modules. Blocks with no contrast around them take the threshold of a wider area, or
 // the whole picture's. nearRadius: the neighbourhood in blocks either side; a smaller one
 // follows the edge of a shadow more closely, a larger one keeps more of noisy pictures.
-// 1 dark, 0 light.
-BinaryPixels adaptiveBinary(const ThresholdBasis& basis, int nearRadius = 2);
+// 1 dark, 0 light. storage: a buffer to make the pixels in (see BinaryPixels).
+BinaryPixels adaptiveBinary(const ThresholdBasis& basis, int nearRadius = 2,
+                            std::vector<std::uint8_t>&& storage = {});
 BinaryPixels adaptiveBinary(const GreyImage& image, int nearRadius = 2);
 
 // One threshold for the whole picture, between the two peaks of its histogram (the split
 // that best separates them).
 int histogramThreshold(const GreyImage& image);
-BinaryPixels globalBinary(const ThresholdBasis& basis);
+BinaryPixels globalBinary(const ThresholdBasis& basis, std::vector<std::uint8_t>&& storage = {});
 BinaryPixels globalBinary(const GreyImage& image);
 
 // Light for dark and dark for light: light modules on a dark ground.

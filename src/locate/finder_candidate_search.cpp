@@ -8,6 +8,10 @@
 #include <cstring>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace glyphor {
 namespace {
 
@@ -17,26 +21,109 @@ namespace {
 // picture of many symbols is searched to its end.
 constexpr int kMaxConfirmations = 4000;
 
-// Where the run of colour from `from` ends: eight pixels at a time, since most runs of a
-// picture are longer than one.
-int runEnd(const std::uint8_t* row, int from, int w, std::uint8_t colour) {
-    const std::uint64_t same = colour * 0x0101010101010101ULL;
-    int end = from;
-    while (end + 8 <= w) {
-        std::uint64_t word;
-        std::memcpy(&word, row + end, 8);
-        const std::uint64_t differ = word ^ same;
-        if (differ != 0) {
-            const int first = std::endian::native == std::endian::little ? std::countr_zero(differ)
-                                                                         : std::countl_zero(differ);
-            return end + first / 8;
+// The ends of a row's runs of one colour, in ends[1] onwards after ends[0] = 0; returns how
+// many runs. ends has room for the row's width and kRunEndsSlack more. Colour changes are found
+// sixteen pixels at a time, so the work follows the pixels rather than a branch a run.
+constexpr int kRunEndsSlack = 16;
+
+int runEnds(const std::uint8_t* row, int w, int* ends) {
+    int n = 0;
+    ends[0] = 0;
+    int x = 1;
+#ifdef __SSE2__
+    for (; x + 16 <= w; x += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1));
+        unsigned changes =
+            ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before))) & 0xFFFFu;
+        // Eight ends written whether there are that many or not (the buffer has room): few
+        // sixteen pixels hold more, and then only the rest costs a branch each.
+        int* out = ends + n + 1;
+        for (int k = 0; k < 8; ++k) {
+            out[k] = x + std::countr_zero(changes);
+            n += changes != 0;
+            changes &= changes - 1;
         }
-        end += 8;
+        for (int k = 8; changes != 0; ++k) {
+            out[k] = x + std::countr_zero(changes);
+            ++n;
+            changes &= changes - 1;
+        }
     }
-    while (end < w && row[end] == colour) {
-        ++end;
+#endif
+    for (; x < w; ++x) {
+        if (row[x] != row[x - 1]) {
+            ends[++n] = x;
+        }
     }
-    return end;
+    if (w > 0) {
+        ends[++n] = w;
+    }
+    return n;
+}
+
+// The runs j (of 1 to n, run j spanning ends[j - 1] to ends[j]) that end five runs in the
+// finder's ratio, in order, into hits; returns how many. Without a branch a window: in noise
+// and texture the outcome is a coin toss.
+int ratioFits(const int* ends, int n, int* hits) {
+    int count = 0;
+    int j = 5;
+#ifdef __SSE2__
+    // Four windows at a time; a term that fails is a lane of ones. Products by constants are
+    // shifts and sums (SSE2 has no 32-bit multiply).
+    const __m128i seven = _mm_set1_epi32(7);
+    auto load = [&](int at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends + at));
+    };
+    auto abs32 = [](__m128i v) {
+        const __m128i sign = _mm_srai_epi32(v, 31);
+        return _mm_sub_epi32(_mm_xor_si128(v, sign), sign);
+    };
+    for (; j + 3 <= n; j += 4) {
+        const __m128i e0 = load(j - 5);
+        const __m128i e1 = load(j - 4);
+        const __m128i e2 = load(j - 3);
+        const __m128i e3 = load(j - 2);
+        const __m128i e4 = load(j - 1);
+        const __m128i e5 = load(j);
+        const __m128i runs[5] = {_mm_sub_epi32(e1, e0), _mm_sub_epi32(e2, e1),
+                                 _mm_sub_epi32(e3, e2), _mm_sub_epi32(e4, e3),
+                                 _mm_sub_epi32(e5, e4)};
+        const __m128i total = _mm_sub_epi32(e5, e0);
+        const __m128i twiceTotal = _mm_add_epi32(total, total);
+        const __m128i outerBound = _mm_add_epi32(total, seven);
+        __m128i fails = _mm_or_si128(
+            _mm_cmpgt_epi32(seven, total),
+            _mm_or_si128(_mm_cmpgt_epi32(runs[1], runs[2]), _mm_cmpgt_epi32(runs[3], runs[2])));
+        for (const int k : {0, 1, 3, 4}) {
+            const __m128i r = runs[k];
+            const __m128i times14 = _mm_sub_epi32(_mm_slli_epi32(r, 4), _mm_add_epi32(r, r));
+            fails = _mm_or_si128(
+                fails, _mm_cmpgt_epi32(abs32(_mm_sub_epi32(times14, twiceTotal)), outerBound));
+        }
+        const __m128i c = runs[2];
+        const __m128i times70 = _mm_add_epi32(
+            _mm_slli_epi32(c, 6), _mm_add_epi32(_mm_slli_epi32(c, 2), _mm_add_epi32(c, c)));
+        const __m128i times30 = _mm_sub_epi32(_mm_slli_epi32(total, 5), twiceTotal);
+        const __m128i times11 =
+            _mm_add_epi32(_mm_slli_epi32(total, 3), _mm_add_epi32(twiceTotal, total));
+        fails = _mm_or_si128(fails, _mm_cmpgt_epi32(abs32(_mm_sub_epi32(times70, times30)),
+                                                    _mm_add_epi32(times11, _mm_set1_epi32(35))));
+        const int fit = ~_mm_movemask_ps(_mm_castsi128_ps(fails)) & 0xF;
+        for (int lane = 0; lane < 4; ++lane) {
+            hits[count] = j + lane;
+            count += (fit >> lane) & 1;
+        }
+    }
+#endif
+    for (; j <= n; ++j) {
+        const int runs[5] = {ends[j - 4] - ends[j - 5], ends[j - 3] - ends[j - 4],
+                             ends[j - 2] - ends[j - 3], ends[j - 1] - ends[j - 2],
+                             ends[j] - ends[j - 1]};
+        hits[count] = j;
+        count += fitsFinderRatio(runs);
+    }
+    return count;
 }
 
 }  // namespace
@@ -107,31 +194,30 @@ struct PolarityScan {
 
 constexpr int kBandRows = 8;
 
-// Scans the rows once for the runs of every polarity asked for: the runs are the same, only
-// which colour is the centre differs.
 // Whether the grey levels of the five runs ending before end in the row show the finder's
-// contrast: the centre colour's runs against the other colour's by at least floor.
-bool runsContrast(const std::uint8_t* levels, int end, const int runs[5], int centreDark,
+// contrast: the centre colour's runs against the other colour's by at least floor. sums are
+// the row's running sums of levels, sums[x] the sum of the first x.
+bool runsContrast(const std::uint32_t* sums, int end, const int runs[5], int centreDark,
                   int floor) {
-    std::int64_t sums[2] = {0, 0};
-    int counts[2] = {0, 0};
-    int x = end;
-    for (int k = 4; k >= 0; --k) {
-        const int kind = k % 2;  // 0: the centre's colour, 1: the other
-        std::int64_t sum = 0;
-        for (int i = x - runs[k]; i < x; ++i) {
-            sum += levels[i];
-        }
-        sums[kind] += sum;
-        counts[kind] += runs[k];
-        x -= runs[k];
+    int at[6];
+    at[0] = end - (runs[0] + runs[1] + runs[2] + runs[3] + runs[4]);
+    for (int k = 0; k < 5; ++k) {
+        at[k + 1] = at[k] + runs[k];
     }
+    auto sumOf = [&](int k) { return static_cast<std::int64_t>(sums[at[k + 1]] - sums[at[k]]); };
+    // 0: the centre's colour, 1: the other.
+    const std::int64_t centreSum = sumOf(0) + sumOf(2) + sumOf(4);
+    const std::int64_t otherSum = sumOf(1) + sumOf(3);
+    const int centreCount = runs[0] + runs[2] + runs[4];
+    const int otherCount = runs[1] + runs[3];
     // Mean of the other colour less the centre's mean, as dark under light, in whole numbers.
-    const std::int64_t difference = sums[1] * counts[0] - sums[0] * counts[1];
-    const std::int64_t scaled = static_cast<std::int64_t>(floor) * counts[0] * counts[1];
+    const std::int64_t difference = otherSum * centreCount - centreSum * otherCount;
+    const std::int64_t scaled = static_cast<std::int64_t>(floor) * centreCount * otherCount;
     return centreDark ? difference >= scaled : -difference >= scaled;
 }
 
+// Scans the rows once for the runs of every polarity asked for: the runs are the same, only
+// which colour is the centre differs.
 template <std::size_t N>
 void scanFinderRuns(const BinaryPixels& bits, int maxCandidates, std::array<PolarityScan, N>& scans,
                     const GreyImage* grey = nullptr, int contrastFloor = 0) {
@@ -222,6 +308,24 @@ void scanFinderRuns(const BinaryPixels& bits, int maxCandidates, std::array<Pola
         found.push_back({centre, moduleSize, 1});
         return true;
     };
+    // A row's run ends, and the runs that end a window of five in the finder's ratio.
+    std::vector<int> ends(static_cast<std::size_t>(w) + 2 + kRunEndsSlack);
+    std::vector<int> hits(static_cast<std::size_t>(w) + 1);
+    // The running sums of the grey levels of row sumsRow, made when a run there is weighed.
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(w) + 1, 0);
+    int sumsRow = -1;
+    auto rowSums = [&](int y) -> const std::uint32_t* {
+        if (sumsRow != y) {
+            const std::uint8_t* levels = grey->row(y);
+            std::uint32_t sum = 0;
+            for (int x = 0; x < w; ++x) {
+                sum += levels[x];
+                sums[x + 1] = sum;
+            }
+            sumsRow = y;
+        }
+        return sums.data();
+    };
     for (int y = 0; y < h; y += rowStep) {
         bool any = false;
         for (PolarityScan& scan : scans) {
@@ -239,43 +343,32 @@ void scanFinderRuns(const BinaryPixels& bits, int maxCandidates, std::array<Pola
                 byColour[s.dark] = &s;
             }
         }
-        // The five latest runs, oldest first, kept in registers: most runs of a picture are
-        // shifted in and out without ever fitting.
-        int r0 = 0, r1 = 0, r2 = 0, r3 = 0, r4 = 0;
-        int filled = 0;
-        int x = 0;
-        while (x < w) {
-            const std::uint8_t colour = row[x];
-            const int end = runEnd(row, x + 1, w, colour);
-            r0 = r1;
-            r1 = r2;
-            r2 = r3;
-            r3 = r4;
-            r4 = end - x;
-            ++filled;
+        const int runCount = runEnds(row, w, ends.data());
+        const int hitCount = ratioFits(ends.data(), runCount, hits.data());
+        for (int hit = 0; hit < hitCount; ++hit) {
+            const int k = hits[hit];
+            const int end = ends[k];
+            const std::uint8_t colour = row[end - 1];
             PolarityScan* scan = byColour[colour & 1];
-            if (scan != nullptr && filled >= 5) {
-                const int runs[5] = {r0, r1, r2, r3, r4};
-                if (fitsFinderRatio(runs)) {
-                    const double cx = end - r4 - r3 - r2 / 2.0;
-                    const int total = r0 + r1 + r2 + r3 + r4;
-                    // The centre square reaches a quarter of its run above and below at any
-                    // turn; in texture and noise most runs fail this before any crossing is
-                    // walked.
-                    const int reach = r2 / 4;
-                    const int ix = static_cast<int>(cx);
-                    const bool tall = y - reach >= 0 && y + reach < h &&
-                                      bits.at(ix, y - reach) == colour &&
-                                      bits.at(ix, y + reach) == colour;
-                    if (tall &&
-                        (!weighContrast ||
-                         runsContrast(grey->row(y), end, runs, colour, contrastFloor)) &&
-                        confirm(*scan, cx, y, total)) {
-                        ++scan->confirmations;
-                    }
-                }
+            if (scan == nullptr) {
+                continue;
             }
-            x = end;
+            const int runs[5] = {ends[k - 4] - ends[k - 5], ends[k - 3] - ends[k - 4],
+                                 ends[k - 2] - ends[k - 3], ends[k - 1] - ends[k - 2],
+                                 end - ends[k - 1]};
+            const double cx = end - runs[4] - runs[3] - runs[2] / 2.0;
+            const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
+            // The centre square reaches a quarter of its run above and below at any turn; in
+            // texture and noise most runs fail this before any crossing is walked.
+            const int reach = runs[2] / 4;
+            const int ix = static_cast<int>(cx);
+            const bool tall = y - reach >= 0 && y + reach < h && bits.at(ix, y - reach) == colour &&
+                              bits.at(ix, y + reach) == colour;
+            if (tall &&
+                (!weighContrast || runsContrast(rowSums(y), end, runs, colour, contrastFloor)) &&
+                confirm(*scan, cx, y, total)) {
+                ++scan->confirmations;
+            }
         }
     }
     for (PolarityScan& scan : scans) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #ifdef __SSE2__
@@ -80,10 +81,10 @@ void medianOfColumns(const std::uint8_t* __restrict lo, const std::uint8_t* __re
 
 }  // namespace
 
-GreyImage medianFiltered(const GreyImage& image) {
+GreyImage medianFiltered(const GreyImage& image, std::vector<std::uint8_t>&& storage) {
     const int w = image.width();
     const int h = image.height();
-    GreyImage out(w, h);
+    GreyImage out(w, h, std::move(storage));
     // Each column's three levels sorted once serve the three windows that hold them: the
     // median of nine is the median of the largest low, the middle middle and the smallest
     // high of the three columns.

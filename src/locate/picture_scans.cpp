@@ -1,6 +1,7 @@
 #include "locate/picture_scans.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "locate/noise_level.h"
 
@@ -11,6 +12,8 @@ namespace {
 // stands for a smaller cap only on the same side of it.
 constexpr int kOnlyNewAbove = 4000;
 
+constexpr std::size_t kMostSpares = 2;
+
 }  // namespace
 
 PictureScans::PictureScans(const GreyImage& grey)
@@ -19,10 +22,28 @@ PictureScans::PictureScans(const GreyImage& grey)
 BinaryPixels& PictureScans::binary(SharedBinarisation which) {
     std::optional<BinaryPixels>& pixels = pixels_[static_cast<int>(which)];
     if (!pixels) {
-        pixels = which == SharedBinarisation::Neighbourhood ? adaptiveBinary(basis_)
-                                                            : globalBinary(basis_);
+        pixels = which == SharedBinarisation::Neighbourhood ? adaptiveBinary(basis_, 2, storage())
+                                                            : globalBinary(basis_, storage());
     }
     return *pixels;
+}
+
+std::vector<std::uint8_t> PictureScans::storage() {
+    if (spare_.empty()) {
+        return {};
+    }
+    std::vector<std::uint8_t> storage = std::move(spare_.back());
+    spare_.pop_back();
+    return storage;
+}
+
+void PictureScans::keepStorage(std::vector<std::uint8_t>&& storage) {
+    // Only storage that holds a whole picture without growing: growing would copy it. Two at
+    // most: no search holds more pictures than that beside the shared ones.
+    const std::size_t size = static_cast<std::size_t>(grey().width()) * grey().height();
+    if (storage.capacity() >= size && spare_.size() < kMostSpares) {
+        spare_.push_back(std::move(storage));
+    }
 }
 
 std::optional<std::array<std::vector<FinderCandidate>, 2>> PictureScans::scanned(

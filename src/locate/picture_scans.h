@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,13 @@ class PictureScans {
     std::array<std::vector<FinderCandidate>, 2> candidates(SharedBinarisation which,
                                                            const BinaryPixels& bits,
                                                            int maxCandidates);
+    // Storage for another picture of the grey image's size, left behind by one no longer
+    // wanted (empty when there is none): a large picture's fresh buffers cost the kernel a
+    // page at a time, more than making the pixels.
+    std::vector<std::uint8_t> storage();
+    // Keeps a picture's storage for the next one made.
+    void keepStorage(std::vector<std::uint8_t>&& storage);
+
     // Those candidates when a search has scanned them already.
     std::optional<std::array<std::vector<FinderCandidate>, 2>> scanned(SharedBinarisation which,
                                                                        int maxCandidates) const;
@@ -47,6 +55,7 @@ class PictureScans {
     int contrastFloor_ = 0;
     std::array<std::optional<Scan>, 2> scans_;
     std::array<std::optional<BinaryPixels>, 2> pixels_;
+    std::vector<std::vector<std::uint8_t>> spare_;
 };
 
 }  // namespace glyphor

@@ -482,10 +482,14 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
     };
     // The binarisations of the picture share its block ranges and histogram.
     const ThresholdBasis& basis = scans.basis();
+    // The pictures made for one binarisation leave their storage to the next.
     auto filtered = [&] {
-        const GreyImage median = medianFiltered(grey);
-        BinaryPixels bits = adaptiveBinary(ThresholdBasis(median));
-        return tryBoth(bits, median, std::nullopt);
+        GreyImage median = medianFiltered(grey, scans.storage());
+        BinaryPixels bits = adaptiveBinary(ThresholdBasis(median), 2, scans.storage());
+        const bool found = tryBoth(bits, median, std::nullopt);
+        scans.keepStorage(bits.release());
+        scans.keepStorage(median.release());
+        return found;
     };
     bool done = tryBoth(scans.binary(SharedBinarisation::Neighbourhood), grey,
                         SharedBinarisation::Neighbourhood) ||
@@ -503,8 +507,9 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
         done = filtered() || settled;
     }
     if (!done && !spent() && (every || triplesTried == 0)) {
-        BinaryPixels bits = adaptiveBinary(basis, 1);
+        BinaryPixels bits = adaptiveBinary(basis, 1, scans.storage());
         done = tryBoth(bits, grey, std::nullopt);
+        scans.keepStorage(bits.release());
     }
     if (done) {
         return every ? static_cast<int>(taken.size()) : 1;

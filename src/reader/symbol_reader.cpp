@@ -256,6 +256,8 @@ bool readsBefore(const std::array<PicturePoint, 4>& a, const std::array<PictureP
 SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
     SymbolFindings findings;
     std::vector<std::array<PicturePoint, 4>> read;
+    // The pipeline's binary pixels' storage, for the second path's first binarisation.
+    std::vector<std::uint8_t> pipelineStorage;
     auto reading = std::make_unique<SymbolReading>();
     const SymbolAcceptor accept = [&](SampledSymbol& symbol) {
         if (!readLocated(symbol, *reading, findings)) {
@@ -285,12 +287,14 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
         } else if (fast) {
             return findings;
         }
+        pipelineStorage = image->binaryPixels.release();
     }
     // QR Code's locators, then Micro QR's: alone, only when none of QR Code's read, and first
     // when the first binarisation shows no QR Code triple; then the rectangular one's, alone
     // only when neither read. The searches make the same binarisations first: one scan of
     // each serves them.
     PictureScans scans(grey);
+    scans.keepStorage(std::move(pipelineStorage));
     int found = 0;
     if (!every && microFirst(scans)) {
         found = searchMicroSymbols(scans, accept, false, read);

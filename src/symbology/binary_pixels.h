@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace glyphor {
@@ -13,6 +14,18 @@ class BinaryPixels {
     BinaryPixels() = default;
     BinaryPixels(int width, int height)
         : width_(width), height_(height), bits_(static_cast<std::size_t>(width) * height) {}
+    // In storage another picture's pixels left behind (its pages are the process's already):
+    // what it held stays, for a maker that writes every pixel.
+    BinaryPixels(int width, int height, std::vector<std::uint8_t>&& storage)
+        : width_(width), height_(height), bits_(std::move(storage)) {
+        bits_.resize(static_cast<std::size_t>(width) * height);
+    }
+    // The storage, for another picture of the same size; the pixels are left empty.
+    std::vector<std::uint8_t> release() {
+        width_ = 0;
+        height_ = 0;
+        return std::move(bits_);
+    }
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -254,6 +254,45 @@ TEST(Binariser, TurnedOverInPlaceAsTheInvertedCopyAndBack) {
     }
 }
 
+// A large picture's binarisations and median are made in the storage an earlier one left
+// behind: whatever that held, larger, smaller or of the same size, the pixels are as made
+// afresh.
+TEST(Binariser, MadeInLeftStorageAsMadeAfresh) {
+    std::mt19937 random(5);
+    test::GreyPicture p(53, 29);
+    for (auto& v : p.pixels) {
+        v = static_cast<std::uint8_t>(random() % 64 + (random() % 3) * 90);
+    }
+    const GreyImage image = greyOf(p);
+    const ThresholdBasis basis(image);
+    const std::size_t size = static_cast<std::size_t>(p.width) * p.height;
+    for (const std::size_t left : {size, size / 2, 3 * size}) {
+        for (const std::uint8_t held : {0, 1, 0xFF}) {
+            SCOPED_TRACE(std::to_string(left) + " bytes of " + std::to_string(held));
+            auto storage = [&] { return std::vector<std::uint8_t>(left, held); };
+            EXPECT_TRUE(samePixels(adaptiveBinary(basis, 2, storage()), adaptiveBinary(basis)));
+            EXPECT_TRUE(samePixels(adaptiveBinary(basis, 1, storage()), adaptiveBinary(basis, 1)));
+            EXPECT_TRUE(samePixels(globalBinary(basis, storage()), globalBinary(basis)));
+            const GreyImage fresh = medianFiltered(image);
+            const GreyImage reused = medianFiltered(image, storage());
+            ASSERT_EQ(reused.width(), p.width);
+            ASSERT_EQ(reused.height(), p.height);
+            for (int y = 0; y < p.height; ++y) {
+                ASSERT_TRUE(std::equal(fresh.row(y), fresh.row(y) + p.width, reused.row(y)));
+            }
+        }
+    }
+    // What is left is the storage of a picture of that size.
+    BinaryPixels bits = adaptiveBinary(basis);
+    std::vector<std::uint8_t> released = bits.release();
+    EXPECT_EQ(released.size(), size);
+    EXPECT_TRUE(bits.empty());
+    EXPECT_EQ(bits.width(), 0);
+    GreyImage median = medianFiltered(image);
+    EXPECT_EQ(median.release().size(), size);
+    EXPECT_EQ(median.width(), 0);
+}
+
 TEST(Binariser, MedianOfEveryNeighbourhood) {
     std::mt19937 random(7);
     test::GreyPicture p(37, 23);

@@ -94,6 +94,32 @@ TEST(FinderCandidates, NoiseGivesFewAndCapped) {
     EXPECT_TRUE(findFinderCandidates(binaryOf(blank), 10).empty());
 }
 
+// The row scan finds colour changes many pixels at a time: a pattern is found wherever it
+// starts and ends in a row, at the row's end too, after columns that change at every pixel.
+TEST(FinderCandidates, FoundAtEveryPlaceInARow) {
+    for (int m : {1, 2, 3}) {
+        for (int x0 = 0; x0 < 40; ++x0) {
+            for (int margin : {0, 1, 5, 17}) {
+                SCOPED_TRACE(std::to_string(m) + " px at " + std::to_string(x0) + ", margin " +
+                             std::to_string(margin));
+                const int y0 = 3;
+                test::GreyPicture p(x0 + 7 * m + margin, 7 * m + 6, 255);
+                // Columns alternately dark and light up to the pattern's light border.
+                for (int x = 0; x + 1 < x0; x += 2) {
+                    for (int y = 0; y < p.height; ++y) {
+                        p.at(x, y) = 0;
+                    }
+                }
+                test::drawFinderLike(p, x0, y0, m);
+                const std::vector<FinderCandidate> found = findFinderCandidates(binaryOf(p), 40);
+                ASSERT_EQ(found.size(), 1u);
+                EXPECT_NEAR(found[0].centre.x, x0 + 3.5 * m, 0.5);
+                EXPECT_NEAR(found[0].centre.y, y0 + 3.5 * m, 0.5);
+            }
+        }
+    }
+}
+
 GreyImage levelsOf(const test::GreyPicture& p) {
     return GreyImage::over(p.pixels.data(), p.width, p.height, p.width);
 }

@@ -89,5 +89,26 @@ TEST(PictureScansTest, SearchesHandTheSharedPixelsOnAsTheyWere) {
         samePixels(scans.binary(SharedBinarisation::Histogram), globalBinary(scans.basis())));
 }
 
+// Storage kept for the next picture: only what holds a whole picture without growing (a
+// grown buffer is copied), two at most, and the shared pixels made in it as made afresh.
+TEST(PictureScansTest, KeepsStorageThatHoldsAPicture) {
+    test::GreyPicture picture(64, 48, 255);
+    test::drawFinderLike(picture, 10, 10, 3);
+    const GreyImage grey =
+        GreyImage::over(picture.pixels.data(), picture.width, picture.height, picture.width);
+    const std::size_t size = static_cast<std::size_t>(picture.width) * picture.height;
+    PictureScans scans(grey);
+    EXPECT_TRUE(scans.storage().empty());
+    scans.keepStorage(std::vector<std::uint8_t>(size - 1, 1));
+    EXPECT_TRUE(scans.storage().empty());
+    for (int k = 0; k < 3; ++k) {
+        scans.keepStorage(std::vector<std::uint8_t>(size, 1));
+    }
+    EXPECT_TRUE(
+        samePixels(scans.binary(SharedBinarisation::Neighbourhood), adaptiveBinary(scans.basis())));
+    EXPECT_EQ(scans.storage().size(), size);
+    EXPECT_TRUE(scans.storage().empty());
+}
+
 }  // namespace
 }  // namespace glyphor
