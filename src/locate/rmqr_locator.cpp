@@ -66,6 +66,21 @@ bool finderMap(const std::array<PicturePoint, 4>& p, PerspectiveTransform& map) 
                           PicturePoint{origin.x + down.x, origin.y + down.y}});
 }
 
+// Whether two sizes of one height have the same function patterns out to the first fit's reach
+// and, on the top and bottom rows, the module after it (which tells whether the last one there
+// is isolated).
+bool agreeNear(const ModuleMatrix& a, const ModuleMatrix& b, int height) {
+    for (int x = 0; x <= kFirstReach; ++x) {
+        for (int y = 0; y < height; ++y) {
+            if ((x < kFirstReach || y == 0 || y == height - 1) &&
+                a[moduleIndex(x, y)] != b[moduleIndex(x, y)]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Every size's, made once: each finder candidate looks at several sizes in eight turns.
 const ModuleMatrix& patternsOf(int size) {
     static const std::vector<ModuleMatrix> all = [] {
@@ -296,6 +311,11 @@ bool RmqrLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& ac
             if (mismatches > kMaxHeightMismatches) {
                 continue;
             }
+            // The first fit and its test look at the modules out to the first reach alone:
+            // the sizes of the height that agree there share them.
+            int firstFitOf = -1;
+            bool firstFitKept = false;
+            PerspectiveTransform firstFit;
             for (int size = first; size < kRmqrSizeCount && rmqrSizes[size].height == h; ++size) {
                 const ModuleMatrix& expected = patternsOf(size);
                 const int width = rmqrSizes[size].width;
@@ -303,11 +323,29 @@ bool RmqrLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& ac
                 PerspectiveTransform map = square;
                 bool lost = false;
                 for (int reach = kFirstReach;; reach = std::min(width, reach * 2)) {
+                    if (reach == kFirstReach && firstFitOf >= 0 &&
+                        agreeNear(patternsOf(firstFitOf), expected, h)) {
+                        if (!firstFitKept) {
+                            lost = true;
+                            break;
+                        }
+                        map = firstFit;
+                        continue;
+                    }
                     const std::optional<PerspectiveTransform> refined =
                         fitToEdges(map, at, size, expected, reach, false, edgeShift);
-                    if (!refined ||
-                        (reach < width && nearMismatchShare(*refined, size, expected, reach) >
-                                              kMaxNearMismatchShare)) {
+                    const bool kept =
+                        refined &&
+                        (reach >= width || nearMismatchShare(*refined, size, expected, reach) <=
+                                               kMaxNearMismatchShare);
+                    if (reach == kFirstReach && firstFitOf < 0) {
+                        firstFitOf = size;
+                        firstFitKept = kept;
+                        if (kept) {
+                            firstFit = *refined;
+                        }
+                    }
+                    if (!kept) {
                         lost = true;
                         break;
                     }

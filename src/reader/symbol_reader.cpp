@@ -108,6 +108,17 @@ bool credibleFailure(const SampledSymbol& symbol, const DecodeError& e) {
     return first.format == second.format && first.distance + second.distance <= 1;
 }
 
+// For one symbol: a QR Code symbol found and sampled whose failure is credible holds no finder
+// of another symbology, so its own finders are not tried again as Micro QR or rectangular ones.
+void addFailedQrSymbols(const SymbolFindings& findings,
+                        std::vector<std::array<PicturePoint, 4>>& read) {
+    for (const SymbolFailure& f : findings.failures) {
+        if (f.symbol.symbology == Symbology::QrCode && credibleFailure(f.symbol, f.error)) {
+            read.push_back(f.symbol.corners);
+        }
+    }
+}
+
 // One failure a symbol, the one that got furthest (of equals, the first).
 void noteFailure(std::vector<SymbolFailure>& failures, const SampledSymbol& symbol,
                  const DecodeError& e) {
@@ -307,12 +318,18 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
             for (const SymbolReading& r : findings.readings) {
                 read.push_back(r.corners);
             }
+            if (!every) {
+                addFailedQrSymbols(findings, read);
+            }
             found = searchMicroSymbols(scans, accept, every, read);
         }
     }
     if (found == 0 || every) {
         for (const SymbolReading& r : findings.readings) {
             read.push_back(r.corners);
+        }
+        if (!every) {
+            addFailedQrSymbols(findings, read);
         }
         searchRmqrSymbols(scans, accept, every, read);
     }

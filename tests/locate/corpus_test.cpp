@@ -66,6 +66,7 @@ const std::map<std::string, int> kLeastRead = {
     {"cut quiet zone", 16},
     {"low-resolution scan", 15},
     {"curved in dim light", 11},
+    {"sheared", 0},
     {"Micro QR small modules", 7},
     {"Micro QR turned", 8},
     {"Micro QR perspective", 7},

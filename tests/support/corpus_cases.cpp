@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "symbology/decoder_tables.h"
 #include "encoder/symbol_encoder.h"
 #include "support/picture_generator.h"
 #include "support/qrencode.h"
 #include "support/seeded_random.h"
 #include "support/test_symbols.h"
+#include "symbology/decoder_tables.h"
 
 namespace glyphor::test {
 namespace {
@@ -585,6 +585,23 @@ std::vector<CorpusCategory> corpusCategories(const std::string& qrencodeTool) {
             return picture;
         },
         {&kSmallVersions});
+
+    // Paper seen so obliquely that the symbol is sheared: its corner far from square and each
+    // finder a narrow parallelogram whose crossings differ in length well beyond a square's.
+    list.add("sheared", 8,
+             [](const MatrixSymbol& m, int i, SeededRandom& random, View& view, std::string& what) {
+                 view.moduleSize = random.uniform(4, 7);
+                 view.degrees = random.uniform(-30, 30);
+                 const double shear = 0.3 + 0.05 * (i % 4);
+                 // The top edge climbs and the left edge leans out by the same share.
+                 view.cornerShifts[1] = {0, -shear};
+                 view.cornerShifts[2] = {-shear, -shear};
+                 view.cornerShifts[3] = {-shear, 0};
+                 what = "shear " + number(std::round(100 * shear)) + "%, " +
+                        number(std::round(view.degrees)) + " degrees";
+                 return viewPicture(m, view);
+             },
+             {&kSmallVersions});
 
     return list.take();
 }
