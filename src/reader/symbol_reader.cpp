@@ -305,6 +305,11 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
     // only when neither read. The searches make the same binarisations first: one scan of
     // each serves them.
     PictureScans scans(grey);
+    // A picture of one level (a blank page) shows no finder to any search: what the pipeline
+    // found stands.
+    if (scans.plain() && findings.readings.empty()) {
+        return findings;
+    }
     scans.keepStorage(std::move(pipelineStorage));
     int found = 0;
     if (!every && microFirst(scans)) {
