@@ -22,6 +22,9 @@ constexpr int kTopFirst = 7;
 constexpr int kTopLast = 17;
 constexpr int kTopNear = 12;
 constexpr int kMaxTopMismatches = 2;
+// Of the ten modules above the top row beyond the finder's separator: the symbols that read
+// show at most one dark, a QR Code symbol's data about half.
+constexpr int kMaxDarkAboveTop = 3;
 // Pixels a module below which the finder's binarised edges may be a quarter module off.
 constexpr double kSmallModule = 2.5;
 // Far below the finder perspective bends the left edge away from its map; the fit along the
@@ -290,6 +293,15 @@ bool RmqrLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& ac
                 continue;
             }
             square = *refit;
+        }
+        // Above the top row lies the quiet zone. Another symbology's finder passes for this one
+        // along its timing pattern, and there the row beyond holds its data.
+        int darkAbove = 0;
+        for (int x = kTopFirst + 1; x <= kTopLast; ++x) {
+            darkAbove += colourAt(square, x + 0.5, -0.5);
+        }
+        if (darkAbove > kMaxDarkAboveTop) {
+            continue;
         }
         // The height from the left edge below the finder: its timing, corner pattern and the
         // quiet zone below, and the bottom row's start.
