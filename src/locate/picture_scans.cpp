@@ -63,6 +63,11 @@ std::optional<std::array<std::vector<FinderCandidate>, 2>> PictureScans::scanned
     return found;
 }
 
+std::array<std::vector<FinderCandidate>, 2> PictureScans::sheared(SharedBinarisation which) const {
+    const std::optional<Scan>& scan = scans_[static_cast<int>(which)];
+    return scan ? scan->sheared : std::array<std::vector<FinderCandidate>, 2>{};
+}
+
 std::array<std::vector<FinderCandidate>, 2> PictureScans::candidates(SharedBinarisation which,
                                                                      const BinaryPixels& bits,
                                                                      int maxCandidates) {
@@ -71,7 +76,8 @@ std::array<std::vector<FinderCandidate>, 2> PictureScans::candidates(SharedBinar
     }
     Scan scan;
     scan.maxCandidates = maxCandidates;
-    scan.found = findFinderCandidatesOfBoth(bits, maxCandidates, &grey(), contrastFloor_);
+    scan.found =
+        findFinderCandidatesOfBoth(bits, maxCandidates, &grey(), contrastFloor_, &scan.sheared);
     scans_[static_cast<int>(which)] = scan;
     return scan.found;
 }
