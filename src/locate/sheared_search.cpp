@@ -23,6 +23,8 @@ constexpr int kMaxTriples = 16;
 constexpr double kMaxSizeRatio = 3.5;
 constexpr double kMaxLegRatio = 2.5;
 constexpr double kMaxCosine = 0.9;
+// The corner's cosine beyond which the search's own triples do not go.
+constexpr double kSquareCosine = 0.4;
 
 std::optional<PicturePoint> meet(PicturePoint a, PicturePoint a2, PicturePoint b, PicturePoint b2) {
     const double dax = a2.x - a.x;
@@ -194,17 +196,15 @@ bool locateShearedSymbol(const BinaryPixels& bits, const std::array<FinderCandid
 int searchShearedSymbols(PictureScans& scans, const SymbolAcceptor& accept) {
     const std::array<std::vector<FinderCandidate>, 2> sheared =
         scans.sheared(SharedBinarisation::Neighbourhood);
-    if (sheared[0].empty() && sheared[1].empty()) {
+    const auto square = scans.scanned(SharedBinarisation::Neighbourhood, kQrSearchCandidates);
+    if (sheared[0].empty() && sheared[1].empty() && !square) {
         return 0;
     }
-    const auto square = scans.scanned(SharedBinarisation::Neighbourhood, kQrSearchCandidates);
     BinaryPixels& bits = scans.binary(SharedBinarisation::Neighbourhood);
     int tried = 0;
     for (int polarity = 0; polarity < 2 && tried < kMaxTriples; ++polarity) {
-        if (sheared[polarity].empty()) {
-            continue;
-        }
-        // Sheared first: a triple holds at least one of them.
+        // Sheared first: a triple holds one of them, or has a corner further from square than
+        // the search's own triples allow.
         std::vector<FinderCandidate> pool = sheared[polarity];
         const int firstSquare = static_cast<int>(pool.size());
         if (square) {
@@ -216,7 +216,7 @@ int searchShearedSymbols(PictureScans& scans, const SymbolAcceptor& accept) {
         };
         std::vector<Triple> triples;
         const int n = static_cast<int>(pool.size());
-        for (int i = 0; i < std::min(n, firstSquare); ++i) {
+        for (int i = 0; i < n; ++i) {
             for (int j = i + 1; j < n; ++j) {
                 for (int k = j + 1; k < n; ++k) {
                     const int members[3] = {i, j, k};
@@ -242,7 +242,8 @@ int searchShearedSymbols(PictureScans& scans, const SymbolAcceptor& accept) {
                         }
                         const double cosine = (ax * bx + ay * by) / (la * lb);
                         const double legRatio = std::max(la, lb) / std::min(la, lb);
-                        if (std::abs(cosine) > kMaxCosine || legRatio > kMaxLegRatio) {
+                        if (std::abs(cosine) > kMaxCosine || legRatio > kMaxLegRatio ||
+                            (i >= firstSquare && std::abs(cosine) <= kSquareCosine)) {
                             continue;
                         }
                         if (ax * by - ay * bx < 0) {
