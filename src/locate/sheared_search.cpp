@@ -17,7 +17,9 @@ namespace glyphor {
 namespace {
 
 // Triples tried in all: a sheared symbol's finders are few, and are found often.
-constexpr int kMaxTriples = 16;
+constexpr int kMaxTriples = 8;
+// The square candidates found most often that the triples may take.
+constexpr std::size_t kSquareCandidates = 24;
 // How far apart the finders of a sheared symbol may lie in module size (their shortest
 // crossings), leg lengths and angle.
 constexpr double kMaxSizeRatio = 3.5;
@@ -78,19 +80,15 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-}  // namespace
+// The longest crossing of a sheared finder is at most six times its shortest.
+std::optional<std::array<PicturePoint, 4>> outlineOf(const BinaryPixels& bits,
+                                                     const FinderCandidate& finder) {
+    return finderOutline(bits, finder.centre, 24 * finder.moduleSize + 4);
+}
 
-bool locateShearedSymbol(const BinaryPixels& bits, const std::array<FinderCandidate, 3>& finders,
-                         const SymbolAcceptor& accept) {
-    std::array<std::array<PicturePoint, 4>, 3> outlines;
-    for (int f = 0; f < 3; ++f) {
-        // The longest crossing of a sheared finder is at most six times its shortest.
-        const auto outline = finderOutline(bits, finders[f].centre, 24 * finders[f].moduleSize + 4);
-        if (!outline) {
-            return false;
-        }
-        outlines[f] = *outline;
-    }
+bool locateFromOutlines(const BinaryPixels& bits, const std::array<FinderCandidate, 3>& finders,
+                        const std::array<std::array<PicturePoint, 4>, 3>& outlines,
+                        const SymbolAcceptor& accept) {
     const auto roles = cornersInRoles(outlines, finders);
     if (!roles) {
         return false;
@@ -193,6 +191,21 @@ bool locateShearedSymbol(const BinaryPixels& bits, const std::array<FinderCandid
     return false;
 }
 
+}  // namespace
+
+bool locateShearedSymbol(const BinaryPixels& bits, const std::array<FinderCandidate, 3>& finders,
+                         const SymbolAcceptor& accept) {
+    std::array<std::array<PicturePoint, 4>, 3> outlines;
+    for (int f = 0; f < 3; ++f) {
+        const auto outline = outlineOf(bits, finders[f]);
+        if (!outline) {
+            return false;
+        }
+        outlines[f] = *outline;
+    }
+    return locateFromOutlines(bits, finders, outlines, accept);
+}
+
 int searchShearedSymbols(PictureScans& scans, const SymbolAcceptor& accept) {
     const std::array<std::vector<FinderCandidate>, 2> sheared =
         scans.sheared(SharedBinarisation::Neighbourhood);
@@ -208,7 +221,9 @@ int searchShearedSymbols(PictureScans& scans, const SymbolAcceptor& accept) {
         std::vector<FinderCandidate> pool = sheared[polarity];
         const int firstSquare = static_cast<int>(pool.size());
         if (square) {
-            pool.insert(pool.end(), (*square)[polarity].begin(), (*square)[polarity].end());
+            const std::vector<FinderCandidate>& most = (*square)[polarity];
+            pool.insert(pool.end(), most.begin(),
+                        most.begin() + std::min<std::size_t>(most.size(), kSquareCandidates));
         }
         struct Triple {
             std::array<int, 3> roles;
@@ -234,8 +249,8 @@ int searchShearedSymbols(PictureScans& scans, const SymbolAcceptor& accept) {
                         const double ay = pool[p].centre.y - c.centre.y;
                         const double bx = pool[r].centre.x - c.centre.x;
                         const double by = pool[r].centre.y - c.centre.y;
-                        const double la = std::hypot(ax, ay);
-                        const double lb = std::hypot(bx, by);
+                        const double la = std::sqrt(ax * ax + ay * ay);
+                        const double lb = std::sqrt(bx * bx + by * by);
                         // Finders of a symbol lie at least their width apart.
                         if (std::min(la, lb) < 14 * largest) {
                             continue;
@@ -270,13 +285,29 @@ int searchShearedSymbols(PictureScans& scans, const SymbolAcceptor& accept) {
         if (turn.over) {
             invertBinary(bits);
         }
+        std::vector<std::optional<std::optional<std::array<PicturePoint, 4>>>> outlineMemo(
+            pool.size());
         for (const Triple& t : triples) {
             if (tried >= kMaxTriples) {
                 break;
             }
             ++tried;
-            if (locateShearedSymbol(bits, {pool[t.roles[0]], pool[t.roles[1]], pool[t.roles[2]]},
-                                    accept)) {
+            // A candidate's outline serves every triple it is in.
+            std::array<std::array<PicturePoint, 4>, 3> outlines;
+            bool outlined = true;
+            for (int f = 0; f < 3 && outlined; ++f) {
+                auto& known = outlineMemo[t.roles[f]];
+                if (!known) {
+                    known = outlineOf(bits, pool[t.roles[f]]);
+                }
+                outlined = known->has_value();
+                if (outlined) {
+                    outlines[f] = **known;
+                }
+            }
+            if (outlined &&
+                locateFromOutlines(bits, {pool[t.roles[0]], pool[t.roles[1]], pool[t.roles[2]]},
+                                   outlines, accept)) {
                 return 1;
             }
         }
