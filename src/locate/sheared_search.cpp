@@ -8,6 +8,7 @@
 #include "locate/alignment_search.h"
 #include "locate/binariser.h"
 #include "locate/finder_outline.h"
+#include "locate/function_pattern_check.h"
 #include "locate/grid_sampler.h"
 #include "locate/perspective_transform.h"
 #include "locate/symbol_search.h"
@@ -25,6 +26,9 @@ constexpr std::size_t kSquareCandidates = 24;
 constexpr double kMaxSizeRatio = 3.5;
 constexpr double kMaxLegRatio = 2.5;
 constexpr double kMaxCosine = 0.9;
+// How far out along the lesser of the centres' axes a finder's corner lies at the least, as a
+// part of how far along the other: perspective bends a sheared finder's corners this far.
+constexpr double kLeastCornerSpread = 0.3;
 // The corner's cosine beyond which the search's own triples do not go.
 constexpr double kSquareCosine = 0.4;
 
@@ -43,7 +47,7 @@ std::optional<PicturePoint> meet(PicturePoint a, PicturePoint a2, PicturePoint b
 
 // Each finder's corners as the symbol is read (top-left, top-right, bottom-right,
 // bottom-left), told apart by their direction from its centre in the steps of the map the
-// three centres give; none when two fall the same way.
+// three centres give; none when two fall the same way or one lies near an axis.
 std::optional<std::array<std::array<PicturePoint, 4>, 3>> cornersInRoles(
     const std::array<std::array<PicturePoint, 4>, 3>& outlines,
     const std::array<FinderCandidate, 3>& finders) {
@@ -65,7 +69,10 @@ std::optional<std::array<std::array<PicturePoint, 4>, 3>> cornersInRoles(
             const double du = (dx * by - dy * bx) / det;
             const double dv = (ax * dy - ay * dx) / det;
             const int k = dv < 0 ? (du < 0 ? 0 : 1) : (du < 0 ? 3 : 2);
-            if (taken[k]) {
+            // A finder sheared with its symbol has its corners out along both of the
+            // symbol's diagonals; a square one in a sheared triple has two near its axes.
+            if (taken[k] || std::min(std::abs(du), std::abs(dv)) <
+                                kLeastCornerSpread * std::max(std::abs(du), std::abs(dv))) {
                 return std::nullopt;
             }
             taken[k] = true;
@@ -173,7 +180,11 @@ bool locateFromOutlines(const BinaryPixels& bits, const std::array<FinderCandida
         }
         maps.push_back(outline);
         for (const PerspectiveTransform& map : maps) {
-            if (formatDistanceThrough(bits, map, side, symbol.modules) > 3) {
+            // Texture comes within three bits of a format often; it seldom shows the timing
+            // and alignment patterns too.
+            const int format = formatDistanceThrough(bits, map, side, symbol.modules);
+            if (format > 3 || !timingAlternatesThrough(bits, map, side, format) ||
+                hopelessGrid(functionPatternFit(bits, map, version, side))) {
                 continue;
             }
             symbol.version = version;
