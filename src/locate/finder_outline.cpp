@@ -32,10 +32,11 @@ std::optional<std::array<int, 2>> ringPixel(const BinaryPixels& bits, PicturePoi
 }
 
 // The ring's pixels, four-connected from start, all within the box of reach round the
-// centre; none when they reach its edge.
+// centre; none when they reach its edge or number more than most.
 std::optional<std::vector<std::array<int, 2>>> ringPixels(const BinaryPixels& bits,
                                                           PicturePoint centre, double reach,
-                                                          std::array<int, 2> start) {
+                                                          std::array<int, 2> start,
+                                                          std::size_t most) {
     const int x0 = std::max(0, static_cast<int>(std::floor(centre.x - reach)));
     const int y0 = std::max(0, static_cast<int>(std::floor(centre.y - reach)));
     const int x1 = std::min(bits.width(), static_cast<int>(std::ceil(centre.x + reach)) + 1);
@@ -50,7 +51,7 @@ std::optional<std::vector<std::array<int, 2>>> ringPixels(const BinaryPixels& bi
     seen[static_cast<std::size_t>(start[1] - y0) * w + (start[0] - x0)] = 1;
     for (std::size_t next = 0; next < ring.size(); ++next) {
         const auto [x, y] = ring[next];
-        if (x == x0 || y == y0 || x == x1 - 1 || y == y1 - 1) {
+        if (x == x0 || y == y0 || x == x1 - 1 || y == y1 - 1 || ring.size() > most) {
             return std::nullopt;
         }
         for (const auto& [dx, dy] : {std::array<int, 2>{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
@@ -69,12 +70,15 @@ std::optional<std::vector<std::array<int, 2>>> ringPixels(const BinaryPixels& bi
 }  // namespace
 
 std::optional<std::array<PicturePoint, 4>> finderOutline(const BinaryPixels& bits,
-                                                         PicturePoint centre, double reach) {
+                                                         PicturePoint centre, double reach,
+                                                         std::size_t mostPixels) {
+    // The ring is one piece: the first ray that meets it finds all of it, or nothing does.
     std::optional<std::vector<std::array<int, 2>>> ring;
-    for (int k = 0; k < kStartRays && !ring; ++k) {
+    for (int k = 0; k < kStartRays; ++k) {
         const double angle = 2 * std::numbers::pi * k / kStartRays;
         if (const auto start = ringPixel(bits, centre, std::cos(angle), std::sin(angle), reach)) {
-            ring = ringPixels(bits, centre, reach, *start);
+            ring = ringPixels(bits, centre, reach, *start, mostPixels);
+            break;
         }
     }
     // A ring round the centre, not a speck beside it.

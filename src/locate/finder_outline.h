@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 
 #include "symbology/binary_pixels.h"
@@ -14,8 +15,10 @@ namespace glyphor {
 // all of them, found from the centre and followed within reach pixels of it: the one
 // furthest from the ring's middle, the one furthest from that, and the two furthest from the
 // line between them on either side. None when the ring is not found, or joins other dark
-// pixels beyond reach (blur or a stain joined it to the data).
+// pixels beyond reach or more than mostPixels of them (blur or a stain joined it to the
+// data, or the centre was none).
 std::optional<std::array<PicturePoint, 4>> finderOutline(const BinaryPixels& bits,
-                                                         PicturePoint centre, double reach);
+                                                         PicturePoint centre, double reach,
+                                                         std::size_t mostPixels);
 
 }  // namespace glyphor

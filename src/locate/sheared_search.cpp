@@ -87,10 +87,14 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// The longest crossing of a sheared finder is at most six times its shortest.
+// The longest crossing of a sheared finder is at most six times its shortest, and its ring
+// of 24 modules covers at most about as many modules six times as long, with room for
+// perspective.
 std::optional<std::array<PicturePoint, 4>> outlineOf(const BinaryPixels& bits,
                                                      const FinderCandidate& finder) {
-    return finderOutline(bits, finder.centre, 24 * finder.moduleSize + 4);
+    const double m = finder.moduleSize;
+    return finderOutline(bits, finder.centre, 24 * m + 4,
+                         static_cast<std::size_t>(200 * m * m) + 64);
 }
 
 bool locateFromOutlines(const BinaryPixels& bits, const std::array<FinderCandidate, 3>& finders,

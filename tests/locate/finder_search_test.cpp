@@ -239,7 +239,7 @@ TEST(FinderCandidates, ShearedFindersAndTheirOutlines) {
                 };
                 EXPECT_TRUE(near(found[0]) || near(sheared[0])) << centre.x << "," << centre.y;
                 aside += near(sheared[0]);
-                const auto outline = finderOutline(bits, {centre.x, centre.y}, 24 * 6);
+                const auto outline = finderOutline(bits, {centre.x, centre.y}, 24 * 6, 200 * 36);
                 ASSERT_TRUE(outline.has_value()) << centre.x << "," << centre.y;
                 for (const auto& [du, dv] : {std::pair{0.0, 0.0}, std::pair{7.0, 0.0},
                                              std::pair{7.0, 7.0}, std::pair{0.0, 7.0}}) {
@@ -260,7 +260,7 @@ TEST(FinderCandidates, ShearedFindersAndTheirOutlines) {
         }
     }
     // A light picture has no ring to outline.
-    EXPECT_FALSE(finderOutline(BinaryPixels(80, 80), {40, 40}, 30).has_value());
+    EXPECT_FALSE(finderOutline(BinaryPixels(80, 80), {40, 40}, 30, 1000).has_value());
 }
 
 TEST(FinderTriples, NamedAsTheSymbolIsReadAtAnyTurn) {
