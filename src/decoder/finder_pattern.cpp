@@ -1,11 +1,10 @@
 #include "decoder/finder_pattern.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
+#include "decoder/finder_run_scan.h"
 #include "symbology/decode_error.h"
 #include "symbology/decode_messages.h"
 #include "symbology/decoder_tables.h"
@@ -14,92 +13,6 @@
 namespace glyphor {
 
 namespace {
-
-// The ratio test, here so that the scan loops can inline it.
-inline bool ratioMatches(const int runLengths[5], int newest, int fractionBits) {
-    static constexpr int kRatio[5] = {1, 1, 3, 1, 1};
-    // Ring positions from the oldest run to the newest, by the position of the newest.
-    static constexpr int kOrder[5][5] = {
-        {1, 2, 3, 4, 0}, {2, 3, 4, 0, 1}, {3, 4, 0, 1, 2}, {4, 0, 1, 2, 3}, {0, 1, 2, 3, 4}};
-    const std::int64_t sum =
-        std::int64_t{runLengths[0]} + runLengths[1] + runLengths[2] + runLengths[3] + runLengths[4];
-    // 64 bits: a row of a large picture shifted left by its fraction bits can pass 2^31.
-    const std::int64_t module = (sum << fractionBits) / 7;
-    const std::int64_t tolerance = module / 2;
-    for (int k = 0; k < 5; ++k) {
-        const std::int64_t run = std::int64_t{runLengths[kOrder[newest][k]]} << fractionBits;
-        const std::int64_t expected = kRatio[k] * module;
-        if (run < expected - tolerance || run > expected + tolerance) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The run-length ring of one scan line. Runs are counted from their start position and
-// written into the ring when they end, which is when the ratio test looks at them; so only
-// colour changes cost anything.
-struct RunRing {
-    int runLengths[5] = {0, 0, 0, 0, 0};
-    int newest = 0;
-    int runStart = 0;
-    std::uint8_t colour = 0;
-
-    // A match's centre run is at least 2.5 modules and every other at most 1.5, so three
-    // centres are at least five of any other: most runs of texture fail this one test
-    // before the ratio's arithmetic.
-    bool centreCanFit() const {
-        const int at = newest >= 2 ? newest - 2 : newest + 3;
-        int others = 0;
-        for (int k = 0; k < 5; ++k) {
-            others = std::max(others, k == at ? 0 : runLengths[k]);
-        }
-        return 3 * static_cast<std::int64_t>(runLengths[at]) >=
-               5 * static_cast<std::int64_t>(others);
-    }
-
-    // The pixel at position changes the colour to p; true (with the span of the five runs)
-    // when a dark run just ended on a 1:1:3:1:1 sequence.
-    bool change(int position, std::uint8_t p, int fractionBits, int& span) {
-        runLengths[newest] = position - runStart;
-        bool hit = false;
-        if (p == 0 && centreCanFit() && ratioMatches(runLengths, newest, fractionBits)) {
-            span = runLengths[0] + runLengths[1] + runLengths[2] + runLengths[3] + runLengths[4];
-            hit = true;
-        }
-        newest = newest == 4 ? 0 : newest + 1;
-        runStart = position;
-        colour = p;
-        return hit;
-    }
-};
-
-// Eight pixels at once: a mask of the bytes where a and b differ (both hold only 0 and 1).
-inline std::uint64_t differing(const std::uint8_t* a, const std::uint8_t* b) {
-    std::uint64_t wa;
-    std::uint64_t wb;
-    std::memcpy(&wa, a, 8);
-    std::memcpy(&wb, b, 8);
-    return wa ^ wb;
-}
-
-// Calls visit(x) for every x < count where a[x] != b[x], in ascending order.
-template <typename Visit>
-inline void forEachDifference(const std::uint8_t* a, const std::uint8_t* b, int count,
-                              Visit visit) {
-    int x = 0;
-    for (; x + 8 <= count; x += 8) {
-        for (std::uint64_t d = differing(a + x, b + x); d != 0; d &= d - 1) {
-            // Little-endian loads: the lowest set byte is the leftmost pixel.
-            visit(x + std::countr_zero(d) / 8);
-        }
-    }
-    for (; x < count; ++x) {
-        if (a[x] != b[x]) {
-            visit(x);
-        }
-    }
-}
 
 // Where the scan lines of one row (or column) lie, so that the grouping can jump over lines
 // that can neither continue nor end a group. It applies only to lists ordered as the scan
@@ -254,44 +167,27 @@ void FinderPattern::search(int fractionBitsIn, const BinaryPixels& pixels, int w
 }
 
 bool FinderPattern::matchesFinderRatio(const int runLengths[5], int newest, int fractionBits) {
-    return ratioMatches(runLengths, newest, fractionBits);
+    int runs[5];
+    for (int k = 0; k < 5; ++k) {
+        runs[k] = runLengths[(newest + 1 + k) % 5];
+    }
+    return finderRatioOf(runs, fractionBits);
 }
 
 void FinderPattern::collectScanLines() {
     scanLines.clear();
-    const BinaryPixels& bits = *binaryPixels;
-    int span = 0;
-    // Along rows: pixel x differs from its left neighbour (a light one before column 0).
-    const std::uint8_t light = 0;
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = bits.row(y);
-        RunRing ring;
-        if (width > 0 && row[0] != light) {
-            ring.change(0, row[0], fractionBits, span);
-        }
-        forEachDifference(row + 1, row, width - 1, [&](int x) {
-            if (ring.change(x + 1, row[x + 1], fractionBits, span)) {
-                scanLines.emplace_back(x + 1 - span, y, x, y);
-            }
-        });
+    // Rows, then columns, each column's lines from the top: the order the grouping needs.
+    const PackedLines rows = PackedLines::rowsOf(*binaryPixels);
+    std::vector<int> changes;
+    for (int y = 0; y < rows.lineCount(); ++y) {
+        scanFinderRuns(rows.line(y), rows.lineLength(), fractionBits, changes,
+                       [&](int first, int last) { scanLines.emplace_back(first, y, last, y); });
     }
-    // Along columns: one ring per column, the rows walked in memory order and compared with
-    // the row above; the hits are put back into column order afterwards.
-    std::vector<RunRing> rings(static_cast<std::size_t>(width));
-    std::vector<Line> columnLines;
-    const std::vector<std::uint8_t> lightRow(static_cast<std::size_t>(width), 0);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = bits.row(y);
-        const std::uint8_t* above = y > 0 ? bits.row(y - 1) : lightRow.data();
-        forEachDifference(row, above, width, [&](int x) {
-            if (rings[x].change(y, row[x], fractionBits, span)) {
-                columnLines.emplace_back(x, y - span, x, y - 1);
-            }
-        });
+    const PackedLines columns = rows.transposed();
+    for (int x = 0; x < columns.lineCount(); ++x) {
+        scanFinderRuns(columns.line(x), columns.lineLength(), fractionBits, changes,
+                       [&](int first, int last) { scanLines.emplace_back(x, first, x, last); });
     }
-    std::stable_sort(columnLines.begin(), columnLines.end(),
-                     [](const Line& a, const Line& b) { return a.x1 < b.x1; });
-    scanLines.insert(scanLines.end(), columnLines.begin(), columnLines.end());
 }
 
 bool FinderPattern::endsGroup(const Line& last, const Line& next) {

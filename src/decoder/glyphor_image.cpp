@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "image/picture_reader.h"
 #include "symbology/decode_error.h"
 #include "symbology/decode_messages.h"
-#include "image/picture_reader.h"
 
 namespace glyphor {
 
@@ -18,27 +18,23 @@ constexpr int kMaxSearchSide = 25000;
 // code even where they vectorise only loops of a known trip count.
 constexpr int kBlock = 16;
 
-// Lowers lo and raises hi to the extremes of the count levels.
-void widenRange(const std::uint8_t* __restrict levels, int count, int& lo, int& hi) {
-    std::uint8_t l = static_cast<std::uint8_t>(lo);
-    std::uint8_t h = static_cast<std::uint8_t>(hi);
+// Lowers low and raises high, column by column, to the levels of one row.
+void widenColumns(const std::uint8_t* __restrict row, std::uint8_t* __restrict low,
+                  std::uint8_t* __restrict high, int count) {
     int x = 0;
     for (; x + kBlock <= count; x += kBlock) {
-        std::uint8_t blockLo = 255;
-        std::uint8_t blockHi = 0;
+        std::uint8_t l[kBlock], h[kBlock];
         for (int k = 0; k < kBlock; ++k) {
-            blockLo = std::min(blockLo, levels[x + k]);
-            blockHi = std::max(blockHi, levels[x + k]);
+            l[k] = row[x + k] < low[x + k] ? row[x + k] : low[x + k];
+            h[k] = row[x + k] > high[x + k] ? row[x + k] : high[x + k];
         }
-        l = std::min(l, blockLo);
-        h = std::max(h, blockHi);
+        std::copy_n(l, kBlock, low + x);
+        std::copy_n(h, kBlock, high + x);
     }
     for (; x < count; ++x) {
-        l = std::min(l, levels[x]);
-        h = std::max(h, levels[x]);
+        low[x] = std::min(low[x], row[x]);
+        high[x] = std::max(high[x], row[x]);
     }
-    lo = l;
-    hi = h;
 }
 
 // 1 (dark) where the level is below the threshold.
@@ -98,20 +94,31 @@ void GlyphorImage::makeBinary() {
     const GreyImage& levelsOf = grey();
     int minimum[4][4];
     int maximum[4][4];
-    for (int a = 0; a < 4; ++a) {
-        for (int b = 0; b < 4; ++b) {
-            minimum[a][b] = 255;
-            maximum[a][b] = 0;
+    // Each row of areas down its columns first, then across each area's columns: the loops
+    // run along whole rows, which vectorise.
+    const int covered = 4 * areaWidth;
+    std::vector<std::uint8_t> columnLow(static_cast<std::size_t>(covered));
+    std::vector<std::uint8_t> columnHigh(static_cast<std::size_t>(covered));
+    for (int ay = 0; ay < 4; ++ay) {
+        for (int ax = 0; ax < 4; ++ax) {
+            minimum[ax][ay] = 255;
+            maximum[ax][ay] = 0;
         }
-    }
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* levels = levelsOf.row(y);
-        const int ay = areaHeight > 0 ? y / areaHeight : 4;
-        if (ay >= 4) {
+        if (areaHeight == 0 || areaWidth == 0) {
             continue;
         }
+        const int y0 = ay * areaHeight;
+        std::copy_n(levelsOf.row(y0), covered, columnLow.data());
+        std::copy_n(levelsOf.row(y0), covered, columnHigh.data());
+        for (int y = y0 + 1; y < y0 + areaHeight; ++y) {
+            widenColumns(levelsOf.row(y), columnLow.data(), columnHigh.data(), covered);
+        }
         for (int ax = 0; ax < 4; ++ax) {
-            widenRange(levels + ax * areaWidth, areaWidth, minimum[ax][ay], maximum[ax][ay]);
+            const auto begin = static_cast<std::ptrdiff_t>(ax) * areaWidth;
+            minimum[ax][ay] =
+                *std::min_element(columnLow.begin() + begin, columnLow.begin() + begin + areaWidth);
+            maximum[ax][ay] = *std::max_element(columnHigh.begin() + begin,
+                                                columnHigh.begin() + begin + areaWidth);
         }
     }
 

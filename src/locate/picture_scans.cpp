@@ -16,8 +16,28 @@ constexpr std::size_t kMostSpares = 2;
 
 }  // namespace
 
-PictureScans::PictureScans(const GreyImage& grey)
-    : basis_(grey), contrastFloor_(finderContrastFloor(grey)) {}
+PictureScans::PictureScans(const GreyImage& grey) : basis_(grey) {}
+
+int PictureScans::contrastFloor() {
+    if (!contrastFloor_) {
+        contrastFloor_ = finderContrastFloor(grey());
+    }
+    return *contrastFloor_;
+}
+
+bool PictureScans::plain() const {
+    // The blocks' ranges cover every pixel.
+    for (int by = 0; by < basis_.blocksHigh(); ++by) {
+        const std::uint8_t* lowest = basis_.lowestRow(by);
+        const std::uint8_t* highest = basis_.highestRow(by);
+        for (int bx = 0; bx < basis_.blocksWide(); ++bx) {
+            if (lowest[bx] != highest[bx] || lowest[bx] != basis_.lowest(0, 0)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 BinaryPixels& PictureScans::binary(SharedBinarisation which) {
     std::optional<BinaryPixels>& pixels = pixels_[static_cast<int>(which)];
@@ -77,7 +97,7 @@ std::array<std::vector<FinderCandidate>, 2> PictureScans::candidates(SharedBinar
     Scan scan;
     scan.maxCandidates = maxCandidates;
     scan.found =
-        findFinderCandidatesOfBoth(bits, maxCandidates, &grey(), contrastFloor_, &scan.sheared);
+        findFinderCandidatesOfBoth(bits, maxCandidates, &grey(), contrastFloor(), &scan.sheared);
     scans_[static_cast<int>(which)] = scan;
     return scan.found;
 }

@@ -23,7 +23,10 @@ class PictureScans {
 
     const GreyImage& grey() const { return basis_.image(); }
     const ThresholdBasis& basis() const { return basis_; }
-    int contrastFloor() const { return contrastFloor_; }
+    // Made the first time it is asked for.
+    int contrastFloor();
+    // Every level the same: no binarisation holds a pattern for any search to find.
+    bool plain() const;
 
     // The pixels of that binarisation, made the first time and kept: every search locates in
     // them. A search may turn them over while it looks for light patterns, and turns them back.
@@ -56,7 +59,7 @@ class PictureScans {
     };
 
     ThresholdBasis basis_;
-    int contrastFloor_ = 0;
+    std::optional<int> contrastFloor_;
     std::array<std::optional<Scan>, 2> scans_;
     std::array<std::optional<BinaryPixels>, 2> pixels_;
     std::vector<std::vector<std::uint8_t>> spare_;

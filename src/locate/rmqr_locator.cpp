@@ -22,6 +22,9 @@ constexpr int kTopFirst = 7;
 constexpr int kTopLast = 17;
 constexpr int kTopNear = 12;
 constexpr int kMaxTopMismatches = 2;
+// Of the ten modules above the top row beyond the finder's separator: the symbols that read
+// show at most one dark, a QR Code symbol's data about half.
+constexpr int kMaxDarkAboveTop = 3;
 // Pixels a module below which the finder's binarised edges may be a quarter module off.
 constexpr double kSmallModule = 2.5;
 // Far below the finder perspective bends the left edge away from its map; the fit along the
@@ -64,6 +67,21 @@ bool finderMap(const std::array<PicturePoint, 4>& p, PerspectiveTransform& map) 
     return map.fitAffine({PicturePoint{0, 0}, PicturePoint{1, 0}, PicturePoint{0, 1}},
                          {origin, PicturePoint{origin.x + across.x, origin.y + across.y},
                           PicturePoint{origin.x + down.x, origin.y + down.y}});
+}
+
+// Whether two sizes of one height have the same function patterns out to the first fit's reach
+// and, on the top and bottom rows, the module after it (which tells whether the last one there
+// is isolated).
+bool agreeNear(const ModuleMatrix& a, const ModuleMatrix& b, int height) {
+    for (int x = 0; x <= kFirstReach; ++x) {
+        for (int y = 0; y < height; ++y) {
+            if ((x < kFirstReach || y == 0 || y == height - 1) &&
+                a[moduleIndex(x, y)] != b[moduleIndex(x, y)]) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // Every size's, made once: each finder candidate looks at several sizes in eight turns.
@@ -276,6 +294,15 @@ bool RmqrLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& ac
             }
             square = *refit;
         }
+        // Above the top row lies the quiet zone. Another symbology's finder passes for this one
+        // along its timing pattern, and there the row beyond holds its data.
+        int darkAbove = 0;
+        for (int x = kTopFirst + 1; x <= kTopLast; ++x) {
+            darkAbove += colourAt(square, x + 0.5, -0.5);
+        }
+        if (darkAbove > kMaxDarkAboveTop) {
+            continue;
+        }
         // The height from the left edge below the finder: its timing, corner pattern and the
         // quiet zone below, and the bottom row's start.
         for (int h : kHeights) {
@@ -296,6 +323,11 @@ bool RmqrLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& ac
             if (mismatches > kMaxHeightMismatches) {
                 continue;
             }
+            // The first fit and its test look at the modules out to the first reach alone:
+            // the sizes of the height that agree there share them.
+            int firstFitOf = -1;
+            bool firstFitKept = false;
+            PerspectiveTransform firstFit;
             for (int size = first; size < kRmqrSizeCount && rmqrSizes[size].height == h; ++size) {
                 const ModuleMatrix& expected = patternsOf(size);
                 const int width = rmqrSizes[size].width;
@@ -303,11 +335,29 @@ bool RmqrLocator::locate(const FinderCandidate& finder, const SymbolAcceptor& ac
                 PerspectiveTransform map = square;
                 bool lost = false;
                 for (int reach = kFirstReach;; reach = std::min(width, reach * 2)) {
+                    if (reach == kFirstReach && firstFitOf >= 0 &&
+                        agreeNear(patternsOf(firstFitOf), expected, h)) {
+                        if (!firstFitKept) {
+                            lost = true;
+                            break;
+                        }
+                        map = firstFit;
+                        continue;
+                    }
                     const std::optional<PerspectiveTransform> refined =
                         fitToEdges(map, at, size, expected, reach, false, edgeShift);
-                    if (!refined ||
-                        (reach < width && nearMismatchShare(*refined, size, expected, reach) >
-                                              kMaxNearMismatchShare)) {
+                    const bool kept =
+                        refined &&
+                        (reach >= width || nearMismatchShare(*refined, size, expected, reach) <=
+                                               kMaxNearMismatchShare);
+                    if (reach == kFirstReach && firstFitOf < 0) {
+                        firstFitOf = size;
+                        firstFitKept = kept;
+                        if (kept) {
+                            firstFit = *refined;
+                        }
+                    }
+                    if (!kept) {
                         lost = true;
                         break;
                     }

@@ -109,6 +109,17 @@ bool credibleFailure(const SampledSymbol& symbol, const DecodeError& e) {
     return first.format == second.format && first.distance + second.distance <= 1;
 }
 
+// For one symbol: a QR Code symbol found and sampled whose failure is credible holds no finder
+// of another symbology, so its own finders are not tried again as Micro QR or rectangular ones.
+void addFailedQrSymbols(const SymbolFindings& findings,
+                        std::vector<std::array<PicturePoint, 4>>& read) {
+    for (const SymbolFailure& f : findings.failures) {
+        if (f.symbol.symbology == Symbology::QrCode && credibleFailure(f.symbol, f.error)) {
+            read.push_back(f.symbol.corners);
+        }
+    }
+}
+
 // One failure a symbol, the one that got furthest (of equals, the first).
 void noteFailure(std::vector<SymbolFailure>& failures, const SampledSymbol& symbol,
                  const DecodeError& e) {
@@ -295,6 +306,11 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
     // only when neither read. The searches make the same binarisations first: one scan of
     // each serves them.
     PictureScans scans(grey);
+    // A picture of one level (a blank page) shows no finder to any search: what the pipeline
+    // found stands.
+    if (scans.plain() && findings.readings.empty()) {
+        return findings;
+    }
     scans.keepStorage(std::move(pipelineStorage));
     int found = 0;
     if (!every && microFirst(scans)) {
@@ -308,12 +324,18 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
             for (const SymbolReading& r : findings.readings) {
                 read.push_back(r.corners);
             }
+            if (!every) {
+                addFailedQrSymbols(findings, read);
+            }
             found = searchMicroSymbols(scans, accept, every, read);
         }
     }
     if (found == 0 || every) {
         for (const SymbolReading& r : findings.readings) {
             read.push_back(r.corners);
+        }
+        if (!every) {
+            addFailedQrSymbols(findings, read);
         }
         searchRmqrSymbols(scans, accept, every, read);
     }

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <random>
 
-#include "symbology/decode_error.h"
 #include "decoder/glyphor_image.h"
 #include "support/symbol_fixtures.h"
+#include "symbology/decode_error.h"
 
 namespace glyphor {
 namespace {
@@ -260,6 +260,36 @@ TEST(FinderPatternTest, FastScanAndGroupingAgreeWithThePlainOnes) {
         EXPECT_EQ(central, referenceGrouping(f.scanLines)) << "picture " << p;
         EXPECT_EQ(fastCrossings(central), referenceCrossings(central)) << "picture " << p;
     }
+    // Short random runs, so that matches begin and end everywhere, along rows and along
+    // columns, on pixels whose sides fall below, on and past multiples of 64; and a line of
+    // one pixel either way.
+    const std::pair<int, int> sides[] = {{64, 64}, {65, 3},   {128, 70}, {1, 50},
+                                         {50, 1},  {63, 129}, {200, 191}};
+    std::size_t matches = 0;
+    for (const auto& [w, h] : sides) {
+        for (const bool alongRows : {true, false}) {
+            BinaryPixels bits(w, h);
+            const int lines = alongRows ? h : w;
+            const int length = alongRows ? w : h;
+            for (int a = 0; a < lines; ++a) {
+                for (int b = 0, dark = static_cast<int>(random() % 2); b < length; dark ^= 1) {
+                    const int run = 1 + static_cast<int>(random() % 6);
+                    for (int k = 0; k < run && b < length; ++k, ++b) {
+                        bits.set(alongRows ? b : a, alongRows ? a : b, dark);
+                    }
+                }
+            }
+            FinderPattern f;
+            f.fractionBits = 21;
+            f.binaryPixels = &bits;
+            f.width = w;
+            f.height = h;
+            f.collectScanLines();
+            matches += f.scanLines.size();
+            EXPECT_EQ(f.scanLines, referenceScan(bits, 21)) << w << "x" << h;
+        }
+    }
+    EXPECT_GT(matches, 500u);
     // Hand-made lists at the edges: empty, one line, a single short line accepted at the end,
     // groups running to the end of the list.
     const std::vector<std::vector<Line>> lists = {

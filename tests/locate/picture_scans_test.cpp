@@ -2,6 +2,8 @@
 // scan of its own would have found, and a scan it cannot stand for is made again.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "locate/binariser.h"
 #include "locate/micro_search.h"
 #include "locate/picture_scans.h"
@@ -108,6 +110,22 @@ TEST(PictureScansTest, KeepsStorageThatHoldsAPicture) {
         samePixels(scans.binary(SharedBinarisation::Neighbourhood), adaptiveBinary(scans.basis())));
     EXPECT_EQ(scans.storage().size(), size);
     EXPECT_TRUE(scans.storage().empty());
+}
+
+// A picture of one level is plain whatever the level; one pixel of another level anywhere, the
+// last corner of a partial block too, and it is not.
+TEST(PictureScansTest, PlainOnlyWhenEveryLevelIsTheSame) {
+    for (const std::uint8_t level : {0, 128, 255}) {
+        for (const auto& [x, y] : {std::pair{-1, -1}, {0, 0}, {100, 37}, {202, 150}}) {
+            test::GreyPicture picture(203, 151, level);
+            if (x >= 0) {
+                picture.at(x, y) = static_cast<std::uint8_t>(level ^ 1);
+            }
+            const GreyImage grey = GreyImage::over(picture.pixels.data(), picture.width,
+                                                   picture.height, picture.width);
+            EXPECT_EQ(PictureScans(grey).plain(), x < 0) << int(level) << " at " << x << "," << y;
+        }
+    }
 }
 
 }  // namespace
