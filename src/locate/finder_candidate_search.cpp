@@ -31,24 +31,41 @@ int runEnds(const std::uint8_t* row, int w, int* ends) {
     ends[0] = 0;
     int x = 1;
 #ifdef __SSE2__
-    for (; x + 16 <= w; x += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1));
-        unsigned changes =
-            ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before))) & 0xFFFFu;
-        // Eight ends written whether there are that many or not (the buffer has room): few
-        // sixteen pixels hold more, and then only the rest costs a branch each.
+    auto changesAt = [&](int at) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at - 1));
+        return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before))) & 0xFFFFu;
+    };
+    // Eight ends written whether there are that many or not (the buffer has room): few sixteen
+    // pixels hold more, and then only the rest costs a branch each.
+    auto write = [&](int at, unsigned changes) {
         int* out = ends + n + 1;
         for (int k = 0; k < 8; ++k) {
-            out[k] = x + std::countr_zero(changes);
+            out[k] = at + std::countr_zero(changes);
             n += changes != 0;
             changes &= changes - 1;
         }
         for (int k = 8; changes != 0; ++k) {
-            out[k] = x + std::countr_zero(changes);
+            out[k] = at + std::countr_zero(changes);
             ++n;
             changes &= changes - 1;
         }
+    };
+    // Sixty-four pixels without a change, as in most of a clean picture, cost one test.
+    for (; x + 64 <= w; x += 64) {
+        const unsigned parts[4] = {changesAt(x), changesAt(x + 16), changesAt(x + 32),
+                                   changesAt(x + 48)};
+        if ((parts[0] | parts[1] | parts[2] | parts[3]) == 0) {
+            continue;
+        }
+        for (int k = 0; k < 4; ++k) {
+            if (parts[k] != 0) {
+                write(x + 16 * k, parts[k]);
+            }
+        }
+    }
+    for (; x + 16 <= w; x += 16) {
+        write(x, changesAt(x));
     }
 #endif
     for (; x < w; ++x) {
@@ -221,6 +238,42 @@ void noteSheared(std::vector<FinderCandidate>& sheared, PicturePoint centre, dou
     }
 }
 
+// sums[x] = the sum of the first x levels, sums[0] = 0.
+void runningSums(const std::uint8_t* levels, int w, std::uint32_t* sums) {
+    sums[0] = 0;
+    std::uint32_t sum = 0;
+    int x = 0;
+#ifdef __SSE2__
+    // Sixteen levels at a time: their own running sums in sixteen bits (at most 16 x 255),
+    // then widened and added to the sum before them.
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= w; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + x));
+        __m128i low = _mm_unpacklo_epi8(v, zero);
+        __m128i high = _mm_unpackhi_epi8(v, zero);
+        low = _mm_add_epi16(low, _mm_slli_si128(low, 2));
+        low = _mm_add_epi16(low, _mm_slli_si128(low, 4));
+        low = _mm_add_epi16(low, _mm_slli_si128(low, 8));
+        high = _mm_add_epi16(high, _mm_slli_si128(high, 2));
+        high = _mm_add_epi16(high, _mm_slli_si128(high, 4));
+        high = _mm_add_epi16(high, _mm_slli_si128(high, 8));
+        high = _mm_add_epi16(high, _mm_set1_epi16(static_cast<short>(_mm_extract_epi16(low, 7))));
+        const __m128i base = _mm_set1_epi32(static_cast<int>(sum));
+        const __m128i parts[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
+                                  _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
+        for (int k = 0; k < 4; ++k) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + x + 1 + 4 * k),
+                             _mm_add_epi32(parts[k], base));
+        }
+        sum += static_cast<std::uint32_t>(_mm_extract_epi16(high, 7));
+    }
+#endif
+    for (; x < w; ++x) {
+        sum += levels[x];
+        sums[x + 1] = sum;
+    }
+}
+
 // Whether the grey levels of the five runs ending before end in the row show the finder's
 // contrast: the centre colour's runs against the other colour's by at least floor. sums are
 // the row's running sums of levels, sums[x] the sum of the first x.
@@ -346,12 +399,7 @@ void scanFinderRuns(const BinaryPixels& bits, int maxCandidates, std::array<Pola
     int sumsRow = -1;
     auto rowSums = [&](int y) -> const std::uint32_t* {
         if (sumsRow != y) {
-            const std::uint8_t* levels = grey->row(y);
-            std::uint32_t sum = 0;
-            for (int x = 0; x < w; ++x) {
-                sum += levels[x];
-                sums[x + 1] = sum;
-            }
+            runningSums(grey->row(y), w, sums.data());
             sumsRow = y;
         }
         return sums.data();

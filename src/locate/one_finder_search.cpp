@@ -80,7 +80,7 @@ int searchOneFinderSymbols(PictureScans& scans, const OneFinderLocator& locate,
             if (searchIn(bits, dark)) {
                 return found;
             }
-            if (!light.empty()) {
+            if (toTry(light)) {
                 // Turned over for the light patterns and back, rather than copied.
                 invertBinary(bits);
                 const bool stop = searchIn(bits, light);
