@@ -3,16 +3,42 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace glyphor {
 
 namespace {
 
+#ifndef __SSE2__
 // Eight pixels of 0 and 1 as eight bits, the first pixel lowest: each byte's bit moves to
 // its own place in the top byte, and no two products meet (little-endian loads).
 inline std::uint64_t packEight(const std::uint8_t* pixels) {
     std::uint64_t w;
     std::memcpy(&w, pixels, 8);
     return (w * 0x0102040810204080ULL) >> 56;
+}
+#endif
+
+// Sixty-four pixels of 0 and 1 as one word, the first pixel lowest.
+inline std::uint64_t packSixtyFour(const std::uint8_t* pixels) {
+#ifdef __SSE2__
+    // Each byte's bit moved to its top, where the byte mask takes it from.
+    std::uint64_t word = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 16 * k));
+        const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_slli_epi64(v, 7)));
+        word |= static_cast<std::uint64_t>(mask) << (16 * k);
+    }
+    return word;
+#else
+    std::uint64_t word = 0;
+    for (int k = 0; k < 8; ++k) {
+        word |= packEight(pixels + 8 * k) << (8 * k);
+    }
+    return word;
+#endif
 }
 
 // Bit c of word r becomes bit r of word c.
@@ -43,20 +69,12 @@ PackedLines PackedLines::rowsOf(const BinaryPixels& pixels) {
         std::uint64_t* out = packed.mutableLine(y);
         int x = 0;
         for (; x + 64 <= width; x += 64) {
-            std::uint64_t word = 0;
-            for (int k = 0; k < 8; ++k) {
-                word |= packEight(row + x + 8 * k) << (8 * k);
-            }
-            out[x / 64] = word;
+            out[x / 64] = packSixtyFour(row + x);
         }
         if (x < width) {
             std::uint8_t tail[64] = {};
             std::memcpy(tail, row + x, static_cast<std::size_t>(width - x));
-            std::uint64_t word = 0;
-            for (int k = 0; k < 8; ++k) {
-                word |= packEight(tail + 8 * k) << (8 * k);
-            }
-            out[x / 64] = word;
+            out[x / 64] = packSixtyFour(tail);
         }
     }
     return packed;

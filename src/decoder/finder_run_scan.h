@@ -7,6 +7,10 @@
 
 #include "symbology/binary_pixels.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace glyphor {
 
 // A binarised picture as bits, 64 pixels a word (bit k of word w is pixel 64w + k, 1 dark),
@@ -103,16 +107,62 @@ void scanFinderRuns(const std::uint64_t* words, int length, int fractionBits,
         }
         n += count;
     }
-    // The first change turns light to dark, so every second from the sixth slot ends a dark run.
-    for (int j = 6; j < n; j += 2) {
+    // The first change turns light to dark, so every second from the sixth slot ends a dark
+    // run. A match's centre run is at least 2.5 modules and every other at most 1.5, so three
+    // centres are at least five of any other: most runs of texture fail this before the
+    // ratio's arithmetic.
+    const auto test = [&](int j) {
         const int runs[5] = {at[j - 4] - at[j - 5], at[j - 3] - at[j - 4], at[j - 2] - at[j - 3],
                              at[j - 1] - at[j - 2], at[j] - at[j - 1]};
-        // A match's centre run is at least 2.5 modules and every other at most 1.5, so three
-        // centres are at least five of any other: most runs of texture fail this before the
-        // ratio's arithmetic.
-        const int others = std::max(std::max(runs[0], runs[1]), std::max(runs[3], runs[4]));
-        if (3 * runs[2] >= 5 * others && finderRatioOf(runs, fractionBits)) {
+        if (finderRatioOf(runs, fractionBits)) {
             hit(at[j - 5], at[j] - 1);
+        }
+    };
+    int j = 6;
+#ifdef __SSE2__
+    // Four run ends at once, lane l the one at slot j + 2l. Runs are shorter than 2^15 (a
+    // picture's side is), so the 16-bit maximum is theirs.
+    const auto load = [](const int* p) {
+        return _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    };
+    const auto even = [](__m128 a, __m128 b) {
+        return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    };
+    const auto odd = [](__m128 a, __m128 b) {
+        return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    };
+    for (; j + 6 < n; j += 8) {
+        const int* from = at + j - 5;
+        const __m128 l0 = load(from);
+        const __m128 l1 = load(from + 4);
+        const __m128 l2 = load(from + 8);
+        const __m128 m0 = load(from + 2);
+        const __m128 m1 = load(from + 6);
+        const __m128i a0 = even(l0, l1);
+        const __m128i a1 = odd(l0, l1);
+        const __m128i a2 = even(m0, m1);
+        const __m128i a3 = odd(m0, m1);
+        const __m128i a4 = even(l1, l2);
+        const __m128i a5 = odd(l1, l2);
+        const __m128i centre = _mm_sub_epi32(a3, a2);
+        const __m128i others =
+            _mm_max_epi16(_mm_max_epi16(_mm_sub_epi32(a1, a0), _mm_sub_epi32(a2, a1)),
+                          _mm_max_epi16(_mm_sub_epi32(a4, a3), _mm_sub_epi32(a5, a4)));
+        const __m128i three = _mm_add_epi32(_mm_add_epi32(centre, centre), centre);
+        const __m128i five = _mm_add_epi32(_mm_slli_epi32(others, 2), others);
+        int fit = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(five, three))) & 0xF;
+        while (fit != 0)
+            [[unlikely]] {
+                test(j + 2 * std::countr_zero(static_cast<unsigned>(fit)));
+                fit &= fit - 1;
+            }
+    }
+#endif
+    for (; j < n; j += 2) {
+        const int others = std::max(std::max(at[j - 4] - at[j - 5], at[j - 3] - at[j - 4]),
+                                    std::max(at[j - 1] - at[j - 2], at[j] - at[j - 1]));
+        if (3 * (at[j - 2] - at[j - 3]) >= 5 * others) {
+            test(j);
         }
     }
 }
