@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace glyphor {
 namespace {
 
@@ -123,11 +127,29 @@ int ThresholdBasis::histogramThreshold() const {
         const std::uint8_t* row = image.row(y);
         const int w = image.width();
         int x = 0;
+        auto countFour = [&](int at) {
+            ++counts[0][row[at]];
+            ++counts[1][row[at + 1]];
+            ++counts[2][row[at + 2]];
+            ++counts[3][row[at + 3]];
+        };
+#ifdef __SSE2__
+        // Sixteen pixels of one level, as in the plain parts of a picture, count at once:
+        // otherwise every increment of one level waits on the one before.
+        for (; x + 16 <= w; x += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const __m128i first = _mm_set1_epi8(static_cast<char>(row[x]));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, first)) == 0xFFFF) {
+                counts[0][row[x]] += 16;
+                continue;
+            }
+            for (int k = 0; k < 16; k += 4) {
+                countFour(x + k);
+            }
+        }
+#endif
         for (; x + 4 <= w; x += 4) {
-            ++counts[0][row[x]];
-            ++counts[1][row[x + 1]];
-            ++counts[2][row[x + 2]];
-            ++counts[3][row[x + 3]];
+            countFour(x);
         }
         for (; x < w; ++x) {
             ++counts[0][row[x]];

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace glyphor {
 
 int finderContrastFloor(const GreyImage& image) {
@@ -18,7 +22,23 @@ int finderContrastFloor(const GreyImage& image) {
     std::uint64_t count = 0;
     for (int y = 0; y < h; y += 4) {
         const std::uint8_t* row = image.row(y);
-        for (int x = 1; x < w; ++x) {
+        int x = 1;
+#ifdef __SSE2__
+        // Sixteen pixels like the ones before them, as in the plain parts of a picture, count
+        // at once: otherwise every increment of the same count waits on the one before.
+        for (; x + 16 <= w; x += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(here, before)) == 0xFFFF) {
+                histogram[0] += 16;
+                continue;
+            }
+            for (int k = x; k < x + 16; ++k) {
+                ++histogram[std::abs(row[k] - row[k - 1])];
+            }
+        }
+#endif
+        for (; x < w; ++x) {
             ++histogram[std::abs(row[x] - row[x - 1])];
         }
         count += static_cast<std::uint64_t>(w - 1);

@@ -233,6 +233,27 @@ TEST(Binariser, HistogramThresholdSplitsTheTwoPeaks) {
     }
 }
 
+// Plain stretches of a row are counted sixteen pixels at once: the threshold is the one the
+// same levels give scattered, where no two neighbours are alike.
+TEST(Binariser, HistogramThresholdCountsPlainStretchesAsScatteredLevels) {
+    std::mt19937 random(11);
+    for (int picture = 0; picture < 40; ++picture) {
+        test::GreyPicture plain(37 + picture * 7, 11 + picture % 5);
+        std::vector<std::uint8_t> levels;
+        for (std::size_t at = 0; at < plain.pixels.size();) {
+            const std::uint8_t level = static_cast<std::uint8_t>(random() % 256);
+            const std::size_t stretch = 1 + random() % 70;
+            for (std::size_t k = 0; k < stretch && at < plain.pixels.size(); ++k, ++at) {
+                plain.pixels[at] = level;
+            }
+        }
+        test::GreyPicture scattered = plain;
+        std::shuffle(scattered.pixels.begin(), scattered.pixels.end(), random);
+        EXPECT_EQ(histogramThreshold(greyOf(plain)), histogramThreshold(greyOf(scattered)))
+            << "picture " << picture;
+    }
+}
+
 TEST(Binariser, TurnedOverInPlaceAsTheInvertedCopyAndBack) {
     std::mt19937 random(3);
     test::GreyPicture p(45, 19);

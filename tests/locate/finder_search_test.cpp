@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "locate/binariser.h"
@@ -12,6 +14,7 @@
 #include "locate/finder_triple.h"
 #include "locate/noise_level.h"
 #include "support/picture_generator.h"
+#include "support/seeded_random.h"
 #include "support/symbol_fixtures.h"
 
 namespace glyphor {
@@ -133,6 +136,42 @@ TEST(FinderCandidates, ContrastFloorFollowsTheNoise) {
     // Three times the noise's deviation, give or take the rounding of whole levels.
     EXPECT_GE(finderContrastFloor(levelsOf(noisy)), 12);
     EXPECT_LE(finderContrastFloor(levelsOf(noisy)), 30);
+}
+
+// Plain stretches are counted sixteen pixels at once: the floor is the one the lowest quarter
+// of the neighbours' differences gives, counted one by one.
+TEST(FinderCandidates, ContrastFloorOfPlainStretches) {
+    test::SeededRandom random(21);
+    for (int picture = 0; picture < 60; ++picture) {
+        // Plain stretches between noisy ones, their share falling from picture to picture
+        // through a quarter: the quarter's boundary falls among the plain pixels' differences
+        // or just past them.
+        test::GreyPicture p(200 + 7 * picture, 9);
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width;) {
+                const int plain = 16 + random.below(30);
+                const std::uint8_t level = static_cast<std::uint8_t>(random.below(256));
+                for (int k = 0; k < plain && x < p.width; ++k, ++x) {
+                    p.at(x, y) = level;
+                }
+                const int noisy = 60 + random.below(40 + 3 * picture);
+                for (int k = 0; k < noisy && x < p.width; ++k, ++x) {
+                    p.at(x, y) = static_cast<std::uint8_t>(100 + random.below(12));
+                }
+            }
+        }
+        std::vector<int> differences;
+        for (int y = 0; y < p.height; y += 4) {
+            for (int x = 1; x < p.width; ++x) {
+                differences.push_back(std::abs(p.at(x, y) - p.at(x - 1, y)));
+            }
+        }
+        std::sort(differences.begin(), differences.end());
+        // The smallest difference with at least a quarter of them at or below it.
+        const int quartile = differences[(differences.size() - 1) / 4];
+        EXPECT_EQ(finderContrastFloor(levelsOf(p)), std::lround(3 * (quartile / 0.45)))
+            << "picture " << picture;
+    }
 }
 
 // A lit wall with sensor noise, binarised by neighbourhood, is specks: every row holds
