@@ -178,14 +178,14 @@ void FinderPattern::collectScanLines() {
     scanLines.clear();
     // Rows, then columns, each column's lines from the top: the order the grouping needs.
     const PackedLines rows = PackedLines::rowsOf(*binaryPixels);
-    std::vector<int> changes;
+    FinderRunScratch scratch;
     for (int y = 0; y < rows.lineCount(); ++y) {
-        scanFinderRuns(rows.line(y), rows.lineLength(), fractionBits, changes,
+        scanFinderRuns(rows.line(y), rows.lineLength(), fractionBits, scratch,
                        [&](int first, int last) { scanLines.emplace_back(first, y, last, y); });
     }
     const PackedLines columns = rows.transposed();
     for (int x = 0; x < columns.lineCount(); ++x) {
-        scanFinderRuns(columns.line(x), columns.lineLength(), fractionBits, changes,
+        scanFinderRuns(columns.line(x), columns.lineLength(), fractionBits, scratch,
                        [&](int first, int last) { scanLines.emplace_back(x, first, x, last); });
     }
 }

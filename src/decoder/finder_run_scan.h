@@ -68,45 +68,109 @@ inline int bitCount(std::uint64_t t) {
     return static_cast<int>((t * 0x0101010101010101ULL) >> 56);
 }
 
+// The set bits of each byte, lowest first, and their number.
+struct ByteBits {
+    alignas(16) std::uint8_t positions[256][8];
+    std::uint8_t counts[256];
+};
+constexpr ByteBits byteBits() {
+    ByteBits table{};
+    for (int b = 0; b < 256; ++b) {
+        int count = 0;
+        for (int k = 0; k < 8; ++k) {
+            if ((b >> k) & 1) {
+                table.positions[b][count++] = static_cast<std::uint8_t>(k);
+            }
+        }
+        table.counts[b] = static_cast<std::uint8_t>(count);
+    }
+    return table;
+}
+inline constexpr ByteBits kByteBits = byteBits();
+
+// What the scan of one line leaves to the next: its working space, and whether its line was
+// dense with colour changes (the next, its neighbour, likely is too).
+struct FinderRunScratch {
+    std::vector<int> changes;
+    bool dense = false;
+};
+
 // Every place along one line (of length pixels, light before its first) where a dark run
 // ends on a 1:1:3:1:1 sequence of runs: hit(first, last) with the pixels of the five runs.
-// A dark run that reaches the end of the line is not ended. changes is working space.
+// A dark run that reaches the end of the line is not ended.
 template <typename Hit>
 void scanFinderRuns(const std::uint64_t* words, int length, int fractionBits,
-                    std::vector<int>& changes, Hit hit) {
+                    FinderRunScratch& scratch, Hit hit) {
     // Where the colour changes, after four zero runs and the line's start: the runs before the
     // line are empty, as a new line's ring of runs is.
-    changes.resize(static_cast<std::size_t>(length) + 5 + 64);
-    int* at = changes.data();
+    scratch.changes.resize(static_cast<std::size_t>(length) + 5 + 64);
+    int* at = scratch.changes.data();
     at[0] = at[1] = at[2] = at[3] = at[4] = 0;
     int n = 5;
     const int wordCount = (length + 63) / 64;
-    std::uint64_t before = 0;
-    for (int w = 0; w < wordCount; ++w) {
+    // The changes of word w, the bits where a pixel differs from the one before it.
+    const auto changesOf = [&](int w) {
         const std::uint64_t bits = words[w];
-        std::uint64_t t = bits ^ ((bits << 1) | (before >> 63));
-        before = bits;
+        const std::uint64_t before = w > 0 ? words[w - 1] >> 63 : 0;
+        std::uint64_t t = bits ^ ((bits << 1) | before);
         if (w == wordCount - 1 && length % 64 != 0) {
             t &= (std::uint64_t{1} << (length % 64)) - 1;
         }
-        const int base = 64 * w;
-        // Four at a time, past the last when fewer are left: the slots past it are written
-        // over by the next word's.
-        const int count = bitCount(t);
-        int* out = at + n;
-        while (t != 0) {
-            out[0] = base + std::countr_zero(t | (std::uint64_t{1} << 63));
-            t &= t - 1;
-            out[1] = base + std::countr_zero(t | (std::uint64_t{1} << 63));
-            t &= t - 1;
-            out[2] = base + std::countr_zero(t | (std::uint64_t{1} << 63));
-            t &= t - 1;
-            out[3] = base + std::countr_zero(t | (std::uint64_t{1} << 63));
-            t &= t - 1;
-            out += 4;
+        return t;
+    };
+#ifdef __SSE2__
+    if (scratch.dense) {
+        // Byte by byte from a table of each byte's set bits, eight slots written whatever the
+        // count: the same work for a word of texture as for one of a few changes, and no
+        // branch on their number. Slots past the last are written over by the next byte's.
+        const __m128i zero = _mm_setzero_si128();
+        for (int w = 0; w < wordCount; ++w) {
+            const std::uint64_t t = changesOf(w);
+            if (t == 0) {
+                continue;
+            }
+            int* out = at + n;
+            __m128i offset = _mm_set1_epi32(64 * w);
+            for (int k = 0; k < 8; ++k) {
+                const auto b = static_cast<unsigned>(t >> (8 * k)) & 0xFFu;
+                const __m128i bytes = _mm_unpacklo_epi8(
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kByteBits.positions[b])),
+                    zero);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                                 _mm_add_epi32(_mm_unpacklo_epi16(bytes, zero), offset));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4),
+                                 _mm_add_epi32(_mm_unpackhi_epi16(bytes, zero), offset));
+                out += kByteBits.counts[b];
+                offset = _mm_add_epi32(offset, _mm_set1_epi32(8));
+            }
+            n = static_cast<int>(out - at);
         }
-        n += count;
+    } else
+#endif
+    {
+        for (int w = 0; w < wordCount; ++w) {
+            std::uint64_t t = changesOf(w);
+            const int base = 64 * w;
+            // Four at a time, past the last when fewer are left: the slots past it are
+            // written over by the next word's.
+            const int count = bitCount(t);
+            int* out = at + n;
+            while (t != 0) {
+                out[0] = base + std::countr_zero(t | (std::uint64_t{1} << 63));
+                t &= t - 1;
+                out[1] = base + std::countr_zero(t | (std::uint64_t{1} << 63));
+                t &= t - 1;
+                out[2] = base + std::countr_zero(t | (std::uint64_t{1} << 63));
+                t &= t - 1;
+                out[3] = base + std::countr_zero(t | (std::uint64_t{1} << 63));
+                t &= t - 1;
+                out += 4;
+            }
+            n += count;
+        }
     }
+    // Past about one change in nine pixels the table costs less than a change at a time.
+    scratch.dense = 9 * (n - 5) > length;
     // The first change turns light to dark, so every second from the sixth slot ends a dark
     // run. A match's centre run is at least 2.5 modules and every other at most 1.5, so three
     // centres are at least five of any other: most runs of texture fail this before the

@@ -47,6 +47,14 @@ void classifyRow(const std::uint8_t* __restrict levels, std::uint8_t* __restrict
             out[x + k] = levels[x + k] < t ? 1 : 0;
         }
     }
+    // The last block again, over the end: its pixels take the same threshold.
+    if (x < count && count >= kBlock) {
+        x = count - kBlock;
+        for (int k = 0; k < kBlock; ++k) {
+            out[x + k] = levels[x + k] < t ? 1 : 0;
+        }
+        return;
+    }
     for (; x < count; ++x) {
         out[x] = levels[x] < t ? 1 : 0;
     }
