@@ -205,11 +205,38 @@ struct PolarityScan {
     // found's indices by the band of rows their centre lies in, so that a confirmation looks
     // for its pattern among the few nearby rather than among all.
     std::vector<std::vector<int>> bands;
+    // Patterns whose crossings fit the ratio in every direction but differ in length more
+    // than a square's: a finder sheared or seen very obliquely, or texture.
+    std::vector<FinderCandidate> sheared;
     int confirmations = 0;
     bool active = true;
 };
 
 constexpr int kBandRows = 8;
+
+// A finder sheared so far that its longest crossing is this many times its shortest is still
+// kept aside; at most so many such patterns are.
+constexpr double kMostSheared = 6;
+constexpr std::size_t kMaxSheared = 64;
+
+// Confirmations of one sheared pattern merge as those of a square one do.
+void noteSheared(std::vector<FinderCandidate>& sheared, PicturePoint centre, double moduleSize) {
+    for (FinderCandidate& c : sheared) {
+        const double reach = 2 * std::max(c.moduleSize, moduleSize) + 1;
+        if (std::hypot(c.centre.x - centre.x, c.centre.y - centre.y) <= reach &&
+            std::max(c.moduleSize, moduleSize) < 1.6 * std::min(c.moduleSize, moduleSize)) {
+            const double n = c.count;
+            c.centre.x = (c.centre.x * n + centre.x) / (n + 1);
+            c.centre.y = (c.centre.y * n + centre.y) / (n + 1);
+            c.moduleSize = (c.moduleSize * n + moduleSize) / (n + 1);
+            ++c.count;
+            return;
+        }
+    }
+    if (sheared.size() < kMaxSheared) {
+        sheared.push_back({centre, moduleSize, 1});
+    }
+}
 
 // sums[x] = the sum of the first x levels, sums[0] = 0.
 void runningSums(const std::uint8_t* levels, int w, std::uint32_t* sums) {
@@ -320,6 +347,9 @@ void scanFinderRuns(const BinaryPixels& bits, int maxCandidates, std::array<Pola
         const double shortest = *std::min_element(lengths, lengths + 4);
         const double longest = *std::max_element(lengths, lengths + 4);
         if (longest > 2.2 * shortest + 2) {
+            if (down.fits && up.fits && longest <= kMostSheared * shortest + 2) {
+                noteSheared(scan.sheared, {rx, cy}, shortest / 7);
+            }
             return false;
         }
         const double moduleSize = shortest / 7;
@@ -423,6 +453,9 @@ void scanFinderRuns(const BinaryPixels& bits, int maxCandidates, std::array<Pola
         std::stable_sort(
             scan.found.begin(), scan.found.end(),
             [](const FinderCandidate& a, const FinderCandidate& b) { return a.count > b.count; });
+        std::stable_sort(
+            scan.sheared.begin(), scan.sheared.end(),
+            [](const FinderCandidate& a, const FinderCandidate& b) { return a.count > b.count; });
         if (static_cast<int>(scan.found.size()) > maxCandidates) {
             scan.found.resize(maxCandidates);
         }
@@ -439,14 +472,16 @@ std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int 
     return std::move(scans[0].found);
 }
 
-std::array<std::vector<FinderCandidate>, 2> findFinderCandidatesOfBoth(const BinaryPixels& bits,
-                                                                       int maxCandidates,
-                                                                       const GreyImage* grey,
-                                                                       int contrastFloor) {
+std::array<std::vector<FinderCandidate>, 2> findFinderCandidatesOfBoth(
+    const BinaryPixels& bits, int maxCandidates, const GreyImage* grey, int contrastFloor,
+    std::array<std::vector<FinderCandidate>, 2>* sheared) {
     std::array<PolarityScan, 2> scans;
     scans[0].dark = 1;
     scans[1].dark = 0;
     scanFinderRuns(bits, maxCandidates, scans, grey, contrastFloor);
+    if (sheared) {
+        *sheared = {std::move(scans[0].sheared), std::move(scans[1].sheared)};
+    }
     return {std::move(scans[0].found), std::move(scans[1].found)};
 }
 

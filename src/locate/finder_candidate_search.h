@@ -60,9 +60,11 @@ std::vector<FinderCandidate> findFinderCandidates(const BinaryPixels& bits, int 
 // from one scan of the rows. With grey (the levels bits were made from) and a contrast
 // floor above 0, a row's runs are followed up only where their dark runs are darker than
 // their light ones by at least that floor: noise binarised into specks fits the ratio
-// everywhere, and has no such contrast.
+// everywhere, and has no such contrast. sheared, where given, gets the patterns of each
+// polarity whose crossings fit the ratio but differ in length too much for a square, most
+// often found first.
 std::array<std::vector<FinderCandidate>, 2> findFinderCandidatesOfBoth(
     const BinaryPixels& bits, int maxCandidates, const GreyImage* grey = nullptr,
-    int contrastFloor = 0);
+    int contrastFloor = 0, std::array<std::vector<FinderCandidate>, 2>* sheared = nullptr);
 
 }  // namespace glyphor

@@ -83,6 +83,11 @@ std::optional<std::array<std::vector<FinderCandidate>, 2>> PictureScans::scanned
     return found;
 }
 
+std::array<std::vector<FinderCandidate>, 2> PictureScans::sheared(SharedBinarisation which) const {
+    const std::optional<Scan>& scan = scans_[static_cast<int>(which)];
+    return scan ? scan->sheared : std::array<std::vector<FinderCandidate>, 2>{};
+}
+
 std::array<std::vector<FinderCandidate>, 2> PictureScans::candidates(SharedBinarisation which,
                                                                      const BinaryPixels& bits,
                                                                      int maxCandidates) {
@@ -91,7 +96,8 @@ std::array<std::vector<FinderCandidate>, 2> PictureScans::candidates(SharedBinar
     }
     Scan scan;
     scan.maxCandidates = maxCandidates;
-    scan.found = findFinderCandidatesOfBoth(bits, maxCandidates, &grey(), contrastFloor());
+    scan.found =
+        findFinderCandidatesOfBoth(bits, maxCandidates, &grey(), contrastFloor(), &scan.sheared);
     scans_[static_cast<int>(which)] = scan;
     return scan.found;
 }

@@ -44,6 +44,9 @@ class PictureScans {
     // Keeps a picture's storage for the next one made.
     void keepStorage(std::vector<std::uint8_t>&& storage);
 
+    // The sheared patterns of each polarity (see findFinderCandidatesOfBoth) that scan of
+    // the binarisation kept aside; none when it was not scanned.
+    std::array<std::vector<FinderCandidate>, 2> sheared(SharedBinarisation which) const;
     // Those candidates when a search has scanned them already.
     std::optional<std::array<std::vector<FinderCandidate>, 2>> scanned(SharedBinarisation which,
                                                                        int maxCandidates) const;
@@ -52,6 +55,7 @@ class PictureScans {
     struct Scan {
         int maxCandidates = 0;
         std::array<std::vector<FinderCandidate>, 2> found;
+        std::array<std::vector<FinderCandidate>, 2> sheared;
     };
 
     ThresholdBasis basis_;

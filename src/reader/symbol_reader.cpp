@@ -14,6 +14,7 @@
 #include "locate/perspective_transform.h"
 #include "locate/picture_scans.h"
 #include "locate/rmqr_search.h"
+#include "locate/sheared_search.h"
 #include "locate/symbol_search.h"
 #include "symbology/decode_error.h"
 #include "symbology/symbol_information.h"
@@ -337,6 +338,10 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
             addFailedQrSymbols(findings, read);
         }
         searchRmqrSymbols(scans, accept, every, read);
+    }
+    // Last, a symbol whose finders are sheared out of any square's proportions.
+    if (findings.readings.empty()) {
+        searchShearedSymbols(scans, accept);
     }
     if (every && !findings.readings.empty()) {
         searchNestedSymbols(scans, areasOf(findings.readings), accept);

@@ -66,7 +66,7 @@ const std::map<std::string, int> kLeastRead = {
     {"cut quiet zone", 16},
     {"low-resolution scan", 15},
     {"curved in dim light", 11},
-    {"sheared", 0},
+    {"sheared", 8},
     {"Micro QR small modules", 7},
     {"Micro QR turned", 8},
     {"Micro QR perspective", 7},
@@ -204,7 +204,7 @@ TEST(CorpusTest, EveryCategoryReadAtItsLevelWithoutWrongText) {
 }
 
 // How many of the shared photographs, each at four rotations, Glyphor reads at least.
-constexpr int kLeastPhotographsRead = 239;
+constexpr int kLeastPhotographsRead = 243;
 
 std::optional<std::string> glyphorData(const test::GreyPicture& p) {
     try {

@@ -10,6 +10,7 @@
 
 #include "locate/binariser.h"
 #include "locate/finder_candidate_search.h"
+#include "locate/finder_outline.h"
 #include "locate/finder_triple.h"
 #include "locate/noise_level.h"
 #include "support/picture_generator.h"
@@ -239,6 +240,66 @@ TEST(FinderCandidates, OneScanOfBothPolaritiesFindsWhatEachFinds) {
 
 FinderCandidate at(double x, double y, double m = 4) {
     return {{x, y}, m, 5};
+}
+
+// Paper seen so obliquely that the symbol is a parallelogram: its finders are kept aside as
+// sheared where their crossings differ beyond a square's, and each one's outline has its
+// four corners where they are, though they do not lie a quarter turn apart.
+TEST(FinderCandidates, ShearedFindersAndTheirOutlines) {
+    const test::MatrixSymbol symbol = test::encodeFullSymbol(2, 1, 3);
+    for (const double shear : {0.3, 0.45}) {
+        for (const double degrees : {0.0, 25.0}) {
+            SCOPED_TRACE(std::to_string(shear) + " shear, " + std::to_string(degrees) + " deg");
+            test::View view;
+            view.moduleSize = 6;
+            view.degrees = degrees;
+            view.sampling = test::Sampling::Nearest;
+            view.cornerShifts[1] = {0, -shear};
+            view.cornerShifts[2] = {-shear, -shear};
+            view.cornerShifts[3] = {-shear, 0};
+            int width = 0;
+            int height = 0;
+            const test::PaperCorners paper = test::viewCorners(symbol, view, width, height);
+            const BinaryPixels bits = binaryOf(test::viewPicture(symbol, view));
+            std::array<std::vector<FinderCandidate>, 2> sheared;
+            const auto found = findFinderCandidatesOfBoth(bits, 40, nullptr, 0, &sheared);
+            const double s = symbol.side;
+            auto at = [&](double u, double v) {
+                return test::paperPoint(paper, symbol.side, 4, u, v);
+            };
+            int aside = 0;
+            for (const auto& [u, v] :
+                 {std::pair{0.0, 0.0}, std::pair{s - 7, 0.0}, std::pair{0.0, s - 7}}) {
+                const test::PicturePoint centre = at(u + 3.5, v + 3.5);
+                auto near = [&](const std::vector<FinderCandidate>& list) {
+                    return std::any_of(list.begin(), list.end(), [&](const FinderCandidate& c) {
+                        return std::hypot(c.centre.x - centre.x, c.centre.y - centre.y) < 3;
+                    });
+                };
+                EXPECT_TRUE(near(found[0]) || near(sheared[0])) << centre.x << "," << centre.y;
+                aside += near(sheared[0]);
+                const auto outline = finderOutline(bits, {centre.x, centre.y}, 24 * 6, 200 * 36);
+                ASSERT_TRUE(outline.has_value()) << centre.x << "," << centre.y;
+                for (const auto& [du, dv] : {std::pair{0.0, 0.0}, std::pair{7.0, 0.0},
+                                             std::pair{7.0, 7.0}, std::pair{0.0, 7.0}}) {
+                    const test::PicturePoint corner = at(u + du, v + dv);
+                    EXPECT_TRUE(std::any_of(outline->begin(), outline->end(),
+                                            [&](const auto& p) {
+                                                return std::hypot(p.x - corner.x, p.y - corner.y) <
+                                                       2;
+                                            }))
+                        << "corner " << du << "," << dv << " of the finder at " << centre.x << ","
+                        << centre.y;
+                }
+            }
+            // Upright, the longest crossing runs along the diagonal the scan walks.
+            if (shear > 0.4 && degrees == 0) {
+                EXPECT_GT(aside, 0);
+            }
+        }
+    }
+    // A light picture has no ring to outline.
+    EXPECT_FALSE(finderOutline(BinaryPixels(80, 80), {40, 40}, 30, 1000).has_value());
 }
 
 TEST(FinderTriples, NamedAsTheSymbolIsReadAtAnyTurn) {
