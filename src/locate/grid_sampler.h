@@ -1,8 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -40,29 +42,33 @@ class RegionTransform {
     std::vector<PerspectiveTransform> cells_;
 };
 
-// Reads width x height modules at their centres through the map into modules (column x,
-// row y, 1 dark). Where modules are several pixels wide, five points of each vote, so that specks
-// do not flip them. False when more than a few module centres fall outside the picture.
-template <class Map>
-bool sampleGrid(const BinaryPixels& bits, const Map& map, int width, int height, double moduleSize,
-                ModuleMatrix& modules) {
+namespace grid_sampling {
+
+// Where the centre and the four vote points of each module lie, around u = column + 0.5 and
+// v = row + 0.5.
+constexpr std::array<std::pair<double, double>, 4> kVoteOffsets{
+    std::pair{-0.25, -0.25}, std::pair{0.25, -0.25}, std::pair{-0.25, 0.25}, std::pair{0.25, 0.25}};
+
+// Reads the modules through point(x, y, k): module (x, y)'s centre for k 0, its vote points
+// for k 1 to 4.
+template <class Point>
+bool sampleModules(const BinaryPixels& bits, const Point& point, int width, int height,
+                   double moduleSize, ModuleMatrix& modules) {
     const bool vote = moduleSize >= 3;
     int outside = 0;
     const int allowed = width * height / 50;
-    auto sample = [&](double u, double v) -> int {
-        const PicturePoint p = map.map(u, v);
-        const int x = static_cast<int>(std::floor(p.x));
-        const int y = static_cast<int>(std::floor(p.y));
-        if (!bits.contains(x, y)) {
+    auto sample = [&](int x, int y, int k) -> int {
+        const PicturePoint p = point(x, y, k);
+        const int px = static_cast<int>(std::floor(p.x));
+        const int py = static_cast<int>(std::floor(p.y));
+        if (!bits.contains(px, py)) {
             return -1;
         }
-        return bits.at(x, y);
+        return bits.at(px, py);
     };
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const double u = x + 0.5;
-            const double v = y + 0.5;
-            int centre = sample(u, v);
+            int centre = sample(x, y, 0);
             if (centre < 0) {
                 modules[moduleIndex(x, y)] = 0;
                 if (++outside > allowed) {
@@ -75,9 +81,8 @@ bool sampleGrid(const BinaryPixels& bits, const Map& map, int width, int height,
                 // dark point beside it and a light one turns dark only with all four: the first
                 // point that agrees with the centre settles the vote.
                 bool agreed = false;
-                for (const auto& [du, dv] : {std::pair{-0.25, -0.25}, std::pair{0.25, -0.25},
-                                             std::pair{-0.25, 0.25}, std::pair{0.25, 0.25}}) {
-                    if (std::max(0, sample(u + du, v + dv)) == centre) {
+                for (int k = 1; k <= 4; ++k) {
+                    if (std::max(0, sample(x, y, k)) == centre) {
                         agreed = true;
                         break;
                     }
@@ -90,6 +95,56 @@ bool sampleGrid(const BinaryPixels& bits, const Map& map, int width, int height,
         }
     }
     return true;
+}
+
+// The widest grid whose rows' and columns' products are kept.
+constexpr int kMostKeptSide = 177;
+
+}  // namespace grid_sampling
+
+// Reads width x height modules at their centres through the map into modules (column x,
+// row y, 1 dark). Where modules are several pixels wide, five points of each vote, so that specks
+// do not flip them. False when more than a few module centres fall outside the picture.
+template <class Map>
+bool sampleGrid(const BinaryPixels& bits, const Map& map, int width, int height, double moduleSize,
+                ModuleMatrix& modules) {
+    using grid_sampling::kVoteOffsets;
+    if constexpr (std::is_same_v<Map, PerspectiveTransform>) {
+        if (width <= grid_sampling::kMostKeptSide && height <= grid_sampling::kMostKeptSide) {
+            // The products of each column and row once, not for every module: the same
+            // points to the bit.
+            using Terms = PerspectiveTransform::Terms;
+            std::array<std::array<Terms, 3>, grid_sampling::kMostKeptSide> columns;
+            std::array<std::array<Terms, 3>, grid_sampling::kMostKeptSide> rows;
+            for (int x = 0; x < width; ++x) {
+                const double u = x + 0.5;
+                columns[x] = {map.uTerms(u), map.uTerms(u + -0.25), map.uTerms(u + 0.25)};
+            }
+            for (int y = 0; y < height; ++y) {
+                const double v = y + 0.5;
+                rows[y] = {map.vTerms(v), map.vTerms(v + -0.25), map.vTerms(v + 0.25)};
+            }
+            // Offsets -0.25 and 0.25 are entries 1 and 2.
+            auto point = [&](int x, int y, int k) {
+                if (k == 0) {
+                    return map.mapTerms(columns[x][0], rows[y][0]);
+                }
+                const auto& [du, dv] = kVoteOffsets[k - 1];
+                return map.mapTerms(columns[x][du < 0 ? 1 : 2], rows[y][dv < 0 ? 1 : 2]);
+            };
+            return grid_sampling::sampleModules(bits, point, width, height, moduleSize, modules);
+        }
+    }
+    auto point = [&](int x, int y, int k) {
+        const double u = x + 0.5;
+        const double v = y + 0.5;
+        if (k == 0) {
+            return map.map(u, v);
+        }
+        const auto& [du, dv] = kVoteOffsets[k - 1];
+        return map.map(u + du, v + dv);
+    };
+    return grid_sampling::sampleModules(bits, point, width, height, moduleSize, modules);
 }
 
 // The same for a square symbol of side x side modules.

@@ -20,9 +20,20 @@ class PerspectiveTransform {
     // The affine map taking three points, the fourth following as a parallelogram.
     bool fitAffine(const std::array<PicturePoint, 3>& from, const std::array<PicturePoint, 3>& to);
 
-    PicturePoint map(double u, double v) const {
-        const double d = h_[6] * u + h_[7] * v + 1;
-        return {(h_[0] * u + h_[1] * v + h_[2]) / d, (h_[3] * u + h_[4] * v + h_[5]) / d};
+    PicturePoint map(double u, double v) const { return mapTerms(uTerms(u), vTerms(v)); }
+
+    // The products map() forms from u alone and from v alone, so that a grid's rows and
+    // columns form them once; map(u, v) is mapTerms(uTerms(u), vTerms(v)).
+    struct Terms {
+        double x = 0;
+        double y = 0;
+        double d = 0;
+    };
+    Terms uTerms(double u) const { return {h_[0] * u, h_[3] * u, h_[6] * u}; }
+    Terms vTerms(double v) const { return {h_[1] * v, h_[4] * v, h_[7] * v}; }
+    PicturePoint mapTerms(const Terms& u, const Terms& v) const {
+        const double d = u.d + v.d + 1;
+        return {(u.x + v.x + h_[2]) / d, (u.y + v.y + h_[5]) / d};
     }
 
   private:

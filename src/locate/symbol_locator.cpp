@@ -25,6 +25,8 @@ namespace {
 constexpr double kLeastRecentring = 0.1;
 // Version information read this near a code is taken as the version.
 constexpr int kNamingVersionDistance = 2;
+// An alignment search this many modules off one that found nothing finds nothing either.
+constexpr double kSameSearch = 1.0;
 
 // One module's steps at (u, v) of the map.
 ModuleSteps stepsAt(const PerspectiveTransform& t, double u, double v) {
@@ -33,6 +35,12 @@ ModuleSteps stepsAt(const PerspectiveTransform& t, double u, double v) {
     const PicturePoint below = t.map(u, v + 1);
     return {{right.x - at.x, right.y - at.y}, {below.x - at.x, below.y - at.y}};
 }
+
+// A disk searched for the bottom-right alignment pattern in vain.
+struct MissedSearch {
+    PicturePoint centre;
+    double radius = 0;
+};
 
 struct Frame {
     PicturePoint topLeft;
@@ -48,8 +56,11 @@ struct Frame {
 // through the corner the finders' edges give, and the parallelogram of the finder centres.
 // fromFinderCorners: instead only the map fitted to the finders' corners (where the first of
 // those aims at them) and that map refitted to the timing patterns.
+// missed: the disks searched in vain for this frame's other sides; one within them is not
+// searched again.
 std::vector<PerspectiveTransform> frameTransforms(const BinaryPixels& bits, const Frame& f,
-                                                  int side, bool fromFinderCorners = false) {
+                                                  int side, std::vector<MissedSearch>& missed,
+                                                  bool fromFinderCorners = false) {
     const double far = side - 3.5;
     PerspectiveTransform affine;
     affine.fitAffine({PicturePoint{3.5, 3.5}, PicturePoint{far, 3.5}, PicturePoint{3.5, far}},
@@ -67,9 +78,18 @@ std::vector<PerspectiveTransform> frameTransforms(const BinaryPixels& bits, cons
         // A tilt moves the far corner away from where the parallelogram puts it, more so in
         // larger symbols.
         const double radius = f.moduleSize * std::clamp(side * 0.1, 4.0, 12.0);
-        if (const auto found =
-                findAlignmentPattern(bits, affine.map(a, a), stepsAt(affine, a, a), radius)) {
-            through(PicturePoint{a, a}, *found);
+        const PicturePoint predicted = affine.map(a, a);
+        const bool searched = std::any_of(missed.begin(), missed.end(), [&](const MissedSearch& m) {
+            return std::hypot(predicted.x - m.centre.x, predicted.y - m.centre.y) + radius <=
+                   m.radius + kSameSearch * f.moduleSize;
+        });
+        if (!searched) {
+            if (const auto found =
+                    findAlignmentPattern(bits, predicted, stepsAt(affine, a, a), radius)) {
+                through(PicturePoint{a, a}, *found);
+            } else {
+                missed.push_back({predicted, radius});
+            }
         }
     }
     if (const auto corner = cornerFromFinderEdges(bits, affine, side)) {
@@ -300,6 +320,9 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
     std::vector<int> offered;
     // The first version whose format information came within two bits of a code.
     int formatRead = 0;
+    // The searches that found nothing, for each frame and version tried after them.
+    std::vector<MissedSearch> missed;
+    std::vector<std::pair<int, std::array<PicturePoint, 3>>> latticeMissed;
     // Sampled from the given finder centres with the versions in the order given.
     auto locateFrom = [&](const Frame& frame, std::vector<int> versions,
                           bool fromFinderCorners = false) {
@@ -312,7 +335,7 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
             }
             tried.push_back(version);
             const std::vector<PerspectiveTransform> transforms =
-                frameTransforms(bits_, frame, versionSide(version), fromFinderCorners);
+                frameTransforms(bits_, frame, versionSide(version), missed, fromFinderCorners);
             if (transforms.empty()) {
                 continue;
             }
@@ -354,6 +377,10 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
                 }
                 return true;
             };
+            // Where the alignment patterns next to the top-left finder were not found through
+            // one transform, another that puts them in much the same places is not followed.
+            const double nearFinder =
+                version >= 7 ? decoderVersionTable[version].alignmentPositions[0] + 0.5 : 0;
             for (const PerspectiveTransform& transform : transforms) {
                 const int format =
                     formatDistanceThrough(bits_, transform, symbol.side, symbol.modules);
@@ -366,8 +393,30 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
                 // Far from the finders a bent or curved symbol leaves the one transform; the
                 // regions' own transforms follow it.
                 if (version >= 7) {
+                    const std::array<PicturePoint, 3> firstLooks{
+                        transform.map(nearFinder, nearFinder), transform.map(nearFinder, 6.5),
+                        transform.map(6.5, nearFinder)};
+                    const bool missedBefore = std::any_of(
+                        latticeMissed.begin(), latticeMissed.end(), [&](const auto& miss) {
+                            const auto& [missedVersion, looks] = miss;
+                            if (missedVersion != version) {
+                                return false;
+                            }
+                            for (int k = 0; k < 3; ++k) {
+                                if (std::hypot(looks[k].x - firstLooks[k].x,
+                                               looks[k].y - firstLooks[k].y) >
+                                    kSameSearch * frame.moduleSize) {
+                                    return false;
+                                }
+                            }
+                            return true;
+                        });
                     const std::optional<RegionTransform> regions =
-                        regionTransform(bits_, transform, version, frame.moduleSize);
+                        missedBefore ? std::nullopt
+                                     : regionTransform(bits_, transform, version, frame.moduleSize);
+                    if (!missedBefore && !regions) {
+                        latticeMissed.emplace_back(version, firstLooks);
+                    }
                     if (regions && timingAlternatesThrough(bits_, *regions, symbol.side, format) &&
                         worthSampling(*regions) &&
                         sampleGrid(bits_, *regions, symbol.side, frame.moduleSize,
