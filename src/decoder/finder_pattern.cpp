@@ -177,16 +177,21 @@ bool FinderPattern::matchesFinderRatio(const int runLengths[5], int newest, int 
 void FinderPattern::collectScanLines() {
     scanLines.clear();
     // Rows, then columns, each column's lines from the top: the order the grouping needs.
-    const PackedLines rows = PackedLines::rowsOf(*binaryPixels);
+    const BinaryPixels& pixels = *binaryPixels;
+    std::vector<std::uint64_t> row((static_cast<std::size_t>(pixels.width()) + 63) / 64);
     FinderRunScratch scratch;
-    for (int y = 0; y < rows.lineCount(); ++y) {
-        scanFinderRuns(rows.line(y), rows.lineLength(), fractionBits, scratch,
+    for (int y = 0; y < pixels.height(); ++y) {
+        PackedLines::packRow(pixels, y, row.data());
+        scanFinderRuns(row.data(), pixels.width(), fractionBits, scratch,
                        [&](int first, int last) { scanLines.emplace_back(first, y, last, y); });
     }
-    const PackedLines columns = rows.transposed();
-    for (int x = 0; x < columns.lineCount(); ++x) {
-        scanFinderRuns(columns.line(x), columns.lineLength(), fractionBits, scratch,
-                       [&](int first, int last) { scanLines.emplace_back(x, first, x, last); });
+    for (int firstColumn = 0; firstColumn < pixels.width(); firstColumn += 64) {
+        const PackedLines columns = PackedLines::columnStrip(pixels, firstColumn);
+        for (int c = 0; c < columns.lineCount(); ++c) {
+            const int x = firstColumn + c;
+            scanFinderRuns(columns.line(c), columns.lineLength(), fractionBits, scratch,
+                           [&](int first, int last) { scanLines.emplace_back(x, first, x, last); });
+        }
     }
 }
 

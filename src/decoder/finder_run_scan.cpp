@@ -61,39 +61,40 @@ PackedLines::PackedLines(int lines, int length)
       wordsPerLine_((length + 63) / 64),
       words_(static_cast<std::size_t>(lines) * ((length + 63) / 64), 0) {}
 
-PackedLines PackedLines::rowsOf(const BinaryPixels& pixels) {
-    PackedLines packed(pixels.height(), pixels.width());
-    const int width = pixels.width();
-    for (int y = 0; y < pixels.height(); ++y) {
-        const std::uint8_t* row = pixels.row(y);
-        std::uint64_t* out = packed.mutableLine(y);
-        int x = 0;
-        for (; x + 64 <= width; x += 64) {
-            out[x / 64] = packSixtyFour(row + x);
-        }
-        if (x < width) {
-            std::uint8_t tail[64] = {};
-            std::memcpy(tail, row + x, static_cast<std::size_t>(width - x));
-            out[x / 64] = packSixtyFour(tail);
-        }
+namespace {
+
+// Pixels first .. first + 63 of a row, those past its width as 0.
+std::uint64_t packSegment(const std::uint8_t* row, int width, int first) {
+    if (first + 64 <= width) {
+        return packSixtyFour(row + first);
     }
-    return packed;
+    std::uint8_t tail[64] = {};
+    std::memcpy(tail, row + first, static_cast<std::size_t>(width - first));
+    return packSixtyFour(tail);
 }
 
-PackedLines PackedLines::transposed() const {
-    PackedLines columns(length_, lines_);
+}  // namespace
+
+void PackedLines::packRow(const BinaryPixels& pixels, int y, std::uint64_t* out) {
+    const std::uint8_t* row = pixels.row(y);
+    for (int x = 0; x < pixels.width(); x += 64) {
+        out[x / 64] = packSegment(row, pixels.width(), x);
+    }
+}
+
+PackedLines PackedLines::columnStrip(const BinaryPixels& pixels, int firstColumn) {
+    const int count = std::min(64, pixels.width() - firstColumn);
+    PackedLines columns(count, pixels.height());
     std::uint64_t block[64];
-    for (int bx = 0; bx < wordsPerLine_; ++bx) {
-        for (int by = 0; by < columns.wordsPerLine_; ++by) {
-            const int rows = std::min(64, lines_ - 64 * by);
-            for (int r = 0; r < 64; ++r) {
-                block[r] = r < rows ? line(64 * by + r)[bx] : 0;
-            }
-            transposeBlock(block);
-            const int count = std::min(64, length_ - 64 * bx);
-            for (int c = 0; c < count; ++c) {
-                columns.mutableLine(64 * bx + c)[by] = block[c];
-            }
+    for (int by = 0; by < columns.wordsPerLine_; ++by) {
+        const int rows = std::min(64, pixels.height() - 64 * by);
+        for (int r = 0; r < 64; ++r) {
+            block[r] =
+                r < rows ? packSegment(pixels.row(64 * by + r), pixels.width(), firstColumn) : 0;
+        }
+        transposeBlock(block);
+        for (int c = 0; c < count; ++c) {
+            columns.mutableLine(c)[by] = block[c];
         }
     }
     return columns;

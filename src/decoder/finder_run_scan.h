@@ -18,10 +18,11 @@ namespace glyphor {
 // colour changes only, and a word of bits shows 64 of them at once.
 class PackedLines {
   public:
-    // The rows of the pixels, which hold only 0 and 1.
-    static PackedLines rowsOf(const BinaryPixels& pixels);
-    // The columns of the picture whose rows these are.
-    PackedLines transposed() const;
+    // Row y of the pixels, which hold only 0 and 1, into (width + 63) / 64 words.
+    static void packRow(const BinaryPixels& pixels, int y, std::uint64_t* out);
+    // The 64 columns from firstColumn (fewer at the right edge), each as a line. A strip at a
+    // time keeps the columns of a large picture from costing a copy of the whole.
+    static PackedLines columnStrip(const BinaryPixels& pixels, int firstColumn);
 
     int lineCount() const { return lines_; }
     int lineLength() const { return length_; }
