@@ -21,15 +21,6 @@ bool nestedIn(const ReadSymbolArea& symbol, const FinderCandidate& c) {
            insideQuadrilateral(symbol.corners, c.centre);
 }
 
-PicturePoint centreOf(const std::array<PicturePoint, 4>& corners) {
-    PicturePoint c;
-    for (const PicturePoint& p : corners) {
-        c.x += p.x / 4;
-        c.y += p.y / 4;
-    }
-    return c;
-}
-
 }  // namespace
 
 double moduleSizeWithin(const std::array<PicturePoint, 4>& corners, int width, int height) {

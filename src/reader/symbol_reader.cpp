@@ -60,15 +60,6 @@ void keepFurthest(std::optional<DecodeError>& furthest, const DecodeError& failu
     }
 }
 
-PicturePoint centreOf(const std::array<PicturePoint, 4>& corners) {
-    PicturePoint c;
-    for (const PicturePoint& p : corners) {
-        c.x += p.x / 4;
-        c.y += p.y / 4;
-    }
-    return c;
-}
-
 double shortestEdge(const std::array<PicturePoint, 4>& corners) {
     double shortest = std::hypot(corners[3].x - corners[0].x, corners[3].y - corners[0].y);
     for (int k = 0; k < 3; ++k) {

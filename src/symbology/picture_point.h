@@ -29,4 +29,14 @@ inline bool insideQuadrilateral(const std::array<PicturePoint, 4>& q, PicturePoi
     return true;
 }
 
+// The mean of the four corners.
+inline PicturePoint centreOf(const std::array<PicturePoint, 4>& corners) {
+    PicturePoint c;
+    for (const PicturePoint& p : corners) {
+        c.x += p.x / 4;
+        c.y += p.y / 4;
+    }
+    return c;
+}
+
 }  // namespace glyphor

@@ -23,13 +23,6 @@
 namespace glyphor {
 namespace {
 
-#ifdef GLYPHOR_SANITIZE
-// Under the sanitizers every eighth picture, which still reaches every category.
-constexpr int kSampleStep = 8;
-#else
-constexpr int kSampleStep = 1;
-#endif
-
 std::uint64_t digestOf(const std::string& bytes) {
     std::uint64_t h = 1469598103934665603ULL;
     for (const char c : bytes) {
@@ -89,7 +82,7 @@ void forEachPicture(Visit visit) {
         }
     }
     for (const test::CorpusCategory& category : categories) {
-        for (int i = 0; i < category.size; i += kSampleStep) {
+        for (int i = 0; i < category.size; i += test::kCorpusSampleStep) {
             visit(category.name + " " + std::to_string(i), category.make(i).picture);
         }
     }
@@ -99,7 +92,7 @@ void forEachPicture(Visit visit) {
     }
     int n = 0;
     for (const test::Photograph& p : test::loadPhotographs(folder)) {
-        if (n++ % kSampleStep != 0) {
+        if (n++ % test::kCorpusSampleStep != 0) {
             continue;
         }
         for (int turns = 0; turns < 4; ++turns) {
@@ -139,7 +132,7 @@ TEST(PipelineOutcomesTest, EveryPictureAsRecorded) {
     });
     std::printf("%d pictures compared with their recorded outcome\n", compared);
     // The corpus alone, when the photographs are not there.
-    EXPECT_GE(compared, 500 / kSampleStep);
+    EXPECT_GE(compared, 500 / test::kCorpusSampleStep);
 }
 
 }  // namespace

@@ -26,13 +26,6 @@
 namespace glyphor {
 namespace {
 
-#ifdef GLYPHOR_SANITIZE
-// Under the sanitizers every eighth picture, which still reaches every category.
-constexpr int kSampleStep = 8;
-#else
-constexpr int kSampleStep = 1;
-#endif
-
 // How many pictures of each whole category Glyphor reads at least.
 const std::map<std::string, int> kLeastRead = {
     {"rotation", 72},
@@ -150,7 +143,7 @@ TEST(CorpusTest, EveryCategoryReadAtItsLevelWithoutWrongText) {
         const ZXing::BarcodeFormats zxingFormat = category.symbology == Symbology::MicroQr
                                                       ? ZXing::BarcodeFormat::MicroQRCode
                                                       : ZXing::BarcodeFormat::QRCode;
-        for (int i = 0; i < category.size; i += kSampleStep) {
+        for (int i = 0; i < category.size; i += test::kCorpusSampleStep) {
             const test::CorpusPicture p = category.make(i);
             ASSERT_TRUE(!p.text.empty() || category.name == "no symbol")
                 << category.name << " " << i << ": no symbol made";

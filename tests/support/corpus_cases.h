@@ -9,6 +9,13 @@
 
 namespace glyphor::test {
 
+#ifdef GLYPHOR_SANITIZE
+// Under the sanitizers every eighth picture, which still reaches every category.
+constexpr int kCorpusSampleStep = 8;
+#else
+constexpr int kCorpusSampleStep = 1;
+#endif
+
 // One picture of the reading corpus and the bytes its symbol holds.
 struct CorpusPicture {
     std::string label;  // version, level, maker and what was done to it
