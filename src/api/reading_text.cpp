@@ -14,11 +14,13 @@ void chooseText(const std::string& data, const DecodedContent& content, TextChar
     result.setCharsetFromSymbol(content.charsetDeclared);
     std::string undeclared;
     std::string named;
+    int namedEci = -1;
     for (const TextRun& run : content.runs) {
         if (run.eci < 0) {
             undeclared += run.bytes;
         } else if (named.empty()) {
             named = eciCharset(run.eci)->name;
+            namedEci = run.eci;
         }
     }
     // Bytes below 0x80 read the same in every charset a symbol may name (UTF-16 aside, whose
@@ -35,7 +37,7 @@ void chooseText(const std::string& data, const DecodedContent& content, TextChar
     if (wanted == TextCharset::Ansi) {
         fallback = kEciGb18030;
     } else if (wanted == TextCharset::Auto) {
-        fallback = guessCharset(undeclared);
+        fallback = guessCharset(undeclared, namedEci);
     }
     if (named.empty()) {
         // Nothing in the symbol names a charset: the bytes as a whole, as the dialog reads
@@ -54,7 +56,8 @@ void chooseText(const std::string& data, const DecodedContent& content, TextChar
         return;
     }
     result.setText(runsAsUtf8(content.runs, fallback));
-    result.setCharsetName(named + "+" + eciCharset(fallback)->name);
+    const std::string fallbackName = eciCharset(fallback)->name;
+    result.setCharsetName(fallbackName == named ? named : named + "+" + fallbackName);
 }
 
 }  // namespace glyphor

@@ -124,9 +124,12 @@ int latin1Score(std::string_view b) {
 
 }  // namespace
 
-int guessCharset(std::string_view bytes) {
+int guessCharset(std::string_view bytes, int besideEci) {
     if (repairUtf8(bytes) == bytes) {
         return kEciUtf8;
+    }
+    if (besideEci == kEciShiftJis && shiftJisScore(bytes) != kInvalid) {
+        return kEciShiftJis;
     }
     const std::pair<int, int> candidates[] = {{kEciGb18030, gb18030Score(bytes)},
                                               {kEciShiftJis, shiftJisScore(bytes)},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "api/reading_text.h"
 #include "reader/symbol_reader.h"
 #include "support/photographs.h"
 #include "support/symbol_fixtures.h"
@@ -121,6 +122,15 @@ TEST(EverySymbol, ThePhotographOfASymbolInsideAnother) {
                           readings.begin(), readings.end(),
                           [&](const SymbolReading& r) { return test::sameText(r.text, p.text); }),
                       1);
+            // The outer one mixes Kanji mode with half-width katakana in 8-bit mode.
+            for (const SymbolReading& r : readings) {
+                if (!test::sameText(r.text, p.text)) {
+                    ReadResult result;
+                    chooseText(r.text, r.content, TextCharset::Auto, result);
+                    EXPECT_NE(result.text().find("*ﾀﾞﾌﾞﾙQR*"), std::string::npos) << result.text();
+                    EXPECT_EQ(result.charsetName(), "shift_jis");
+                }
+            }
         }
         return;
     }

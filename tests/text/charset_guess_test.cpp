@@ -34,6 +34,17 @@ TEST(CharsetGuess, PicksTheCharsetTextWasWrittenIn) {
     }
 }
 
+// Half-width katakana read as GB 18030 hanzi on their own; beside Kanji mode's Shift JIS they
+// are Shift JIS, while bytes that Shift JIS lacks keep the plain guess.
+TEST(CharsetGuess, BytesBesideKanjiModeAreShiftJisWhenTheyCanBe) {
+    const std::string halfWidth = "\xC0\xDE\xCC\xDE\xD9QR";  // ﾀﾞﾌﾞﾙQR
+    EXPECT_EQ(guessCharset(halfWidth), 29);
+    EXPECT_EQ(guessCharset(halfWidth, 20), 20);
+    // 你好世界 in GB 18030 ends on a Shift JIS lead byte.
+    EXPECT_EQ(guessCharset("\xC4\xE3\xBA\xC3\xCA\xC0\xBD\xE7", 20), 29);
+    EXPECT_EQ(guessCharset("caf\xC3\xA9", 20), 26);
+}
+
 TEST(EciText, ConvertsBothWaysAndRefusesWhatACharsetLacks) {
     struct Case {
         int eci;
