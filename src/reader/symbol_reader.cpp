@@ -100,10 +100,16 @@ bool credibleFailure(const SampledSymbol& symbol, const DecodeError& e) {
     return first.format == second.format && first.distance + second.distance <= 1;
 }
 
-// For one symbol: a QR Code symbol found and sampled whose failure is credible holds no finder
-// of another symbology, so its own finders are not tried again as Micro QR or rectangular ones.
-void addFailedQrSymbols(const SymbolFindings& findings,
-                        std::vector<std::array<PicturePoint, 4>>& read) {
+// The symbols a later search leaves alone: those read and, for one symbol, the QR Code symbols
+// found and sampled whose failure is credible, which hold no finder of another symbology.
+void addKnownSymbols(const SymbolFindings& findings, bool every,
+                     std::vector<std::array<PicturePoint, 4>>& read) {
+    for (const SymbolReading& r : findings.readings) {
+        read.push_back(r.corners);
+    }
+    if (every) {
+        return;
+    }
     for (const SymbolFailure& f : findings.failures) {
         if (f.symbol.symbology == Symbology::QrCode && credibleFailure(f.symbol, f.error)) {
             read.push_back(f.symbol.corners);
@@ -312,22 +318,12 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
     } else {
         found = searchSymbols(scans, accept, every, read);
         if (found == 0 || every) {
-            for (const SymbolReading& r : findings.readings) {
-                read.push_back(r.corners);
-            }
-            if (!every) {
-                addFailedQrSymbols(findings, read);
-            }
+            addKnownSymbols(findings, every, read);
             found = searchMicroSymbols(scans, accept, every, read);
         }
     }
     if (found == 0 || every) {
-        for (const SymbolReading& r : findings.readings) {
-            read.push_back(r.corners);
-        }
-        if (!every) {
-            addFailedQrSymbols(findings, read);
-        }
+        addKnownSymbols(findings, every, read);
         searchRmqrSymbols(scans, accept, every, read);
     }
     // Last, a symbol whose finders are sheared out of any square's proportions.
