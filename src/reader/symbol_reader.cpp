@@ -230,8 +230,7 @@ bool microFirst(PictureScans& scans) {
     const BinaryPixels& bits = scans.binary(SharedBinarisation::Neighbourhood);
     const auto [dark, light] =
         scans.candidates(SharedBinarisation::Neighbourhood, bits, kQrSearchCandidates);
-    return chooseFinderTriples(dark, 1).empty() && chooseFinderTriples(light, 1).empty() &&
-           (!dark.empty() || !light.empty());
+    return !hasFinderTriple(dark) && !hasFinderTriple(light) && (!dark.empty() || !light.empty());
 }
 
 }  // namespace
