@@ -235,6 +235,31 @@ bool microFirst(PictureScans& scans) {
            (!dark.empty() || !light.empty());
 }
 
+// Every finder candidate the shared binarisations' scans found lies in a symbol read: the
+// other symbologies' searches would look at the same patterns again, as another binarisation
+// would.
+bool everyCandidateRead(const PictureScans& scans, const std::vector<SymbolReading>& readings) {
+    bool scanned = false;
+    for (const SharedBinarisation which :
+         {SharedBinarisation::Neighbourhood, SharedBinarisation::Histogram}) {
+        const auto found = scans.scanned(which, kQrSearchCandidatesEvery);
+        if (!found) {
+            continue;
+        }
+        scanned = true;
+        for (const std::vector<FinderCandidate>& polarity : *found) {
+            for (const FinderCandidate& c : polarity) {
+                if (std::none_of(readings.begin(), readings.end(), [&](const SymbolReading& r) {
+                        return insideQuadrilateral(r.corners, c.centre);
+                    })) {
+                    return false;
+                }
+            }
+        }
+    }
+    return scanned && !readings.empty();
+}
+
 }  // namespace
 
 std::array<PicturePoint, 4> pipelineCorners(const FinderPattern& finder, int side) {
@@ -320,6 +345,9 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
         shearedSearched = true;
         return searchShearedSymbols(scans, accept) > 0;
     };
+    // Every symbol: once every finder candidate lies in a symbol read, the other symbologies'
+    // searches are left out.
+    bool others = true;
     if (!every && microFirst(scans)) {
         found = searchMicroSymbols(scans, accept, false, read);
         if (found == 0) {
@@ -328,12 +356,13 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
     } else {
         found = searchSymbols(scans, accept, every, read,
                               every ? std::function<bool()>{} : shearedFirst);
-        if (found == 0 || every) {
+        others = !every || !everyCandidateRead(scans, findings.readings);
+        if (others && (found == 0 || every)) {
             addKnownSymbols(findings, every, read);
             found = searchMicroSymbols(scans, accept, every, read);
         }
     }
-    if (found == 0 || every) {
+    if (others && (found == 0 || every)) {
         addKnownSymbols(findings, every, read);
         searchRmqrSymbols(scans, accept, every, read);
     }
