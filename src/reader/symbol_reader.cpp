@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,7 +16,9 @@
 #include "locate/picture_scans.h"
 #include "locate/rmqr_search.h"
 #include "locate/sheared_search.h"
+#include "locate/symbol_locator.h"
 #include "locate/symbol_search.h"
+#include "locate/upright_locator.h"
 #include "symbology/decode_error.h"
 #include "symbology/symbol_information.h"
 
@@ -40,9 +43,8 @@ SymbolReading readingOf(ContentDecoder& decoder, const SampledSymbol& symbol) {
     return reading;
 }
 
-// The picture pipeline's sampling, before its data are decoded.
-std::unique_ptr<SampledSymbol> sampleByPipeline(GlyphorImage& image) {
-    image.decode();
+// What the picture pipeline sampled, before its data are decoded.
+std::unique_ptr<SampledSymbol> sampledByPipeline(const GlyphorImage& image) {
     auto symbol = std::make_unique<SampledSymbol>();
     symbol->version = image.finderPattern->version;
     symbol->side = image.moduleGridSide;
@@ -51,6 +53,29 @@ std::unique_ptr<SampledSymbol> sampleByPipeline(GlyphorImage& image) {
     symbol->modules = image.moduleMatrix();
     symbol->corners = pipelineCorners(*image.finderPattern, symbol->side);
     return symbol;
+}
+
+// The picture pipeline's sampling, before its data are decoded.
+std::unique_ptr<SampledSymbol> sampleByPipeline(GlyphorImage& image) {
+    image.decode();
+    return sampledByPipeline(image);
+}
+
+// Most of the border dark: the ground of a symbol of light modules, whose quiet zone it is.
+bool mostlyDarkBorder(const BinaryPixels& bits) {
+    const int w = bits.width();
+    const int h = bits.height();
+    if (w == 0 || h == 0) {
+        return false;
+    }
+    std::size_t dark = 0;
+    for (int x = 0; x < w; ++x) {
+        dark += bits.at(x, 0) + bits.at(x, h - 1);
+    }
+    for (int y = 0; y < h; ++y) {
+        dark += bits.at(0, y) + bits.at(w - 1, y);
+    }
+    return dark > static_cast<std::size_t>(w + h);
 }
 
 // The furthest failure so far: a later stage replaces it, an equal one does not.
@@ -151,6 +176,22 @@ bool readByPipeline(GlyphorImage& image, SymbolReading& reading, SymbolFindings&
     }
 }
 
+// The picture pipeline once more, on its pixels turned over, for a symbol of light modules on
+// a dark ground. What it fails at is not told: the second path tries that picture again,
+// and dark ground turned over shows the pipeline patterns that no symbol made.
+bool readInvertedByPipeline(GlyphorImage& image, SymbolReading& reading) {
+    try {
+        image.decodeInverted();
+        const std::unique_ptr<SampledSymbol> symbol = sampledByPipeline(image);
+        auto decoder = std::make_unique<ContentDecoder>();
+        decoder->decode(symbol->version, symbol->modules, symbol->side);
+        reading = readingOf(*decoder, *symbol);
+        return true;
+    } catch (const DecodeError&) {
+        return false;
+    }
+}
+
 // Reed-Solomon decides: a located symbol counts only when every block corrects. The format
 // information is the nearer of both copies.
 bool readLocatedQr(const SampledSymbol& symbol, SymbolReading& reading, SymbolFindings& findings) {
@@ -222,16 +263,138 @@ bool readLocated(const SampledSymbol& symbol, SymbolReading& reading, SymbolFind
     }
 }
 
+// The three finders the picture pipeline found and put in order (top-left, top-right,
+// bottom-left), as the second path's candidates; none when its search stopped before.
+std::optional<std::array<FinderCandidate, 3>> pipelineFinders(const FinderPattern& finder) {
+    if (finder.centres.size() != 3) {
+        return std::nullopt;
+    }
+    std::array<FinderCandidate, 3> candidates;
+    for (int k = 0; k < 3; ++k) {
+        if (finder.outerWidths[k] <= 0) {
+            return std::nullopt;
+        }
+        candidates[k].centre = {finder.centres[k].x + 0.5, finder.centres[k].y + 0.5};
+        candidates[k].moduleSize = finder.outerWidths[k] / 7.0;
+        candidates[k].count = 1;
+    }
+    return candidates;
+}
+
+// The finders the picture pipeline found, located and sampled by the second path's locators in
+// the pipeline's own pixels: where its grid did not correct, the same finders mostly read so,
+// without the second path's binarisations and scans. Only a reading counts: the second path
+// still tries the picture, and tells its failures as before.
+bool readPipelineFinders(const GlyphorImage& image, const GreyImage& grey, SymbolReading& reading) {
+    if (!image.finderPattern) {
+        return false;
+    }
+    const auto finders = pipelineFinders(*image.finderPattern);
+    if (!finders) {
+        return false;
+    }
+    const auto& [tl, tr, bl] = *finders;
+    const double m = (tl.moduleSize + tr.moduleSize + bl.moduleSize) / 3;
+    const double along = std::hypot(tr.centre.x - tl.centre.x, tr.centre.y - tl.centre.y);
+    const double down = std::hypot(bl.centre.x - tl.centre.x, bl.centre.y - tl.centre.y);
+    const double side = (along + down) / 2 / m + 7;
+    SymbolFindings untold;
+    const SymbolAcceptor accept = [&](SampledSymbol& symbol) {
+        return readLocated(symbol, reading, untold);
+    };
+    const UprightLocator upright(image.binaryPixels, grey);
+    const SymbolLocator tilted(image.binaryPixels);
+    // The version the pipeline read or measured, alone: a grid sampled in the others would
+    // cost more than the second path's own search.
+    const int version = image.finderPattern->version;
+    if (version < 1 || version > 40) {
+        return upright.locate(tl, tr, bl, accept);
+    }
+    const std::vector<int> only{version};
+    return upright.locate(tl, tr, bl, accept) ||
+           tilted.locate(tl, tr, bl, side, accept, nullptr, &only);
+}
+
+// Two candidates found on several rows, of like module size and at least a version 1 symbol's
+// finder distance apart: two finders of one QR Code symbol whose third a speck or a shadow
+// broke. A Micro QR symbol has one finder, and the rectangular symbol's other corner pattern
+// shows, if at all, on a row or two.
+bool twoFinders(const std::vector<FinderCandidate>& candidates) {
+    constexpr int kLeastCount = 4;
+    constexpr double kMostSizeRatio = 1.3;
+    constexpr double kLeastModules = 14;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        for (std::size_t j = i + 1; j < candidates.size(); ++j) {
+            const FinderCandidate& a = candidates[i];
+            const FinderCandidate& b = candidates[j];
+            if (std::min(a.count, b.count) < kLeastCount ||
+                std::max(a.moduleSize, b.moduleSize) >
+                    kMostSizeRatio * std::min(a.moduleSize, b.moduleSize)) {
+                continue;
+            }
+            const double m = (a.moduleSize + b.moduleSize) / 2;
+            if (std::hypot(a.centre.x - b.centre.x, a.centre.y - b.centre.y) >= kLeastModules * m) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Whether the Micro QR search goes first: when the first binarisation shows no three finder
-// candidates that could be one QR Code symbol's, a lone finder is the likelier symbol, and
-// QR Code's search would spend its other binarisations before Micro QR's were tried.
+// candidates that could be one QR Code symbol's, nor two, a lone finder is the likelier
+// symbol, and QR Code's search would spend its other binarisations before Micro QR's were
+// tried.
 bool microFirst(PictureScans& scans) {
     // The shared scans keep these pixels for whichever search goes first.
     const BinaryPixels& bits = scans.binary(SharedBinarisation::Neighbourhood);
     const auto [dark, light] =
         scans.candidates(SharedBinarisation::Neighbourhood, bits, kQrSearchCandidates);
-    return chooseFinderTriples(dark, 1).empty() && chooseFinderTriples(light, 1).empty() &&
-           (!dark.empty() || !light.empty());
+    return !hasFinderTriple(dark) && !hasFinderTriple(light) && (!dark.empty() || !light.empty()) &&
+           !twoFinders(dark) && !twoFinders(light);
+}
+
+// A symbol that one sampling could not read and another could is read; both lists in
+// reading order.
+void settle(SymbolFindings& findings) {
+    std::erase_if(findings.failures, [&](const SymbolFailure& f) {
+        return std::any_of(
+            findings.readings.begin(), findings.readings.end(),
+            [&](const SymbolReading& r) { return sameSymbol(r.corners, f.symbol.corners); });
+    });
+    std::stable_sort(findings.readings.begin(), findings.readings.end(),
+                     [](const SymbolReading& a, const SymbolReading& b) {
+                         return readsBefore(a.corners, b.corners);
+                     });
+    std::stable_sort(findings.failures.begin(), findings.failures.end(),
+                     [](const SymbolFailure& a, const SymbolFailure& b) {
+                         return readsBefore(a.symbol.corners, b.symbol.corners);
+                     });
+}
+
+// Every finder candidate the shared binarisations' scans found lies in a symbol read: the
+// other symbologies' searches would look at the same patterns again, as another binarisation
+// would.
+bool everyCandidateRead(const PictureScans& scans, const std::vector<SymbolReading>& readings) {
+    bool scanned = false;
+    for (const SharedBinarisation which :
+         {SharedBinarisation::Neighbourhood, SharedBinarisation::Histogram}) {
+        const auto found = scans.scanned(which, kQrSearchCandidatesEvery);
+        if (!found) {
+            continue;
+        }
+        scanned = true;
+        for (const std::vector<FinderCandidate>& polarity : *found) {
+            for (const FinderCandidate& c : polarity) {
+                if (std::none_of(readings.begin(), readings.end(), [&](const SymbolReading& r) {
+                        return insideQuadrilateral(r.corners, c.centre);
+                    })) {
+                    return false;
+                }
+            }
+        }
+    }
+    return scanned && !readings.empty();
 }
 
 }  // namespace
@@ -259,9 +422,10 @@ bool readsBefore(const std::array<PicturePoint, 4>& a, const std::array<PictureP
 }
 
 // The reading order lives here: the picture pipeline, then the second path's locators in
-// their order (QR Code's, then Micro QR's, then the rectangular one's). Alone, the first symbol
-// whose data corrects is the reading; for every symbol, one the picture pipeline reads is one of
-// them, and when its own binarisation shows no finder pattern outside that symbol, the only one.
+// their order (QR Code's, with the sheared search after its first binarisation for one symbol,
+// then Micro QR's, then the rectangular one's). Alone, the first symbol whose data corrects is
+// the reading; for every symbol, one the picture pipeline reads is one of them, and when its
+// own binarisation shows no finder pattern outside that symbol, the only one.
 SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
     SymbolFindings findings;
     std::vector<std::array<PicturePoint, 4>> read;
@@ -295,6 +459,12 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
             read.push_back(findings.readings.back().corners);
         } else if (fast) {
             return findings;
+        } else if (!every && (readPipelineFinders(*image, grey, *reading) ||
+                              (mostlyDarkBorder(image->binaryPixels) &&
+                               readInvertedByPipeline(*image, *reading)))) {
+            findings.readings.push_back(std::move(*reading));
+            settle(findings);
+            return findings;
         }
         pipelineStorage = image->binaryPixels.release();
     }
@@ -310,43 +480,44 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
     }
     scans.keepStorage(std::move(pipelineStorage));
     int found = 0;
+    // For one symbol, sheared finders are looked for in the first binarisation as soon as QR
+    // Code's search has read nothing there: they need no other, and the binarisations and
+    // searches after it would spend most of such a picture's time in vain.
+    bool shearedSearched = false;
+    const std::function<bool()> shearedFirst = [&] {
+        shearedSearched = true;
+        return searchShearedSymbols(scans, accept) > 0;
+    };
+    // Every symbol: once every finder candidate lies in a symbol read, the other symbologies'
+    // searches are left out.
+    bool others = true;
     if (!every && microFirst(scans)) {
         found = searchMicroSymbols(scans, accept, false, read);
         if (found == 0) {
-            found = searchSymbols(scans, accept, false, read);
+            found = searchSymbols(scans, accept, false, read, shearedFirst);
         }
     } else {
-        found = searchSymbols(scans, accept, every, read);
-        if (found == 0 || every) {
+        found = searchSymbols(scans, accept, every, read,
+                              every ? std::function<bool()>{} : shearedFirst);
+        others = !every || !everyCandidateRead(scans, findings.readings);
+        if (others && (found == 0 || every)) {
             addKnownSymbols(findings, every, read);
             found = searchMicroSymbols(scans, accept, every, read);
         }
     }
-    if (found == 0 || every) {
+    if (others && (found == 0 || every)) {
         addKnownSymbols(findings, every, read);
         searchRmqrSymbols(scans, accept, every, read);
     }
-    // Last, a symbol whose finders are sheared out of any square's proportions.
-    if (findings.readings.empty()) {
+    // Last, where not looked for already, a symbol whose finders are sheared out of any
+    // square's proportions.
+    if (findings.readings.empty() && !shearedSearched) {
         searchShearedSymbols(scans, accept);
     }
     if (every && !findings.readings.empty()) {
         searchNestedSymbols(scans, areasOf(findings.readings), accept);
     }
-    // A symbol that one sampling could not read and another could is read.
-    std::erase_if(findings.failures, [&](const SymbolFailure& f) {
-        return std::any_of(
-            findings.readings.begin(), findings.readings.end(),
-            [&](const SymbolReading& r) { return sameSymbol(r.corners, f.symbol.corners); });
-    });
-    std::stable_sort(findings.readings.begin(), findings.readings.end(),
-                     [](const SymbolReading& a, const SymbolReading& b) {
-                         return readsBefore(a.corners, b.corners);
-                     });
-    std::stable_sort(findings.failures.begin(), findings.failures.end(),
-                     [](const SymbolFailure& a, const SymbolFailure& b) {
-                         return readsBefore(a.symbol.corners, b.symbol.corners);
-                     });
+    settle(findings);
     return findings;
 }
 
