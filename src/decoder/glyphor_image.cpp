@@ -78,6 +78,20 @@ void GlyphorImage::decode() {
         throw DecodeError(ReadStage::Picture, kPictureTooLargeMessage);
     }
     makeBinary();
+    locateAndSample();
+}
+
+void GlyphorImage::decodeInverted() {
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* __restrict row = binaryPixels.row(y);
+        for (int x = 0; x < width; ++x) {
+            row[x] ^= 1;
+        }
+    }
+    locateAndSample();
+}
+
+void GlyphorImage::locateAndSample() {
     finderPattern = std::make_unique<FinderPattern>();
     finderPattern->search(fractionBits, binaryPixels, width, height);
     alignmentPattern = std::make_unique<AlignmentPattern>();

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "decoder/alignment_pattern.h"
-#include "symbology/binary_pixels.h"
 #include "decoder/finder_pattern.h"
 #include "decoder/geometry.h"
 #include "decoder/sampling_grid.h"
-#include "symbology/module_matrix.h"
 #include "image/grey_image.h"
 #include "image/raster.h"
+#include "symbology/binary_pixels.h"
+#include "symbology/module_matrix.h"
 
 namespace glyphor {
 
@@ -30,6 +30,9 @@ class GlyphorImage {
     // Binarise, find the finder and alignment patterns, build the grid, sample. Throws
     // DecodeError with the failing stage's message.
     void decode();
+    // The same again on decode()'s binary pixels turned over: a symbol of light modules on a
+    // dark ground. The pixels stay turned over.
+    void decodeInverted();
 
     void makeBinary();
     void buildSamplingGrid(const FinderPattern& finder, const AlignmentPattern& alignment);
@@ -54,6 +57,8 @@ class GlyphorImage {
     SamplingGrid samplingGrid;
 
   private:
+    void locateAndSample();
+
     GreyImage owned_;
     const GreyImage* borrowed_ = nullptr;  // the caller's grey levels, when not owned_
 };

@@ -22,4 +22,7 @@ struct FinderTriple {
 std::vector<FinderTriple> chooseFinderTriples(const std::vector<FinderCandidate>& candidates,
                                               int maxTriples);
 
+// Whether chooseFinderTriples would find any triple, without forming the others.
+bool hasFinderTriple(const std::vector<FinderCandidate>& candidates);
+
 }  // namespace glyphor

@@ -41,9 +41,8 @@ SymbolReading readingOf(ContentDecoder& decoder, const SampledSymbol& symbol) {
     return reading;
 }
 
-// The picture pipeline's sampling, before its data are decoded.
-std::unique_ptr<SampledSymbol> sampleByPipeline(GlyphorImage& image) {
-    image.decode();
+// What the picture pipeline sampled, before its data are decoded.
+std::unique_ptr<SampledSymbol> sampledByPipeline(const GlyphorImage& image) {
     auto symbol = std::make_unique<SampledSymbol>();
     symbol->version = image.finderPattern->version;
     symbol->side = image.moduleGridSide;
@@ -52,6 +51,29 @@ std::unique_ptr<SampledSymbol> sampleByPipeline(GlyphorImage& image) {
     symbol->modules = image.moduleMatrix();
     symbol->corners = pipelineCorners(*image.finderPattern, symbol->side);
     return symbol;
+}
+
+// The picture pipeline's sampling, before its data are decoded.
+std::unique_ptr<SampledSymbol> sampleByPipeline(GlyphorImage& image) {
+    image.decode();
+    return sampledByPipeline(image);
+}
+
+// Most of the border dark: the ground of a symbol of light modules, whose quiet zone it is.
+bool mostlyDarkBorder(const BinaryPixels& bits) {
+    const int w = bits.width();
+    const int h = bits.height();
+    if (w == 0 || h == 0) {
+        return false;
+    }
+    std::size_t dark = 0;
+    for (int x = 0; x < w; ++x) {
+        dark += bits.at(x, 0) + bits.at(x, h - 1);
+    }
+    for (int y = 0; y < h; ++y) {
+        dark += bits.at(0, y) + bits.at(w - 1, y);
+    }
+    return dark > static_cast<std::size_t>(w + h);
 }
 
 // The furthest failure so far: a later stage replaces it, an equal one does not.
@@ -152,6 +174,22 @@ bool readByPipeline(GlyphorImage& image, SymbolReading& reading, SymbolFindings&
     }
 }
 
+// The picture pipeline once more, on its pixels turned over, for a symbol of light modules on
+// a dark ground. What it fails at is not told: the second path tries that picture again,
+// and dark ground turned over shows the pipeline patterns that no symbol made.
+bool readInvertedByPipeline(GlyphorImage& image, SymbolReading& reading) {
+    try {
+        image.decodeInverted();
+        const std::unique_ptr<SampledSymbol> symbol = sampledByPipeline(image);
+        auto decoder = std::make_unique<ContentDecoder>();
+        decoder->decode(symbol->version, symbol->modules, symbol->side);
+        reading = readingOf(*decoder, *symbol);
+        return true;
+    } catch (const DecodeError&) {
+        return false;
+    }
+}
+
 // Reed-Solomon decides: a located symbol counts only when every block corrects. The format
 // information is the nearer of both copies.
 bool readLocatedQr(const SampledSymbol& symbol, SymbolReading& reading, SymbolFindings& findings) {
@@ -231,33 +269,7 @@ bool microFirst(PictureScans& scans) {
     const BinaryPixels& bits = scans.binary(SharedBinarisation::Neighbourhood);
     const auto [dark, light] =
         scans.candidates(SharedBinarisation::Neighbourhood, bits, kQrSearchCandidates);
-    return chooseFinderTriples(dark, 1).empty() && chooseFinderTriples(light, 1).empty() &&
-           (!dark.empty() || !light.empty());
-}
-
-// Every finder candidate the shared binarisations' scans found lies in a symbol read: the
-// other symbologies' searches would look at the same patterns again, as another binarisation
-// would.
-bool everyCandidateRead(const PictureScans& scans, const std::vector<SymbolReading>& readings) {
-    bool scanned = false;
-    for (const SharedBinarisation which :
-         {SharedBinarisation::Neighbourhood, SharedBinarisation::Histogram}) {
-        const auto found = scans.scanned(which, kQrSearchCandidatesEvery);
-        if (!found) {
-            continue;
-        }
-        scanned = true;
-        for (const std::vector<FinderCandidate>& polarity : *found) {
-            for (const FinderCandidate& c : polarity) {
-                if (std::none_of(readings.begin(), readings.end(), [&](const SymbolReading& r) {
-                        return insideQuadrilateral(r.corners, c.centre);
-                    })) {
-                    return false;
-                }
-            }
-        }
-    }
-    return scanned && !readings.empty();
+    return !hasFinderTriple(dark) && !hasFinderTriple(light) && (!dark.empty() || !light.empty());
 }
 
 // Readings hold their module matrices: they are sorted by index and then moved once each,
@@ -286,6 +298,43 @@ void putInReadingOrder(std::vector<Item>& items, const CornersOf& cornersOf) {
         items[k] = std::move(*held);
         placed[k] = true;
     }
+}
+
+// A symbol that one sampling could not read and another could is read; both lists in
+// reading order.
+void settle(SymbolFindings& findings) {
+    std::erase_if(findings.failures, [&](const SymbolFailure& f) {
+        return std::any_of(
+            findings.readings.begin(), findings.readings.end(),
+            [&](const SymbolReading& r) { return sameSymbol(r.corners, f.symbol.corners); });
+    });
+    putInReadingOrder(findings.readings, [](const SymbolReading& r) { return r.corners; });
+    putInReadingOrder(findings.failures, [](const SymbolFailure& f) { return f.symbol.corners; });
+}
+
+// Every finder candidate the shared binarisations' scans found lies in a symbol read: the
+// other symbologies' searches would look at the same patterns again, as another binarisation
+// would.
+bool everyCandidateRead(const PictureScans& scans, const std::vector<SymbolReading>& readings) {
+    bool scanned = false;
+    for (const SharedBinarisation which :
+         {SharedBinarisation::Neighbourhood, SharedBinarisation::Histogram}) {
+        const auto found = scans.scanned(which, kQrSearchCandidatesEvery);
+        if (!found) {
+            continue;
+        }
+        scanned = true;
+        for (const std::vector<FinderCandidate>& polarity : *found) {
+            for (const FinderCandidate& c : polarity) {
+                if (std::none_of(readings.begin(), readings.end(), [&](const SymbolReading& r) {
+                        return insideQuadrilateral(r.corners, c.centre);
+                    })) {
+                    return false;
+                }
+            }
+        }
+    }
+    return scanned && !readings.empty();
 }
 
 }  // namespace
@@ -349,6 +398,11 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
             read.push_back(findings.readings.back().corners);
         } else if (fast) {
             return findings;
+        } else if (!every && mostlyDarkBorder(image->binaryPixels) &&
+                   readInvertedByPipeline(*image, *reading)) {
+            findings.readings.push_back(std::move(*reading));
+            settle(findings);
+            return findings;
         }
         pipelineStorage = image->binaryPixels.release();
     }
@@ -391,14 +445,7 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
     if (every && !findings.readings.empty()) {
         searchNestedSymbols(scans, areasOf(findings.readings), accept);
     }
-    // A symbol that one sampling could not read and another could is read.
-    std::erase_if(findings.failures, [&](const SymbolFailure& f) {
-        return std::any_of(
-            findings.readings.begin(), findings.readings.end(),
-            [&](const SymbolReading& r) { return sameSymbol(r.corners, f.symbol.corners); });
-    });
-    putInReadingOrder(findings.readings, [](const SymbolReading& r) { return r.corners; });
-    putInReadingOrder(findings.failures, [](const SymbolFailure& f) { return f.symbol.corners; });
+    settle(findings);
     return findings;
 }
 

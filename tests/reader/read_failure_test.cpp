@@ -72,6 +72,11 @@ test::MatrixSymbol unknownMode() {
     return test::symbolOfBits(2, 1, {{4, 4}, {1, 8}, {'a', 8}, {6, 4}, {0, 12}});
 }
 
+test::GreyPicture lightOnDark(test::GreyPicture picture) {
+    test::invert(picture);
+    return picture;
+}
+
 test::GreyPicture noise() {
     test::GreyPicture p;
     p.width = p.height = 400;
@@ -106,6 +111,8 @@ TEST(ReadFailure, FurthestStageAndItsKind) {
          "数据纠错失败"},
         {"damaged in perspective", test::viewPicture(damaged(), tilted), ReadStage::Correction,
          "数据纠错失败"},
+        {"damaged light on dark", lightOnDark(test::viewPicture(damaged(), upright)),
+         ReadStage::Correction, "数据纠错失败"},
         {"bad format information", test::viewPicture(badFormat(), upright), ReadStage::Format,
          "格式信息纠错失败"},
         {"unknown mode upright", test::viewPicture(unknownMode(), upright), ReadStage::Content,

@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "symbology/decode_error.h"
-#include "reader/symbol_reader.h"
 #include "image/bitmap_file_writer.h"
+#include "reader/symbol_reader.h"
+#include "support/grey_picture.h"
+#include "support/made_symbols.h"
 #include "support/picture_generator.h"
 #include "support/process.h"
 #include "support/symbol_fixtures.h"
 #include "support/test_symbols.h"
+#include "symbology/decode_error.h"
 
 namespace glyphor {
 namespace {
@@ -73,6 +75,45 @@ TEST(WholeReader, PicturePipelineFirstAndItsMessageLast) {
     EXPECT_EQ(test::thrownMessage([&] { readSymbol(blank); }),
               "Invalid number of Finder Pattern detected");
     EXPECT_EQ(test::thrownMessage([&] { readSymbol(Raster()); }), "The picture has no pixels");
+}
+
+// Light modules on a dark ground read as the same symbol printed dark on light, upright (where
+// the picture pipeline reads the other) and turned, alone and among every symbol.
+TEST(WholeReader, LightOnDarkAsDarkOnLight) {
+    MakeOptions o;
+    o.setText("light on dark");
+    o.setLevel(Level::Q);
+    o.setVersion(7);
+    const test::MatrixSymbol symbol = test::matrixOf(makeSymbol(o));
+    for (double moduleSize : {3.0, 4.0, 6.0}) {
+        for (double degrees : {0.0, 30.0}) {
+            SCOPED_TRACE(std::to_string(moduleSize) + " px, " + std::to_string(degrees) + " deg");
+            test::View view;
+            view.moduleSize = moduleSize;
+            view.degrees = degrees;
+            test::GreyPicture picture = test::viewPicture(symbol, view);
+            const SymbolReading dark = readSymbol(test::toRaster(picture));
+            test::invert(picture);
+            const Raster light = test::toRaster(picture);
+            try {
+                const SymbolReading r = readSymbol(light);
+                EXPECT_EQ(r.text, dark.text);
+                EXPECT_EQ(r.version, dark.version);
+                EXPECT_EQ(r.ecLevel, dark.ecLevel);
+                EXPECT_EQ(r.maskPattern, dark.maskPattern);
+                EXPECT_EQ(r.modules, dark.modules);
+                for (int k = 0; k < 4; ++k) {
+                    EXPECT_NEAR(r.corners[k].x, dark.corners[k].x, moduleSize);
+                    EXPECT_NEAR(r.corners[k].y, dark.corners[k].y, moduleSize);
+                }
+                const std::vector<SymbolReading> all = readAllSymbols(light);
+                ASSERT_EQ(all.size(), 1u);
+                EXPECT_EQ(all[0].text, dark.text);
+            } catch (const DecodeError& e) {
+                ADD_FAILURE() << e.what();
+            }
+        }
+    }
 }
 
 TEST(WholeReader, EverySymbolOnceInReadingOrder) {
