@@ -291,7 +291,8 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
 }
 
 int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
-                  const std::vector<std::array<PicturePoint, 4>>& read) {
+                  const std::vector<std::array<PicturePoint, 4>>& read,
+                  const std::function<bool()>& afterFirst) {
     const GreyImage& grey = scans.grey();
     if (grey.width() == 0 || grey.height() == 0) {
         return 0;
@@ -494,6 +495,9 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
     bool done = tryBoth(scans.binary(SharedBinarisation::Neighbourhood), grey,
                         SharedBinarisation::Neighbourhood) ||
                 settled;
+    if (!done && !every && afterFirst && afterFirst()) {
+        return 1;
+    }
     // One symbol: the histogram's threshold reads the modules of a symbol the neighbourhood
     // found and located but misjudged, and the closer neighbourhood finds the finders a
     // shadow's edge hid from every binarisation before; where those found nothing of the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "image/grey_image.h"
@@ -26,8 +27,11 @@ inline constexpr int kQrSearchCandidatesEvery = 1 << 16;
 // read: symbols already read (corners as in SampledSymbol), not looked for again.
 int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool every = false,
                   const std::vector<std::array<PicturePoint, 4>>& read = {});
-// The same with what it scans shared with the picture's other searches.
+// The same with what it scans shared with the picture's other searches. afterFirst: where
+// given, for one symbol, tried when the first binarisation read nothing, before any other is
+// made; true when it read the symbol.
 int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every = false,
-                  const std::vector<std::array<PicturePoint, 4>>& read = {});
+                  const std::vector<std::array<PicturePoint, 4>>& read = {},
+                  const std::function<bool()>& afterFirst = {});
 
 }  // namespace glyphor

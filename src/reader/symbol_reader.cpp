@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -362,9 +363,10 @@ bool readsBefore(const std::array<PicturePoint, 4>& a, const std::array<PictureP
 }
 
 // The reading order lives here: the picture pipeline, then the second path's locators in
-// their order (QR Code's, then Micro QR's, then the rectangular one's). Alone, the first symbol
-// whose data corrects is the reading; for every symbol, one the picture pipeline reads is one of
-// them, and when its own binarisation shows no finder pattern outside that symbol, the only one.
+// their order (QR Code's, with the sheared search after its first binarisation for one symbol,
+// then Micro QR's, then the rectangular one's). Alone, the first symbol whose data corrects is
+// the reading; for every symbol, one the picture pipeline reads is one of them, and when its
+// own binarisation shows no finder pattern outside that symbol, the only one.
 SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
     SymbolFindings findings;
     std::vector<std::array<PicturePoint, 4>> read;
@@ -418,16 +420,25 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
     }
     scans.keepStorage(std::move(pipelineStorage));
     int found = 0;
+    // For one symbol, sheared finders are looked for in the first binarisation as soon as QR
+    // Code's search has read nothing there: they need no other, and the binarisations and
+    // searches after it would spend most of such a picture's time in vain.
+    bool shearedSearched = false;
+    const std::function<bool()> shearedFirst = [&] {
+        shearedSearched = true;
+        return searchShearedSymbols(scans, accept) > 0;
+    };
     // Every symbol: once every finder candidate lies in a symbol read, the other symbologies'
     // searches are left out.
     bool others = true;
     if (!every && microFirst(scans)) {
         found = searchMicroSymbols(scans, accept, false, read);
         if (found == 0) {
-            found = searchSymbols(scans, accept, false, read);
+            found = searchSymbols(scans, accept, false, read, shearedFirst);
         }
     } else {
-        found = searchSymbols(scans, accept, every, read);
+        found = searchSymbols(scans, accept, every, read,
+                              every ? std::function<bool()>{} : shearedFirst);
         others = !every || !everyCandidateRead(scans, findings.readings);
         if (others && (found == 0 || every)) {
             addKnownSymbols(findings, every, read);
@@ -438,8 +449,9 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
         addKnownSymbols(findings, every, read);
         searchRmqrSymbols(scans, accept, every, read);
     }
-    // Last, a symbol whose finders are sheared out of any square's proportions.
-    if (findings.readings.empty()) {
+    // Last, where not looked for already, a symbol whose finders are sheared out of any
+    // square's proportions.
+    if (findings.readings.empty() && !shearedSearched) {
         searchShearedSymbols(scans, accept);
     }
     if (every && !findings.readings.empty()) {
