@@ -316,15 +316,43 @@ bool readPipelineFinders(const GlyphorImage& image, const GreyImage& grey, Symbo
            tilted.locate(tl, tr, bl, side, accept, nullptr, &only);
 }
 
+// Two candidates found on several rows, of like module size and at least a version 1 symbol's
+// finder distance apart: two finders of one QR Code symbol whose third a speck or a shadow
+// broke. A Micro QR symbol has one finder, and the rectangular symbol's other corner pattern
+// shows, if at all, on a row or two.
+bool twoFinders(const std::vector<FinderCandidate>& candidates) {
+    constexpr int kLeastCount = 4;
+    constexpr double kMostSizeRatio = 1.3;
+    constexpr double kLeastModules = 14;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        for (std::size_t j = i + 1; j < candidates.size(); ++j) {
+            const FinderCandidate& a = candidates[i];
+            const FinderCandidate& b = candidates[j];
+            if (std::min(a.count, b.count) < kLeastCount ||
+                std::max(a.moduleSize, b.moduleSize) >
+                    kMostSizeRatio * std::min(a.moduleSize, b.moduleSize)) {
+                continue;
+            }
+            const double m = (a.moduleSize + b.moduleSize) / 2;
+            if (std::hypot(a.centre.x - b.centre.x, a.centre.y - b.centre.y) >= kLeastModules * m) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Whether the Micro QR search goes first: when the first binarisation shows no three finder
-// candidates that could be one QR Code symbol's, a lone finder is the likelier symbol, and
-// QR Code's search would spend its other binarisations before Micro QR's were tried.
+// candidates that could be one QR Code symbol's, nor two, a lone finder is the likelier
+// symbol, and QR Code's search would spend its other binarisations before Micro QR's were
+// tried.
 bool microFirst(PictureScans& scans) {
     // The shared scans keep these pixels for whichever search goes first.
     const BinaryPixels& bits = scans.binary(SharedBinarisation::Neighbourhood);
     const auto [dark, light] =
         scans.candidates(SharedBinarisation::Neighbourhood, bits, kQrSearchCandidates);
-    return !hasFinderTriple(dark) && !hasFinderTriple(light) && (!dark.empty() || !light.empty());
+    return !hasFinderTriple(dark) && !hasFinderTriple(light) && (!dark.empty() || !light.empty()) &&
+           !twoFinders(dark) && !twoFinders(light);
 }
 
 // Readings hold their module matrices: they are sorted by index and then moved once each,
