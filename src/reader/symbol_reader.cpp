@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 
 #include "content/content_decoder.h"
@@ -354,6 +355,34 @@ bool microFirst(PictureScans& scans) {
            !twoFinders(dark) && !twoFinders(light);
 }
 
+// Readings hold their module matrices: they are sorted by index and then moved once each,
+// rather than moved about by the sort (hundreds of symbols in a picture).
+template <class Item, class CornersOf>
+void putInReadingOrder(std::vector<Item>& items, const CornersOf& cornersOf) {
+    std::vector<std::size_t> order(items.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return readsBefore(cornersOf(items[a]), cornersOf(items[b]));
+    });
+    // Place k takes the item at order[k]: each cycle of the order is followed once, its first
+    // item held aside.
+    std::vector<bool> placed(items.size(), false);
+    for (std::size_t start = 0; start < items.size(); ++start) {
+        if (placed[start] || order[start] == start) {
+            continue;
+        }
+        auto held = std::make_unique<Item>(std::move(items[start]));
+        std::size_t k = start;
+        while (order[k] != start) {
+            items[k] = std::move(items[order[k]]);
+            placed[k] = true;
+            k = order[k];
+        }
+        items[k] = std::move(*held);
+        placed[k] = true;
+    }
+}
+
 // A symbol that one sampling could not read and another could is read; both lists in
 // reading order.
 void settle(SymbolFindings& findings) {
@@ -362,14 +391,8 @@ void settle(SymbolFindings& findings) {
             findings.readings.begin(), findings.readings.end(),
             [&](const SymbolReading& r) { return sameSymbol(r.corners, f.symbol.corners); });
     });
-    std::stable_sort(findings.readings.begin(), findings.readings.end(),
-                     [](const SymbolReading& a, const SymbolReading& b) {
-                         return readsBefore(a.corners, b.corners);
-                     });
-    std::stable_sort(findings.failures.begin(), findings.failures.end(),
-                     [](const SymbolFailure& a, const SymbolFailure& b) {
-                         return readsBefore(a.symbol.corners, b.symbol.corners);
-                     });
+    putInReadingOrder(findings.readings, [](const SymbolReading& r) { return r.corners; });
+    putInReadingOrder(findings.failures, [](const SymbolFailure& f) { return f.symbol.corners; });
 }
 
 // Every finder candidate the shared binarisations' scans found lies in a symbol read: the
