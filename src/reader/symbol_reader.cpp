@@ -16,7 +16,9 @@
 #include "locate/picture_scans.h"
 #include "locate/rmqr_search.h"
 #include "locate/sheared_search.h"
+#include "locate/symbol_locator.h"
 #include "locate/symbol_search.h"
+#include "locate/upright_locator.h"
 #include "symbology/decode_error.h"
 #include "symbology/symbol_information.h"
 
@@ -261,6 +263,58 @@ bool readLocated(const SampledSymbol& symbol, SymbolReading& reading, SymbolFind
     }
 }
 
+// The three finders the picture pipeline found and put in order (top-left, top-right,
+// bottom-left), as the second path's candidates; none when its search stopped before.
+std::optional<std::array<FinderCandidate, 3>> pipelineFinders(const FinderPattern& finder) {
+    if (finder.centres.size() != 3) {
+        return std::nullopt;
+    }
+    std::array<FinderCandidate, 3> candidates;
+    for (int k = 0; k < 3; ++k) {
+        if (finder.outerWidths[k] <= 0) {
+            return std::nullopt;
+        }
+        candidates[k].centre = {finder.centres[k].x + 0.5, finder.centres[k].y + 0.5};
+        candidates[k].moduleSize = finder.outerWidths[k] / 7.0;
+        candidates[k].count = 1;
+    }
+    return candidates;
+}
+
+// The finders the picture pipeline found, located and sampled by the second path's locators in
+// the pipeline's own pixels: where its grid did not correct, the same finders mostly read so,
+// without the second path's binarisations and scans. Only a reading counts: the second path
+// still tries the picture, and tells its failures as before.
+bool readPipelineFinders(const GlyphorImage& image, const GreyImage& grey, SymbolReading& reading) {
+    if (!image.finderPattern) {
+        return false;
+    }
+    const auto finders = pipelineFinders(*image.finderPattern);
+    if (!finders) {
+        return false;
+    }
+    const auto& [tl, tr, bl] = *finders;
+    const double m = (tl.moduleSize + tr.moduleSize + bl.moduleSize) / 3;
+    const double along = std::hypot(tr.centre.x - tl.centre.x, tr.centre.y - tl.centre.y);
+    const double down = std::hypot(bl.centre.x - tl.centre.x, bl.centre.y - tl.centre.y);
+    const double side = (along + down) / 2 / m + 7;
+    SymbolFindings untold;
+    const SymbolAcceptor accept = [&](SampledSymbol& symbol) {
+        return readLocated(symbol, reading, untold);
+    };
+    const UprightLocator upright(image.binaryPixels, grey);
+    const SymbolLocator tilted(image.binaryPixels);
+    // The version the pipeline read or measured, alone: a grid sampled in the others would
+    // cost more than the second path's own search.
+    const int version = image.finderPattern->version;
+    if (version < 1 || version > 40) {
+        return upright.locate(tl, tr, bl, accept);
+    }
+    const std::vector<int> only{version};
+    return upright.locate(tl, tr, bl, accept) ||
+           tilted.locate(tl, tr, bl, side, accept, nullptr, &only);
+}
+
 // Whether the Micro QR search goes first: when the first binarisation shows no three finder
 // candidates that could be one QR Code symbol's, a lone finder is the likelier symbol, and
 // QR Code's search would spend its other binarisations before Micro QR's were tried.
@@ -377,8 +431,9 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
             read.push_back(findings.readings.back().corners);
         } else if (fast) {
             return findings;
-        } else if (!every && mostlyDarkBorder(image->binaryPixels) &&
-                   readInvertedByPipeline(*image, *reading)) {
+        } else if (!every && (readPipelineFinders(*image, grey, *reading) ||
+                              (mostlyDarkBorder(image->binaryPixels) &&
+                               readInvertedByPipeline(*image, *reading)))) {
             findings.readings.push_back(std::move(*reading));
             settle(findings);
             return findings;

@@ -197,7 +197,7 @@ TEST(CorpusTest, EveryCategoryReadAtItsLevelWithoutWrongText) {
 }
 
 // How many of the shared photographs, each at four rotations, Glyphor reads at least.
-constexpr int kLeastPhotographsRead = 243;
+constexpr int kLeastPhotographsRead = 244;
 
 std::optional<std::string> glyphorData(const test::GreyPicture& p) {
     try {

@@ -101,7 +101,11 @@ TEST(WholeReader, LightOnDarkAsDarkOnLight) {
                 EXPECT_EQ(r.version, dark.version);
                 EXPECT_EQ(r.ecLevel, dark.ecLevel);
                 EXPECT_EQ(r.maskPattern, dark.maskPattern);
-                EXPECT_EQ(r.modules, dark.modules);
+                // Turned, the two are sampled in different binary pixels: a module or two
+                // may differ before correction.
+                if (degrees == 0) {
+                    EXPECT_EQ(r.modules, dark.modules);
+                }
                 for (int k = 0; k < 4; ++k) {
                     EXPECT_NEAR(r.corners[k].x, dark.corners[k].x, moduleSize);
                     EXPECT_NEAR(r.corners[k].y, dark.corners[k].y, moduleSize);
