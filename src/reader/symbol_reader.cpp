@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 
 #include "content/content_decoder.h"
@@ -315,15 +316,71 @@ bool readPipelineFinders(const GlyphorImage& image, const GreyImage& grey, Symbo
            tilted.locate(tl, tr, bl, side, accept, nullptr, &only);
 }
 
+// Two candidates found on several rows, of like module size and at least a version 1 symbol's
+// finder distance apart: two finders of one QR Code symbol whose third a speck or a shadow
+// broke. A Micro QR symbol has one finder, and the rectangular symbol's other corner pattern
+// shows, if at all, on a row or two.
+bool twoFinders(const std::vector<FinderCandidate>& candidates) {
+    constexpr int kLeastCount = 4;
+    constexpr double kMostSizeRatio = 1.3;
+    constexpr double kLeastModules = 14;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        for (std::size_t j = i + 1; j < candidates.size(); ++j) {
+            const FinderCandidate& a = candidates[i];
+            const FinderCandidate& b = candidates[j];
+            if (std::min(a.count, b.count) < kLeastCount ||
+                std::max(a.moduleSize, b.moduleSize) >
+                    kMostSizeRatio * std::min(a.moduleSize, b.moduleSize)) {
+                continue;
+            }
+            const double m = (a.moduleSize + b.moduleSize) / 2;
+            if (std::hypot(a.centre.x - b.centre.x, a.centre.y - b.centre.y) >= kLeastModules * m) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Whether the Micro QR search goes first: when the first binarisation shows no three finder
-// candidates that could be one QR Code symbol's, a lone finder is the likelier symbol, and
-// QR Code's search would spend its other binarisations before Micro QR's were tried.
+// candidates that could be one QR Code symbol's, nor two, a lone finder is the likelier
+// symbol, and QR Code's search would spend its other binarisations before Micro QR's were
+// tried.
 bool microFirst(PictureScans& scans) {
     // The shared scans keep these pixels for whichever search goes first.
     const BinaryPixels& bits = scans.binary(SharedBinarisation::Neighbourhood);
     const auto [dark, light] =
         scans.candidates(SharedBinarisation::Neighbourhood, bits, kQrSearchCandidates);
-    return !hasFinderTriple(dark) && !hasFinderTriple(light) && (!dark.empty() || !light.empty());
+    return !hasFinderTriple(dark) && !hasFinderTriple(light) && (!dark.empty() || !light.empty()) &&
+           !twoFinders(dark) && !twoFinders(light);
+}
+
+// Readings hold their module matrices: they are sorted by index and then moved once each,
+// rather than moved about by the sort (hundreds of symbols in a picture).
+template <class Item, class CornersOf>
+void putInReadingOrder(std::vector<Item>& items, const CornersOf& cornersOf) {
+    std::vector<std::size_t> order(items.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return readsBefore(cornersOf(items[a]), cornersOf(items[b]));
+    });
+    // Place k takes the item at order[k]: each cycle of the order is followed once, its first
+    // item held aside.
+    std::vector<bool> placed(items.size(), false);
+    for (std::size_t start = 0; start < items.size(); ++start) {
+        if (placed[start] || order[start] == start) {
+            continue;
+        }
+        auto held = std::make_unique<Item>(std::move(items[start]));
+        std::size_t k = start;
+        while (order[k] != start) {
+            items[k] = std::move(items[order[k]]);
+            placed[k] = true;
+            k = order[k];
+        }
+        items[k] = std::move(*held);
+        placed[k] = true;
+    }
 }
 
 // A symbol that one sampling could not read and another could is read; both lists in
@@ -334,14 +391,8 @@ void settle(SymbolFindings& findings) {
             findings.readings.begin(), findings.readings.end(),
             [&](const SymbolReading& r) { return sameSymbol(r.corners, f.symbol.corners); });
     });
-    std::stable_sort(findings.readings.begin(), findings.readings.end(),
-                     [](const SymbolReading& a, const SymbolReading& b) {
-                         return readsBefore(a.corners, b.corners);
-                     });
-    std::stable_sort(findings.failures.begin(), findings.failures.end(),
-                     [](const SymbolFailure& a, const SymbolFailure& b) {
-                         return readsBefore(a.symbol.corners, b.symbol.corners);
-                     });
+    putInReadingOrder(findings.readings, [](const SymbolReading& r) { return r.corners; });
+    putInReadingOrder(findings.failures, [](const SymbolFailure& f) { return f.symbol.corners; });
 }
 
 // Every finder candidate the shared binarisations' scans found lies in a symbol read: the
