@@ -125,14 +125,24 @@ bool sampleGrid(const BinaryPixels& bits, const Map& map, int width, int height,
                 rows[y] = {map.vTerms(v), map.vTerms(v + -0.25), map.vTerms(v + 0.25)};
             }
             // Offsets -0.25 and 0.25 are entries 1 and 2.
-            auto point = [&](int x, int y, int k) {
-                if (k == 0) {
-                    return map.mapTerms(columns[x][0], rows[y][0]);
-                }
-                const auto& [du, dv] = kVoteOffsets[k - 1];
-                return map.mapTerms(columns[x][du < 0 ? 1 : 2], rows[y][dv < 0 ? 1 : 2]);
+            auto sampleThrough = [&](const auto& mapTerms) {
+                auto point = [&](int x, int y, int k) {
+                    if (k == 0) {
+                        return mapTerms(columns[x][0], rows[y][0]);
+                    }
+                    const auto& [du, dv] = kVoteOffsets[k - 1];
+                    return mapTerms(columns[x][du < 0 ? 1 : 2], rows[y][dv < 0 ? 1 : 2]);
+                };
+                return grid_sampling::sampleModules(bits, point, width, height, moduleSize,
+                                                    modules);
             };
-            return grid_sampling::sampleModules(bits, point, width, height, moduleSize, modules);
+            // An upright symbol's map is affine: the same points without two divisions each.
+            if (map.affine()) {
+                return sampleThrough(
+                    [&](const Terms& u, const Terms& v) { return map.mapAffineTerms(u, v); });
+            }
+            return sampleThrough(
+                [&](const Terms& u, const Terms& v) { return map.mapTerms(u, v); });
         }
     }
     auto point = [&](int x, int y, int k) {

@@ -35,6 +35,12 @@ class PerspectiveTransform {
         const double d = u.d + v.d + 1;
         return {(u.x + v.x + h_[2]) / d, (u.y + v.y + h_[5]) / d};
     }
+    // Whether the map is affine: its divisor is then always 1, and mapAffineTerms(u, v) is
+    // mapTerms(u, v) to the bit without the divisions.
+    bool affine() const { return h_[6] == 0 && h_[7] == 0; }
+    PicturePoint mapAffineTerms(const Terms& u, const Terms& v) const {
+        return {u.x + v.x + h_[2], u.y + v.y + h_[5]};
+    }
 
   private:
     std::array<double, 8> h_{1, 0, 0, 0, 1, 0, 0, 0};
