@@ -333,18 +333,16 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
                 std::vector<FinderCandidate>(candidates.begin(), candidates.begin() + most),
                 kMaxTriplesPerBinarisationEvery);
         }
-        if (every && static_cast<int>(candidates.size()) > 3) {
-            // The best of the most often found first, as for one symbol; then every
-            // candidate's triples with its neighbours.
-            std::vector<FinderTriple> nearby = nearbyTriples(candidates);
-            triples.insert(triples.end(), nearby.begin(), nearby.end());
-        }
-        if (triples.empty()) {
+        // The best of the most often found first, as for one symbol; then, reading every
+        // symbol, every candidate's triples with its neighbours, formed only while a candidate
+        // is left that no symbol read explains.
+        const bool nearbyToo = every && static_cast<int>(candidates.size()) > 3;
+        if (triples.empty() && !nearbyToo) {
             return false;
         }
-        const BinaryPixels& bits = makeBits();
-        const UprightLocator upright(bits, grey);
-        const SymbolLocator tilted(bits);
+        // The pixels and locators are made for the first triple tried.
+        std::optional<UprightLocator> upright;
+        std::optional<SymbolLocator> tilted;
         const SymbolAcceptor take = [&](SampledSymbol& symbol) {
             ++offered;
             if (!accept(symbol)) {
@@ -355,56 +353,81 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
         };
         std::vector<bool> used(candidates.size(), false);
         std::set<std::array<int, 3>> triedHere;
-        for (const FinderTriple& t : triples) {
-            if (triplesTried >= budget()) {
-                return false;
-            }
-            if (used[t.topLeft] || used[t.topRight] || used[t.bottomLeft]) {
-                continue;
-            }
-            const FinderCandidate& tl = candidates[t.topLeft];
-            const FinderCandidate& tr = candidates[t.topRight];
-            const FinderCandidate& bl = candidates[t.bottomLeft];
-            if (known(tl.centre)) {
-                continue;
-            }
-            if (every) {
-                std::array<int, 3> key{t.topLeft, t.topRight, t.bottomLeft};
-                std::sort(key.begin(), key.end());
-                if (!triedHere.insert(key).second) {
-                    continue;
-                }
-            }
-            ++triplesTried;
-            // The same finders in an earlier binarisation: the versions whose grids were
-            // located there are the ones worth sampling again.
-            const std::vector<int>* before = nullptr;
-            if (!every) {
-                for (const TriedTriple& old : triedBefore) {
-                    if (old.binarisation != binarisation && old.sameFinders(tl, tr, bl)) {
-                        before = &old.offered;
-                        break;
-                    }
-                }
-            }
-            TriedTriple attempt{binarisation,
-                                {tl.centre, tr.centre, bl.centre},
-                                (tl.moduleSize + tr.moduleSize + bl.moduleSize) / 3,
-                                {}};
-            const bool located =
-                upright.locate(tl, tr, bl, take) ||
-                tilted.locate(tl, tr, bl, t.estimatedSide, take, &attempt.offered, before);
-            // Grids the locator judged hopeless without offering them count as offered.
-            offered += attempt.offered.empty() ? 0 : 1;
-            if (!every) {
-                triedBefore.push_back(std::move(attempt));
-            }
-            if (located) {
-                if (!every) {
+        bool tookAlone = false;
+        // True once a symbol is taken alone or the triples are spent.
+        auto tryTriples = [&](const std::vector<FinderTriple>& list) {
+            for (const FinderTriple& t : list) {
+                if (triplesTried >= budget()) {
                     return true;
                 }
-                used[t.topLeft] = used[t.topRight] = used[t.bottomLeft] = true;
+                if (used[t.topLeft] || used[t.topRight] || used[t.bottomLeft]) {
+                    continue;
+                }
+                const FinderCandidate& tl = candidates[t.topLeft];
+                const FinderCandidate& tr = candidates[t.topRight];
+                const FinderCandidate& bl = candidates[t.bottomLeft];
+                if (known(tl.centre)) {
+                    continue;
+                }
+                if (every) {
+                    std::array<int, 3> key{t.topLeft, t.topRight, t.bottomLeft};
+                    std::sort(key.begin(), key.end());
+                    if (!triedHere.insert(key).second) {
+                        continue;
+                    }
+                }
+                ++triplesTried;
+                // The same finders in an earlier binarisation: the versions whose grids were
+                // located there are the ones worth sampling again.
+                const std::vector<int>* before = nullptr;
+                if (!every) {
+                    for (const TriedTriple& old : triedBefore) {
+                        if (old.binarisation != binarisation && old.sameFinders(tl, tr, bl)) {
+                            before = &old.offered;
+                            break;
+                        }
+                    }
+                }
+                if (!upright) {
+                    const BinaryPixels& bits = makeBits();
+                    upright.emplace(bits, grey);
+                    tilted.emplace(bits);
+                }
+                TriedTriple attempt{binarisation,
+                                    {tl.centre, tr.centre, bl.centre},
+                                    (tl.moduleSize + tr.moduleSize + bl.moduleSize) / 3,
+                                    {}};
+                const bool located =
+                    upright->locate(tl, tr, bl, take) ||
+                    tilted->locate(tl, tr, bl, t.estimatedSide, take, &attempt.offered, before);
+                // Grids the locator judged hopeless without offering them count as offered.
+                offered += attempt.offered.empty() ? 0 : 1;
+                if (!every) {
+                    triedBefore.push_back(std::move(attempt));
+                }
+                if (located) {
+                    if (!every) {
+                        tookAlone = true;
+                        return true;
+                    }
+                    used[t.topLeft] = used[t.topRight] = used[t.bottomLeft] = true;
+                }
             }
+            return false;
+        };
+        if (tryTriples(triples) || !nearbyToo) {
+            return tookAlone;
+        }
+        const bool left = [&] {
+            for (std::size_t k = 0; k < candidates.size(); ++k) {
+                if (!used[k] && !known(candidates[k].centre)) {
+                    return true;
+                }
+            }
+            return false;
+        }();
+        if (left) {
+            tryTriples(nearbyTriples(candidates));
         }
         return false;
     };
