@@ -36,6 +36,8 @@ constexpr int kTriplesPerSymbolFound = 8;
 // A symbol's finders are among the nearest candidates of like module size of each other.
 constexpr int kNeighbours = 8;
 constexpr double kMaxNeighbourSizeRatio = 1.9;
+// Two finders of one symbol differ in size by at most this, as in a triple.
+constexpr double kMaxPairSizeRatio = 2.3;
 
 // Every other pixel of every other row: enough to tell binarisations apart, packed 64 to a
 // word so that comparing two costs a popcount per word.
@@ -282,6 +284,81 @@ std::vector<FinderTriple> nearbyTriples(const std::vector<FinderCandidate>& cand
     return unique;
 }
 
+// Where the closer neighbourhood looks for a finder a shadow's edge hid, when no binarisation
+// gave a triple: round the patterns found before, and where the third finder of two of them
+// would lie, the pair a side or the diagonal of the symbol's square, with room for a view from
+// aside. None when those places cover half the picture or more: the whole is scanned then.
+std::optional<std::vector<PixelBox>> placesOfThirdFinders(
+    const std::array<std::vector<FinderCandidate>, 2>& foundBefore, int width, int height) {
+    const double half = static_cast<double>(width) * height / 2;
+    double area = 0;
+    std::vector<PixelBox> boxes;
+    auto add = [&](PixelBox box) {
+        box.x0 = std::max(box.x0, 0);
+        box.y0 = std::max(box.y0, 0);
+        box.x1 = std::min(box.x1, width);
+        box.y1 = std::min(box.y1, height);
+        if (box.x0 < box.x1 && box.y0 < box.y1) {
+            area += static_cast<double>(box.x1 - box.x0) * (box.y1 - box.y0);
+            boxes.push_back(box);
+        }
+        return area < half;
+    };
+    for (const std::vector<FinderCandidate>& found : foundBefore) {
+        // One of each pattern that several binarisations found.
+        std::vector<FinderCandidate> patterns;
+        for (const FinderCandidate& c : found) {
+            const bool again = std::any_of(patterns.begin(), patterns.end(), [&](const auto& o) {
+                return std::hypot(o.centre.x - c.centre.x, o.centre.y - c.centre.y) <
+                       2 * std::max(o.moduleSize, c.moduleSize);
+            });
+            if (!again) {
+                patterns.push_back(c);
+                if (!add(boxAround(c))) {
+                    return std::nullopt;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < patterns.size(); ++i) {
+            for (std::size_t j = i + 1; j < patterns.size(); ++j) {
+                const FinderCandidate& a = patterns[i];
+                const FinderCandidate& b = patterns[j];
+                const double small = std::min(a.moduleSize, b.moduleSize);
+                const double large = std::max(a.moduleSize, b.moduleSize);
+                const double m = (a.moduleSize + b.moduleSize) / 2;
+                const double dx = b.centre.x - a.centre.x;
+                const double dy = b.centre.y - a.centre.y;
+                const double d = std::hypot(dx, dy);
+                // Two finders of one symbol: of like size, and a side or a diagonal apart.
+                const double side = d / m + 7;
+                const double diagonalSide = d / (std::sqrt(2.0) * m) + 7;
+                if (large > kMaxPairSizeRatio * small ||
+                    ((side < 15 || side > 190) && (diagonalSide < 15 || diagonalSide > 190))) {
+                    continue;
+                }
+                const int reach = static_cast<int>(0.25 * d + 6 * m) + 4;
+                const PicturePoint middle{(a.centre.x + b.centre.x) / 2,
+                                          (a.centre.y + b.centre.y) / 2};
+                // A quarter turn of the pair's direction.
+                const double px = -dy;
+                const double py = dx;
+                const PicturePoint places[] = {
+                    {a.centre.x + px, a.centre.y + py},     {a.centre.x - px, a.centre.y - py},
+                    {b.centre.x + px, b.centre.y + py},     {b.centre.x - px, b.centre.y - py},
+                    {middle.x + px / 2, middle.y + py / 2}, {middle.x - px / 2, middle.y - py / 2}};
+                for (const PicturePoint& c : places) {
+                    const int x = static_cast<int>(c.x);
+                    const int y = static_cast<int>(c.y);
+                    if (!add({x - reach, y - reach, x + reach + 1, y + reach + 1})) {
+                        return std::nullopt;
+                    }
+                }
+            }
+        }
+    }
+    return boxes;
+}
+
 }  // namespace
 
 int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool every,
@@ -440,10 +517,13 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
     // Noise binarised into specks holds finder-like runs everywhere; runs without the
     // contrast noise hardly makes are not followed up.
     const int contrastFloor = scans.contrastFloor();
+    // For one symbol, the patterns of each polarity that the binarisations found.
+    std::array<std::vector<FinderCandidate>, 2> foundBefore;
     // levels: the grey levels the pixels were made from; shared: which of the binarisations
-    // other searches make too, if it is one.
+    // other searches make too, if it is one; within: the boxes the scan keeps to, if any.
     auto tryBoth = [&](BinaryPixels& bits, const GreyImage& levels,
-                       std::optional<SharedBinarisation> shared) -> bool {
+                       std::optional<SharedBinarisation> shared,
+                       const std::vector<PixelBox>* within = nullptr) -> bool {
         ++binarisation;
         Fingerprint print = fingerprint(bits);
         for (const auto& before : tried) {
@@ -480,9 +560,22 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
             return found;
         };
         // Both polarities from one scan of the rows.
-        const auto [darkCandidates, lightCandidates] =
-            shared ? scans.candidates(*shared, bits, maxCandidates)
-                   : findFinderCandidatesOfBoth(bits, maxCandidates, &levels, contrastFloor);
+        const auto [darkCandidates, lightCandidates] = [&] {
+            if (shared) {
+                return scans.candidates(*shared, bits, maxCandidates);
+            }
+            if (within) {
+                return findFinderCandidatesWithin(bits, *within, maxCandidates, &levels,
+                                                  contrastFloor);
+            }
+            return findFinderCandidatesOfBoth(bits, maxCandidates, &levels, contrastFloor);
+        }();
+        if (!every) {
+            foundBefore[0].insert(foundBefore[0].end(), darkCandidates.begin(),
+                                  darkCandidates.end());
+            foundBefore[1].insert(foundBefore[1].end(), lightCandidates.begin(),
+                                  lightCandidates.end());
+        }
         if (!darkGround && searchCounting(darkCandidates, asIs)) {
             return true;
         }
@@ -534,9 +627,13 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
         done = filtered() || settled;
     }
     if (!done && !spent() && (every || triplesTried == 0)) {
-        BinaryPixels bits = adaptiveBinary(basis, 1, scans.storage());
-        done = tryBoth(bits, grey, std::nullopt);
-        scans.keepStorage(bits.release());
+        const std::optional<std::vector<PixelBox>> within =
+            every ? std::nullopt : placesOfThirdFinders(foundBefore, grey.width(), grey.height());
+        if (!within || !within->empty()) {
+            BinaryPixels bits = adaptiveBinary(basis, 1, scans.storage());
+            done = tryBoth(bits, grey, std::nullopt, within ? &*within : nullptr);
+            scans.keepStorage(bits.release());
+        }
     }
     if (done) {
         return every ? static_cast<int>(taken.size()) : 1;
