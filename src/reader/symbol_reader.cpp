@@ -312,8 +312,14 @@ bool readPipelineFinders(const GlyphorImage& image, const GreyImage& grey, Symbo
         return upright.locate(tl, tr, bl, accept);
     }
     const std::vector<int> only{version};
+    // Finders square to the picture's axes that the upright locator cannot read in these
+    // pixels are pixels a shadow or uneven light misjudged: the tilted locator would offer grid
+    // after grid of them, where the second path's binarisations read the symbol sooner.
+    const bool square = std::abs(tr.centre.y - tl.centre.y) <= 1.5 * m &&
+                        std::abs(bl.centre.x - tl.centre.x) <= 1.5 * m &&
+                        tr.centre.x > tl.centre.x && bl.centre.y > tl.centre.y;
     return upright.locate(tl, tr, bl, accept) ||
-           tilted.locate(tl, tr, bl, side, accept, nullptr, &only);
+           (!square && tilted.locate(tl, tr, bl, side, accept, nullptr, &only));
 }
 
 // Two candidates found on several rows, of like module size and at least a version 1 symbol's
