@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "locate/function_pattern_check.h"
 #include "locate/grid_sampler.h"
 #include "locate/perspective_transform.h"
 #include "symbology/symbol_information.h"
@@ -107,6 +108,7 @@ bool UprightLocator::locate(const FinderCandidate& topLeft, const FinderCandidat
             symbol.width = symbol.height = n;
             const int format = formatDistanceThrough(bits_, grid, n, symbol.modules);
             if (format > 3 || !timingAlternatesThrough(bits_, grid, n, format) ||
+                hopelessGrid(functionPatternFit(bits_, grid, version, n)) ||
                 !sampleGrid(bits_, grid, n, std::min(width, height) / n, symbol.modules)) {
                 break;
             }
