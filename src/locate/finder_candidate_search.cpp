@@ -297,10 +297,12 @@ bool runsContrast(const std::uint32_t* sums, int end, const int runs[5], int cen
 }
 
 // Scans the rows once for the runs of every polarity asked for: the runs are the same, only
-// which colour is the centre differs.
+// which colour is the centre differs. With boxes (in order of their left sides), only the
+// parts of the rows within them.
 template <std::size_t N>
 void scanFinderRuns(const BinaryPixels& bits, int maxCandidates, std::array<PolarityScan, N>& scans,
-                    const GreyImage* grey = nullptr, int contrastFloor = 0) {
+                    const GreyImage* grey = nullptr, int contrastFloor = 0,
+                    const std::vector<PixelBox>* boxes = nullptr) {
     const bool weighContrast = grey != nullptr && contrastFloor > 0 &&
                                grey->width() == bits.width() && grey->height() == bits.height();
     const int w = bits.width();
@@ -421,15 +423,13 @@ void scanFinderRuns(const BinaryPixels& bits, int maxCandidates, std::array<Pola
                 byColour[s.dark] = &s;
             }
         }
-        const int runCount = runEnds(row, w, ends.data());
-        const int hitCount = ratioFits(ends.data(), runCount, hits.data());
-        for (int hit = 0; hit < hitCount; ++hit) {
-            const int k = hits[hit];
+        // Follows up the window of five runs that ends with run k.
+        auto followUp = [&](int k) __attribute__((always_inline)) {
             const int end = ends[k];
             const std::uint8_t colour = row[end - 1];
             PolarityScan* scan = byColour[colour & 1];
             if (scan == nullptr) {
-                continue;
+                return;
             }
             const int runs[5] = {ends[k - 4] - ends[k - 5], ends[k - 3] - ends[k - 4],
                                  ends[k - 2] - ends[k - 3], ends[k - 1] - ends[k - 2],
@@ -447,6 +447,46 @@ void scanFinderRuns(const BinaryPixels& bits, int maxCandidates, std::array<Pola
                 confirm(*scan, cx, y, total)) {
                 ++scan->confirmations;
             }
+        };
+        // The runs of [x0, x1) of the row. A part's ends that are not the row's are no colour
+        // change: no window of five runs begins or ends there.
+        auto scanPart = [&](int x0, int x1) __attribute__((always_inline)) {
+            const int runCount = runEnds(row + x0, x1 - x0, ends.data());
+            if (x0 > 0) {
+                for (int k = 0; k <= runCount; ++k) {
+                    ends[k] += x0;
+                }
+            }
+            const int hitCount = ratioFits(ends.data(), runCount, hits.data());
+            for (int hit = 0; hit < hitCount; ++hit) {
+                const int k = hits[hit];
+                if ((k == 5 && x0 > 0) || (k == runCount && x1 < w)) {
+                    continue;
+                }
+                followUp(k);
+            }
+        };
+        if (!boxes) {
+            scanPart(0, w);
+            continue;
+        }
+        // The parts of the row the boxes cover, joined where they overlap.
+        int partStart = 0;
+        int partEnd = 0;
+        for (const PixelBox& box : *boxes) {
+            if (y < box.y0 || y >= box.y1) {
+                continue;
+            }
+            if (box.x0 > partEnd) {
+                if (partEnd > partStart) {
+                    scanPart(partStart, partEnd);
+                }
+                partStart = box.x0;
+            }
+            partEnd = std::max(partEnd, box.x1);
+        }
+        if (partEnd > partStart) {
+            scanPart(partStart, partEnd);
         }
     }
     for (PolarityScan& scan : scans) {
@@ -482,6 +522,38 @@ std::array<std::vector<FinderCandidate>, 2> findFinderCandidatesOfBoth(
     if (sheared) {
         *sheared = {std::move(scans[0].sheared), std::move(scans[1].sheared)};
     }
+    return {std::move(scans[0].found), std::move(scans[1].found)};
+}
+
+PixelBox boxAround(const FinderCandidate& finder) {
+    // A pattern's runs reach 3.5 modules either side of its centre and its centre run 1.5
+    // above and below; another threshold may find it a third larger, a pixel or two away.
+    const int across = static_cast<int>(std::ceil(5 * finder.moduleSize)) + 3;
+    const int down = static_cast<int>(std::ceil(2.5 * finder.moduleSize)) + 3;
+    const int x = static_cast<int>(finder.centre.x);
+    const int y = static_cast<int>(finder.centre.y);
+    return {x - across, y - down, x + across + 1, y + down + 1};
+}
+
+std::array<std::vector<FinderCandidate>, 2> findFinderCandidatesWithin(
+    const BinaryPixels& bits, const std::vector<PixelBox>& boxes, int maxCandidates,
+    const GreyImage* grey, int contrastFloor) {
+    std::vector<PixelBox> inside;
+    for (PixelBox box : boxes) {
+        box.x0 = std::max(box.x0, 0);
+        box.y0 = std::max(box.y0, 0);
+        box.x1 = std::min(box.x1, bits.width());
+        box.y1 = std::min(box.y1, bits.height());
+        if (box.x0 < box.x1 && box.y0 < box.y1) {
+            inside.push_back(box);
+        }
+    }
+    std::sort(inside.begin(), inside.end(),
+              [](const PixelBox& a, const PixelBox& b) { return a.x0 < b.x0; });
+    std::array<PolarityScan, 2> scans;
+    scans[0].dark = 1;
+    scans[1].dark = 0;
+    scanFinderRuns(bits, maxCandidates, scans, grey, contrastFloor, &inside);
     return {std::move(scans[0].found), std::move(scans[1].found)};
 }
 

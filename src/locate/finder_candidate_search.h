@@ -67,4 +67,22 @@ std::array<std::vector<FinderCandidate>, 2> findFinderCandidatesOfBoth(
     const BinaryPixels& bits, int maxCandidates, const GreyImage* grey = nullptr,
     int contrastFloor = 0, std::array<std::vector<FinderCandidate>, 2>* sheared = nullptr);
 
+// Pixels [x0, x1) x [y0, y1).
+struct PixelBox {
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+};
+
+// Round a pattern found before: a box that holds its rows' runs at any module size a
+// binarisation of the same picture could give it.
+PixelBox boxAround(const FinderCandidate& finder);
+
+// As findFinderCandidatesOfBoth, but only the runs of the rows within the boxes are followed
+// up (crossings may leave them): another binarisation's view of patterns found before.
+std::array<std::vector<FinderCandidate>, 2> findFinderCandidatesWithin(
+    const BinaryPixels& bits, const std::vector<PixelBox>& boxes, int maxCandidates,
+    const GreyImage* grey = nullptr, int contrastFloor = 0);
+
 }  // namespace glyphor

@@ -54,12 +54,17 @@ int searchOneFinderSymbols(PictureScans& scans, const OneFinderLocator& locate,
     };
     const int maxCandidates = every ? kMaxCandidatesEvery : kMaxCandidates;
     bool finderLike = false;
+    // Round the neighbourhood's patterns outside the symbols read: where the histogram's
+    // threshold may read a finder's modules the neighbourhood misjudged.
+    std::vector<PixelBox> unread;
     for (const SharedBinarisation which :
          {SharedBinarisation::Neighbourhood, SharedBinarisation::Histogram}) {
-        // The histogram's threshold reads the modules of a finder the neighbourhood showed;
-        // where it showed none, the histogram is not made for this search alone.
-        if (which == SharedBinarisation::Histogram && !finderLike &&
-            !scans.scanned(which, maxCandidates)) {
+        const bool histogram = which == SharedBinarisation::Histogram;
+        // Where the neighbourhood showed no finder-like pattern, the histogram is not made
+        // for this search alone; for one symbol, only the patterns it showed are looked at
+        // again there.
+        if (histogram && !scans.scanned(which, maxCandidates) &&
+            (every ? !finderLike : unread.empty())) {
             break;
         }
         // Another search's scan of the same binarisation serves; its pixels are made only
@@ -68,9 +73,21 @@ int searchOneFinderSymbols(PictureScans& scans, const OneFinderLocator& locate,
             if (auto found = scans.scanned(which, maxCandidates)) {
                 return std::move(*found);
             }
+            if (histogram && !every) {
+                return scans.candidatesWithin(which, scans.binary(which), unread, maxCandidates);
+            }
             return scans.candidates(which, scans.binary(which), maxCandidates);
         }();
         finderLike = finderLike || !dark.empty() || !light.empty();
+        if (!histogram) {
+            for (const auto* polarity : {&dark, &light}) {
+                for (const FinderCandidate& c : *polarity) {
+                    if (!known(c.centre)) {
+                        unread.push_back(boxAround(c));
+                    }
+                }
+            }
+        }
         auto toTry = [&](const std::vector<FinderCandidate>& candidates) {
             return std::any_of(candidates.begin(), candidates.end(),
                                [&](const FinderCandidate& c) { return !known(c.centre); });

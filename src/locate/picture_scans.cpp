@@ -102,4 +102,29 @@ std::array<std::vector<FinderCandidate>, 2> PictureScans::candidates(SharedBinar
     return scan.found;
 }
 
+std::array<std::vector<FinderCandidate>, 2> PictureScans::candidatesWithin(
+    SharedBinarisation which, const BinaryPixels& bits, const std::vector<PixelBox>& boxes,
+    int maxCandidates) {
+    std::size_t area = 0;
+    for (const PixelBox& box : boxes) {
+        area += static_cast<std::size_t>(std::max(0, box.x1 - box.x0)) *
+                static_cast<std::size_t>(std::max(0, box.y1 - box.y0));
+    }
+    // Overlapping boxes are counted twice: a whole scan is cheaper well before they cover it.
+    if (area * 2 >= static_cast<std::size_t>(grey().width()) * grey().height()) {
+        return candidates(which, bits, maxCandidates);
+    }
+    std::optional<ScanWithin>& kept = scansWithin_[static_cast<int>(which)];
+    auto same = [](const PixelBox& a, const PixelBox& b) {
+        return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+    };
+    if (!kept || kept->maxCandidates != maxCandidates ||
+        !std::equal(kept->boxes.begin(), kept->boxes.end(), boxes.begin(), boxes.end(), same)) {
+        kept = ScanWithin{
+            boxes, maxCandidates,
+            findFinderCandidatesWithin(bits, boxes, maxCandidates, &grey(), contrastFloor())};
+    }
+    return kept->found;
+}
+
 }  // namespace glyphor

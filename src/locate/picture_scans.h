@@ -47,6 +47,13 @@ class PictureScans {
     // The sheared patterns of each polarity (see findFinderCandidatesOfBoth) that scan of
     // the binarisation kept aside; none when it was not scanned.
     std::array<std::vector<FinderCandidate>, 2> sheared(SharedBinarisation which) const;
+    // The candidates of that binarisation in the parts of its rows within the boxes (see
+    // findFinderCandidatesWithin), kept for the next search that asks for the same boxes;
+    // where the boxes cover much of the picture, those of its whole scan.
+    std::array<std::vector<FinderCandidate>, 2> candidatesWithin(SharedBinarisation which,
+                                                                 const BinaryPixels& bits,
+                                                                 const std::vector<PixelBox>& boxes,
+                                                                 int maxCandidates);
     // Those candidates when a search has scanned them already.
     std::optional<std::array<std::vector<FinderCandidate>, 2>> scanned(SharedBinarisation which,
                                                                        int maxCandidates) const;
@@ -61,6 +68,12 @@ class PictureScans {
     ThresholdBasis basis_;
     std::optional<int> contrastFloor_;
     std::array<std::optional<Scan>, 2> scans_;
+    struct ScanWithin {
+        std::vector<PixelBox> boxes;
+        int maxCandidates = 0;
+        std::array<std::vector<FinderCandidate>, 2> found;
+    };
+    std::array<std::optional<ScanWithin>, 2> scansWithin_;
     std::array<std::optional<BinaryPixels>, 2> pixels_;
     std::vector<std::vector<std::uint8_t>> spare_;
 };

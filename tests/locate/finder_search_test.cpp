@@ -238,6 +238,49 @@ TEST(FinderCandidates, OneScanOfBothPolaritiesFindsWhatEachFinds) {
     }
 }
 
+// Another binarisation's view of patterns found before: within boxes round them the scan finds
+// them as the whole scan does (centre, size and the rows that found them), at the picture's
+// edges and of either polarity too, and nothing outside the boxes.
+TEST(FinderCandidates, WithinBoxesAsTheWholeScanFindsThem) {
+    test::GreyPicture picture(420, 300, 230);
+    const struct {
+        int x, y, m;
+        bool light;
+    } patterns[] = {{0, 20, 3, false},   {420 - 21, 110, 3, false}, {150, 150, 4, false},
+                    {250, 30, 2, false}, {60, 200, 5, true},        {300, 220, 3, false}};
+    for (const auto& f : patterns) {
+        test::GreyPicture square(9 * f.m, 9 * f.m, 255);
+        test::drawFinderLike(square, f.m, f.m, f.m);
+        if (f.light) {
+            test::invert(square);
+        }
+        test::paste(picture, square, f.x - f.m, f.y - f.m);
+    }
+    const GreyImage grey = levelsOf(picture);
+    const BinaryPixels bits = adaptiveBinary(grey);
+    const auto whole = findFinderCandidatesOfBoth(bits, 40);
+    ASSERT_EQ(whole[0].size() + whole[1].size(), std::size(patterns));
+    // Round every pattern but the last, and over that one's right part from two pixels into
+    // its first dark run: cut runs are no pattern.
+    const auto& last = patterns[std::size(patterns) - 1];
+    std::vector<PixelBox> boxes{{last.x + 2, last.y - 5, last.x + 40, last.y + 26}};
+    std::array<std::vector<FinderCandidate>, 2> expected;
+    for (int polarity = 0; polarity < 2; ++polarity) {
+        for (const FinderCandidate& c : whole[polarity]) {
+            if (std::abs(c.centre.x - (last.x + 3.5 * last.m)) > last.m ||
+                std::abs(c.centre.y - (last.y + 3.5 * last.m)) > last.m) {
+                boxes.push_back(boxAround(c));
+                expected[polarity].push_back(c);
+            }
+        }
+    }
+    ASSERT_EQ(expected[0].size() + expected[1].size(), std::size(patterns) - 1);
+    const auto within = findFinderCandidatesWithin(bits, boxes, 40);
+    expectSameCandidates(within[0], expected[0]);
+    expectSameCandidates(within[1], expected[1]);
+    EXPECT_TRUE(findFinderCandidatesWithin(bits, {}, 40)[0].empty());
+}
+
 FinderCandidate at(double x, double y, double m = 4) {
     return {{x, y}, m, 5};
 }

@@ -56,6 +56,31 @@ TEST(PictureScansTest, AScanServesTheSameOrASmallerCapOnly) {
     EXPECT_FALSE(scans.scanned(SharedBinarisation::Histogram, 40));
 }
 
+// Boxes round a few patterns are scanned on their own, and kept for the next search that asks
+// for the same boxes; boxes over much of the picture take its whole scan, which then serves
+// every search.
+TEST(PictureScansTest, ScansWithinBoxesOrWhole) {
+    test::GreyPicture picture(400, 300, 255);
+    test::drawFinderLike(picture, 30, 30, 3);
+    test::drawFinderLike(picture, 300, 200, 3);
+    const GreyImage grey =
+        GreyImage::over(picture.pixels.data(), picture.width, picture.height, picture.width);
+    PictureScans scans(grey);
+    const SharedBinarisation global = SharedBinarisation::Histogram;
+    const BinaryPixels& bits = scans.binary(global);
+    const FinderCandidate first{{40.5, 40.5}, 3, 1};
+    const std::vector<PixelBox> few{boxAround(first)};
+    const auto within = scans.candidatesWithin(global, bits, few, 40);
+    ASSERT_EQ(within[0].size(), 1u);
+    EXPECT_NEAR(within[0][0].centre.x, 40.5, 0.5);
+    expectSame(scans.candidatesWithin(global, bits, few, 40)[0], within[0]);
+    EXPECT_FALSE(scans.scanned(global, 40));
+    const std::vector<PixelBox> most{{0, 0, 400, 160}};
+    expectSame(scans.candidatesWithin(global, bits, most, 40)[0],
+               findFinderCandidatesOfBoth(bits, 40, &grey, scans.contrastFloor())[0]);
+    EXPECT_TRUE(scans.scanned(global, 40));
+}
+
 bool samePixels(const BinaryPixels& a, const BinaryPixels& b) {
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
