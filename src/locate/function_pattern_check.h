@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "symbology/binary_pixels.h"
+#include "symbology/module_matrix.h"
 #include "symbology/picture_point.h"
 #include "symbology/symbol_tables.h"
 
@@ -18,17 +19,14 @@ struct FunctionPatternFit {
     int looked = 0;
 };
 
-// Samples the centres of the timing patterns and every alignment pattern (version 2 and up)
-// of a square symbol through the map.
-template <class Map>
-FunctionPatternFit functionPatternFit(const BinaryPixels& bits, const Map& map, int version,
-                                      int side) {
+// Reads the timing patterns and every alignment pattern (version 2 and up) of a square
+// symbol through dark(x, y), the module at column x, row y.
+template <class Dark>
+FunctionPatternFit functionPatternFitOf(const Dark& dark, int version, int side) {
     FunctionPatternFit fit;
-    auto check = [&](int x, int y, int dark) {
-        const PicturePoint p = map.map(x + 0.5, y + 0.5);
+    auto check = [&](int x, int y, int expected) {
         ++fit.looked;
-        fit.wrong += bits.atOrLight(static_cast<int>(std::floor(p.x)),
-                                    static_cast<int>(std::floor(p.y))) != dark;
+        fit.wrong += dark(x, y) != expected;
     };
     for (int k = 8; k < side - 8; ++k) {
         check(k, 6, k % 2 == 0);
@@ -62,6 +60,26 @@ FunctionPatternFit functionPatternFit(const BinaryPixels& bits, const Map& map, 
     return fit;
 }
 
+// The same sampled at the modules' centres through the map.
+template <class Map>
+FunctionPatternFit functionPatternFit(const BinaryPixels& bits, const Map& map, int version,
+                                      int side) {
+    return functionPatternFitOf(
+        [&](int x, int y) {
+            const PicturePoint p = map.map(x + 0.5, y + 0.5);
+            return bits.atOrLight(static_cast<int>(std::floor(p.x)),
+                                  static_cast<int>(std::floor(p.y)));
+        },
+        version, side);
+}
+
+// The same in a sampled grid.
+inline FunctionPatternFit functionPatternFit(const ModuleMatrix& modules, int version, int side) {
+    return functionPatternFitOf(
+        [&](int x, int y) { return static_cast<int>(modules[moduleIndex(x, y)] & 1); }, version,
+        side);
+}
+
 // A grid whose timing and alignment modules are this far from their patterns has lost its
 // data too: symbols that correct stay far below, even with a logo over a fifth of them, while
 // a wrong version or a map gone astray comes out near half wrong. Too few modules (the
@@ -70,6 +88,15 @@ inline bool hopelessGrid(const FunctionPatternFit& fit) {
     constexpr int kFewestModules = 64;
     constexpr int kHopelessPercent = 35;
     return fit.looked >= kFewestModules && fit.wrong * 100 > kHopelessPercent * fit.looked;
+}
+
+// A grid this near its timing and alignment patterns is a symbol's, whether or not its data
+// correct: the grids that read come out at most this far, texture and wrong versions near
+// half wrong.
+inline bool fitsItsPatterns(const FunctionPatternFit& fit) {
+    constexpr int kFewestModules = 64;
+    constexpr int kFittingPercent = 15;
+    return fit.looked >= kFewestModules && fit.wrong * 100 <= kFittingPercent * fit.looked;
 }
 
 }  // namespace glyphor

@@ -11,6 +11,7 @@
 #include "decoder/glyphor_image.h"
 #include "image/picture_reader.h"
 #include "locate/finder_triple.h"
+#include "locate/function_pattern_check.h"
 #include "locate/micro_search.h"
 #include "locate/nested_search.h"
 #include "locate/perspective_transform.h"
@@ -127,7 +128,8 @@ bool credibleFailure(const SampledSymbol& symbol, const DecodeError& e) {
 }
 
 // The symbols a later search leaves alone: those read and, for one symbol, the QR Code symbols
-// found and sampled whose failure is credible, which hold no finder of another symbology.
+// found and sampled whose failure is credible or whose grid fitted its timing and alignment
+// patterns, which hold no finder of another symbology.
 void addKnownSymbols(const SymbolFindings& findings, bool every,
                      std::vector<std::array<PicturePoint, 4>>& read) {
     for (const SymbolReading& r : findings.readings) {
@@ -141,6 +143,7 @@ void addKnownSymbols(const SymbolFindings& findings, bool every,
             read.push_back(f.symbol.corners);
         }
     }
+    read.insert(read.end(), findings.unreadQr.begin(), findings.unreadQr.end());
 }
 
 // One failure a symbol, the one that got furthest (of equals, the first).
@@ -207,6 +210,13 @@ bool readLocatedQr(const SampledSymbol& symbol, SymbolReading& reading, SymbolFi
         if (credibleFailure(symbol, e)) {
             keepFurthest(findings.furthest, e);
             noteFailure(findings.failures, symbol, e);
+        }
+        // Its finders are this symbol's, whatever else failed.
+        if (fitsItsPatterns(functionPatternFit(symbol.modules, symbol.version, symbol.side)) &&
+            std::none_of(
+                findings.unreadQr.begin(), findings.unreadQr.end(),
+                [&](const auto& corners) { return sameSymbol(corners, symbol.corners); })) {
+            findings.unreadQr.push_back(symbol.corners);
         }
         return false;
     }

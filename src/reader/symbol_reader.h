@@ -48,6 +48,9 @@ struct SymbolFindings {
     std::vector<SymbolReading> readings;
     std::vector<SymbolFailure> failures;
     std::optional<DecodeError> furthest;
+    // The corners of QR Code grids that fitted their timing and alignment patterns but did not
+    // correct: symbols whose finders are no other symbology's.
+    std::vector<std::array<PicturePoint, 4>> unreadQr;
 };
 
 // The whole reader for one symbol (the first that reads) or every one; fast, the picture

@@ -121,6 +121,19 @@ TEST(SymbolGeometry, FunctionPatternsTellAHopelessGrid) {
     EXPECT_GT(truth.looked, 200);
     EXPECT_LE(truth.wrong, 2);
     EXPECT_FALSE(hopelessGrid(truth));
+    // Sampled, the symbol's own grid fits its patterns: its finders are a QR Code symbol's.
+    ModuleMatrix modules{};
+    auto sample = [&](const PerspectiveTransform& map, int side) {
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const PicturePoint p = map.map(x + 0.5, y + 0.5);
+                modules[moduleIndex(x, y)] = bits.atOrLight(static_cast<int>(std::floor(p.x)),
+                                                            static_cast<int>(std::floor(p.y)));
+            }
+        }
+    };
+    sample(t.modulesToPixels, 57);
+    EXPECT_TRUE(fitsItsPatterns(functionPatternFit(modules, 10, 57)));
     // The grids of the neighbouring versions through the same finder centres.
     const auto centre = [&](double u, double v) { return t.modulesToPixels.map(u, v); };
     struct Case {
@@ -134,8 +147,12 @@ TEST(SymbolGeometry, FunctionPatternsTellAHopelessGrid) {
         PerspectiveTransform grid;
         grid.fitAffine({PicturePoint{3.5, 3.5}, PicturePoint{far, 3.5}, PicturePoint{3.5, far}},
                        {centre(3.5, 3.5), centre(53.5, 3.5), centre(3.5, 53.5)});
-        EXPECT_EQ(hopelessGrid(functionPatternFit(bits, grid, c.version, versionSide(c.version))),
-                  c.hopeless)
+        const int side = versionSide(c.version);
+        EXPECT_EQ(hopelessGrid(functionPatternFit(bits, grid, c.version, side)), c.hopeless)
+            << "version " << c.version;
+        // Neither the hopeless grids nor the smallest version's pass for a symbol's.
+        sample(grid, side);
+        EXPECT_FALSE(fitsItsPatterns(functionPatternFit(modules, c.version, side)))
             << "version " << c.version;
     }
 }
