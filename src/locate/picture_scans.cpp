@@ -66,6 +66,14 @@ void PictureScans::keepStorage(std::vector<std::uint8_t>&& storage) {
     }
 }
 
+void PictureScans::setAside(SharedBinarisation which) {
+    std::optional<BinaryPixels>& pixels = pixels_[static_cast<int>(which)];
+    if (pixels) {
+        keepStorage(pixels->release());
+        pixels.reset();
+    }
+}
+
 std::optional<std::array<std::vector<FinderCandidate>, 2>> PictureScans::scanned(
     SharedBinarisation which, int maxCandidates) const {
     const std::optional<Scan>& scan = scans_[static_cast<int>(which)];

@@ -43,6 +43,10 @@ class PictureScans {
     std::vector<std::uint8_t> storage();
     // Keeps a picture's storage for the next one made.
     void keepStorage(std::vector<std::uint8_t>&& storage);
+    // Lets that binarisation's pixels go, their storage kept for the next picture made; they
+    // are made again, the same, when next asked for. Making them again costs less than the
+    // fresh pages of another picture beside them. No reference to them may be held.
+    void setAside(SharedBinarisation which);
 
     // The sheared patterns of each polarity (see findFinderCandidatesOfBoth) that scan of
     // the binarisation kept aside; none when it was not scanned.

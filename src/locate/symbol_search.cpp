@@ -599,8 +599,12 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
     };
     // The binarisations of the picture share its block ranges and histogram.
     const ThresholdBasis& basis = scans.basis();
-    // The pictures made for one binarisation leave their storage to the next.
+    // The pictures made for one binarisation leave their storage to the next. The median image
+    // and its pixels take the shared pixels' storage: a later search wanting those has them
+    // made again for less than two more pictures' fresh pages.
     auto filtered = [&] {
+        scans.setAside(SharedBinarisation::Neighbourhood);
+        scans.setAside(SharedBinarisation::Histogram);
         GreyImage median = medianFiltered(grey, scans.storage());
         BinaryPixels bits = adaptiveBinary(ThresholdBasis(median), 2, scans.storage());
         const bool found = tryBoth(bits, median, std::nullopt);

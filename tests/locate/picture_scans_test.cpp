@@ -2,6 +2,7 @@
 // scan of its own would have found, and a scan it cannot stand for is made again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "locate/binariser.h"
@@ -135,6 +136,30 @@ TEST(PictureScansTest, KeepsStorageThatHoldsAPicture) {
         samePixels(scans.binary(SharedBinarisation::Neighbourhood), adaptiveBinary(scans.basis())));
     EXPECT_EQ(scans.storage().size(), size);
     EXPECT_TRUE(scans.storage().empty());
+}
+
+// Pixels set aside leave their storage to the next picture and are made again, the same,
+// in whatever storage is at hand; setting aside pixels never made leaves no storage.
+TEST(PictureScansTest, PixelsSetAsideAreMadeAgainTheSame) {
+    test::GreyPicture picture(64, 48, 255);
+    test::drawFinderLike(picture, 10, 10, 3);
+    const GreyImage grey =
+        GreyImage::over(picture.pixels.data(), picture.width, picture.height, picture.width);
+    const std::size_t size = static_cast<std::size_t>(picture.width) * picture.height;
+    PictureScans scans(grey);
+    scans.setAside(SharedBinarisation::Neighbourhood);
+    EXPECT_TRUE(scans.storage().empty());
+    scans.binary(SharedBinarisation::Histogram);
+    scans.setAside(SharedBinarisation::Histogram);
+    std::vector<std::uint8_t> storage = scans.storage();
+    ASSERT_EQ(storage.size(), size);
+    std::fill(storage.begin(), storage.end(), std::uint8_t{1});
+    scans.keepStorage(std::move(storage));
+    EXPECT_TRUE(
+        samePixels(scans.binary(SharedBinarisation::Neighbourhood), adaptiveBinary(scans.basis())));
+    EXPECT_TRUE(scans.storage().empty());
+    EXPECT_TRUE(
+        samePixels(scans.binary(SharedBinarisation::Histogram), globalBinary(scans.basis())));
 }
 
 // A picture of one level is plain whatever the level; one pixel of another level anywhere, the
