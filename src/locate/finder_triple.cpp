@@ -10,12 +10,16 @@ namespace {
 constexpr double kMaxCosine = 0.4;
 constexpr double kMaxLegRatio = 1.7;
 constexpr double kMaxSizeRatio = 2.3;
+// Noise makes finder-like crossings that few rows confirm; among the three, the middle count
+// tells a real corner from noise that happens to lie square, while one finder cut by a speck
+// or an edge may be seen on a single row.
+constexpr double kCountWeight = 1.0;
 
 // The best corner of candidates i, j and k as a symbol's top-left, with length(a, b) the
 // distance between two candidates; a score of 1e9 when no corner can be one.
 template <class Length>
 FinderTriple bestTriple(const std::vector<FinderCandidate>& candidates, int i, int j, int k,
-                        const Length& length) {
+                        const Length& length, int mostCount) {
     FinderTriple best;
     best.score = 1e9;
     const int members[3] = {i, j, k};
@@ -27,6 +31,10 @@ FinderTriple bestTriple(const std::vector<FinderCandidate>& candidates, int i, i
         return best;
     }
     const double moduleSize = (sizes[0] + sizes[1] + sizes[2]) / 3;
+    int counts[3] = {candidates[i].count, candidates[j].count, candidates[k].count};
+    std::sort(counts, counts + 3);
+    const double unconfirmed =
+        mostCount > 0 ? kCountWeight * (1 - static_cast<double>(counts[1]) / mostCount) : 0;
     for (int corner = 0; corner < 3; ++corner) {
         const FinderCandidate& c = candidates[members[corner]];
         int p = members[(corner + 1) % 3];
@@ -51,7 +59,8 @@ FinderTriple bestTriple(const std::vector<FinderCandidate>& candidates, int i, i
         }
         // How far the side is from one a version has.
         const double off = std::abs(std::remainder(side - 17, 4.0)) / 2;
-        const double score = 2 * std::abs(cosine) + (legRatio - 1) + (sizeRatio - 1) + 0.2 * off;
+        const double score =
+            2 * std::abs(cosine) + (legRatio - 1) + (sizeRatio - 1) + 0.2 * off + unconfirmed;
         if (score < best.score) {
             // Read clockwise on screen (y down): top-left, top-right, bottom-left.
             if (ax * by - ay * bx < 0) {
@@ -92,10 +101,14 @@ std::vector<FinderTriple> chooseFinderTriples(const std::vector<FinderCandidate>
     std::vector<FinderTriple> triples;
     const int n = static_cast<int>(candidates.size());
     const PairLengths length(candidates);
+    int mostCount = 0;
+    for (const FinderCandidate& c : candidates) {
+        mostCount = std::max(mostCount, c.count);
+    }
     for (int i = 0; i < n; ++i) {
         for (int j = i + 1; j < n; ++j) {
             for (int k = j + 1; k < n; ++k) {
-                const FinderTriple best = bestTriple(candidates, i, j, k, length);
+                const FinderTriple best = bestTriple(candidates, i, j, k, length, mostCount);
                 if (best.score < 1e9) {
                     triples.push_back(best);
                 }
@@ -116,7 +129,7 @@ bool hasFinderTriple(const std::vector<FinderCandidate>& candidates) {
     for (int i = 0; i < n; ++i) {
         for (int j = i + 1; j < n; ++j) {
             for (int k = j + 1; k < n; ++k) {
-                if (bestTriple(candidates, i, j, k, length).score < 1e9) {
+                if (bestTriple(candidates, i, j, k, length, 0).score < 1e9) {
                     return true;
                 }
             }

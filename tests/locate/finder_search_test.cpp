@@ -365,6 +365,35 @@ TEST(FinderTriples, NamedAsTheSymbolIsReadAtAnyTurn) {
     }
 }
 
+TEST(FinderTriples, FindersSeenOnFewRowsComeAfterConfirmedOnes) {
+    auto seen = [](double x, double y, int rows) { return FinderCandidate{{x, y}, 4, rows}; };
+    // A symbol's corner bent by perspective, each finder found on five rows, and far from it
+    // a square corner of specks.
+    const struct {
+        const char* name;
+        int specks[3];
+        int first;
+    } cases[] = {
+        // Noise confirmed on a row or two: the symbol first, though its corner is less square.
+        {"specks on one or two rows", {1, 2, 1}, 0},
+        // One finder a speck cut down to one row: its two others still make it a symbol's.
+        {"one finder on one row", {5, 1, 5}, 3},
+    };
+    for (const auto& c : cases) {
+        const std::vector<FinderCandidate> candidates = {
+            seen(0, 0, 5),
+            seen(100, 0, 5),
+            seen(20, 100, 5),
+            seen(1000, 1000, c.specks[0]),
+            seen(1104, 1000, c.specks[1]),
+            seen(1000, 1104, c.specks[2]),
+        };
+        const std::vector<FinderTriple> triples = chooseFinderTriples(candidates, 5);
+        ASSERT_EQ(triples.size(), 2u) << c.name;
+        EXPECT_EQ(triples[0].topLeft, c.first) << c.name;
+    }
+}
+
 TEST(FinderTriples, ShapesNoSymbolHas) {
     const struct {
         const char* name;
