@@ -117,14 +117,22 @@ TEST(PictureScansTest, SearchesHandTheSharedPixelsOnAsTheyWere) {
         samePixels(scans.binary(SharedBinarisation::Histogram), globalBinary(scans.basis())));
 }
 
+// One finder-like square in a picture small enough that storage sizes are easy to follow.
+struct SmallPicture {
+    test::GreyPicture picture{64, 48, 255};
+    SmallPicture() { test::drawFinderLike(picture, 10, 10, 3); }
+    GreyImage grey() const {
+        return GreyImage::over(picture.pixels.data(), picture.width, picture.height, picture.width);
+    }
+    std::size_t size() const { return static_cast<std::size_t>(picture.width) * picture.height; }
+};
+
 // Storage kept for the next picture: only what holds a whole picture without growing (a
 // grown buffer is copied), two at most, and the shared pixels made in it as made afresh.
 TEST(PictureScansTest, KeepsStorageThatHoldsAPicture) {
-    test::GreyPicture picture(64, 48, 255);
-    test::drawFinderLike(picture, 10, 10, 3);
-    const GreyImage grey =
-        GreyImage::over(picture.pixels.data(), picture.width, picture.height, picture.width);
-    const std::size_t size = static_cast<std::size_t>(picture.width) * picture.height;
+    const SmallPicture tiny;
+    const GreyImage grey = tiny.grey();
+    const std::size_t size = tiny.size();
     PictureScans scans(grey);
     EXPECT_TRUE(scans.storage().empty());
     scans.keepStorage(std::vector<std::uint8_t>(size - 1, 1));
@@ -141,11 +149,9 @@ TEST(PictureScansTest, KeepsStorageThatHoldsAPicture) {
 // Pixels set aside leave their storage to the next picture and are made again, the same,
 // in whatever storage is at hand; setting aside pixels never made leaves no storage.
 TEST(PictureScansTest, PixelsSetAsideAreMadeAgainTheSame) {
-    test::GreyPicture picture(64, 48, 255);
-    test::drawFinderLike(picture, 10, 10, 3);
-    const GreyImage grey =
-        GreyImage::over(picture.pixels.data(), picture.width, picture.height, picture.width);
-    const std::size_t size = static_cast<std::size_t>(picture.width) * picture.height;
+    const SmallPicture tiny;
+    const GreyImage grey = tiny.grey();
+    const std::size_t size = tiny.size();
     PictureScans scans(grey);
     scans.setAside(SharedBinarisation::Neighbourhood);
     EXPECT_TRUE(scans.storage().empty());
