@@ -161,14 +161,19 @@ void noteFailure(std::vector<SymbolFailure>& failures, const SampledSymbol& symb
     failures.push_back({e, symbol});
 }
 
+// The pipeline's data decoding: the format information as the pipeline reads it.
+SymbolReading decodePipelineSymbol(const SampledSymbol& symbol) {
+    auto decoder = std::make_unique<ContentDecoder>();
+    decoder->decode(symbol.version, symbol.modules, symbol.side);
+    return readingOf(*decoder, symbol);
+}
+
 // The picture pipeline, then data decoding; its failure is the first of the findings.
 bool readByPipeline(GlyphorImage& image, SymbolReading& reading, SymbolFindings& findings) {
     std::unique_ptr<SampledSymbol> symbol;
     try {
         symbol = sampleByPipeline(image);
-        auto decoder = std::make_unique<ContentDecoder>();
-        decoder->decode(symbol->version, symbol->modules, symbol->side);
-        reading = readingOf(*decoder, *symbol);
+        reading = decodePipelineSymbol(*symbol);
         return true;
     } catch (const DecodeError& e) {
         keepFurthest(findings.furthest, e);
@@ -186,10 +191,7 @@ bool readByPipeline(GlyphorImage& image, SymbolReading& reading, SymbolFindings&
 bool readInvertedByPipeline(GlyphorImage& image, SymbolReading& reading) {
     try {
         image.decodeInverted();
-        const std::unique_ptr<SampledSymbol> symbol = sampledByPipeline(image);
-        auto decoder = std::make_unique<ContentDecoder>();
-        decoder->decode(symbol->version, symbol->modules, symbol->side);
-        reading = readingOf(*decoder, *symbol);
+        reading = decodePipelineSymbol(*sampledByPipeline(image));
         return true;
     } catch (const DecodeError&) {
         return false;
