@@ -293,34 +293,43 @@ RunLevels runLevels(const std::uint32_t* sums, int end, const int runs[5]) {
 }
 
 #ifdef __SSE2__
-// The same straight from the levels, for five runs of at most sixteen pixels whose sixteen
-// pixels from the first lie within the row: noise's runs are short, and summing a whole row
-// for a few of them costs more than the runs.
+// The same straight from the levels, sixteen at a time, for five runs of at most 64 pixels
+// whose sixteens lie within the row: noise's runs are short, and summing a whole row for a
+// few of them costs more than the runs.
 bool shortRunLevels(const std::uint8_t* levels, int w, int end, const int runs[5], RunLevels& out) {
+    constexpr int kMost = 64;
     const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
     const int start = end - total;
-    if (total > 16 || start + 16 > w) {
+    const int loaded = (total + 15) / 16 * 16;
+    if (total > kMost || start + loaded > w) {
         return false;
     }
-    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    // Pixels [from, to) of the sixteen.
-    auto within = [&](int from, int to) {
-        return _mm_and_si128(_mm_cmpgt_epi8(index, _mm_set1_epi8(static_cast<char>(from - 1))),
-                             _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(to))));
-    };
     const int a1 = runs[0];
     const int a2 = a1 + runs[1];
     const int a3 = a2 + runs[2];
     const int a4 = a3 + runs[3];
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + start));
     const __m128i zero = _mm_setzero_si128();
-    auto sumOf = [&](__m128i mask) {
-        const __m128i s = _mm_sad_epu8(_mm_and_si128(v, mask), zero);
-        return static_cast<std::int64_t>(_mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4));
-    };
-    const std::int64_t all = sumOf(within(0, total));
-    out.other = sumOf(_mm_or_si128(within(a1, a2), within(a3, a4)));
-    out.centre = all - out.other;
+    std::int64_t all = 0;
+    std::int64_t other = 0;
+    for (int part = 0; part < loaded; part += 16) {
+        const __m128i index =
+            _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                         _mm_set1_epi8(static_cast<char>(part)));
+        // Pixels [from, to) of the window.
+        auto within = [&](int from, int to) {
+            return _mm_and_si128(_mm_cmpgt_epi8(index, _mm_set1_epi8(static_cast<char>(from - 1))),
+                                 _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(to))));
+        };
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + start + part));
+        auto sumOf = [&](__m128i mask) {
+            const __m128i s = _mm_sad_epu8(_mm_and_si128(v, mask), zero);
+            return static_cast<std::int64_t>(_mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4));
+        };
+        all += sumOf(within(0, total));
+        other += sumOf(_mm_or_si128(within(a1, a2), within(a3, a4)));
+    }
+    out.other = other;
+    out.centre = all - other;
     return true;
 }
 #endif
