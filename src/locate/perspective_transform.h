@@ -24,10 +24,11 @@ class PerspectiveTransform {
 
     // The products map() forms from u alone and from v alone, so that a grid's rows and
     // columns form them once; map(u, v) is mapTerms(uTerms(u), vTerms(v)).
+    // Left unset when made: a grid's table of them is filled only as far as its side.
     struct Terms {
-        double x = 0;
-        double y = 0;
-        double d = 0;
+        double x;
+        double y;
+        double d;
     };
     Terms uTerms(double u) const { return {h_[0] * u, h_[3] * u, h_[6] * u}; }
     Terms vTerms(double v) const { return {h_[1] * v, h_[4] * v, h_[7] * v}; }

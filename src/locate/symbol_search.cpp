@@ -476,7 +476,8 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
                                     {}};
                 const bool located =
                     upright->locate(tl, tr, bl, take) ||
-                    tilted->locate(tl, tr, bl, t.estimatedSide, take, &attempt.offered, before);
+                    tilted->locate(tl, tr, bl, t.estimatedSide, take, &attempt.offered, before,
+                                   before && !before->empty());
                 // Grids the locator judged hopeless without offering them count as offered.
                 offered += attempt.offered.empty() ? 0 : 1;
                 if (!every) {
