@@ -26,6 +26,29 @@ constexpr int kMaxConfirmations = 4000;
 // sixteen pixels at a time, so the work follows the pixels rather than a branch a run.
 constexpr int kRunEndsSlack = 16;
 
+#ifdef __SSE2__
+// The places of a byte's set bits, lowest first, and how many there are.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kBitPlaces = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> table{};
+    for (int v = 0; v < 256; ++v) {
+        int k = 0;
+        for (int b = 0; b < 8; ++b) {
+            if ((v >> b) & 1) {
+                table[v][k++] = static_cast<std::uint8_t>(b);
+            }
+        }
+    }
+    return table;
+}();
+constexpr std::array<std::uint8_t, 256> kBitCounts = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int v = 0; v < 256; ++v) {
+        table[v] = static_cast<std::uint8_t>(std::popcount(static_cast<unsigned>(v)));
+    }
+    return table;
+}();
+#endif
+
 int runEnds(const std::uint8_t* row, int w, int* ends) {
     int n = 0;
     ends[0] = 0;
@@ -36,20 +59,24 @@ int runEnds(const std::uint8_t* row, int w, int* ends) {
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at - 1));
         return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before))) & 0xFFFFu;
     };
-    // Eight ends written whether there are that many or not (the buffer has room): few sixteen
-    // pixels hold more, and then only the rest costs a branch each.
-    auto write = [&](int at, unsigned changes) {
+    // Each byte of changes as up to eight ends at once, from a table of its bits' places:
+    // eight are written whether there are that many or not (the buffer has room), and no end
+    // waits on the one before.
+    const __m128i zero = _mm_setzero_si128();
+    auto writeEight = [&](int at, unsigned changes) {
+        const __m128i places = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kBitPlaces[changes].data())), zero);
+        const __m128i base = _mm_set1_epi32(at);
         int* out = ends + n + 1;
-        for (int k = 0; k < 8; ++k) {
-            out[k] = at + std::countr_zero(changes);
-            n += changes != 0;
-            changes &= changes - 1;
-        }
-        for (int k = 8; changes != 0; ++k) {
-            out[k] = at + std::countr_zero(changes);
-            ++n;
-            changes &= changes - 1;
-        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_add_epi32(_mm_unpacklo_epi16(places, zero), base));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4),
+                         _mm_add_epi32(_mm_unpackhi_epi16(places, zero), base));
+        n += kBitCounts[changes];
+    };
+    auto write = [&](int at, unsigned changes) {
+        writeEight(at, changes & 0xFFu);
+        writeEight(at + 8, changes >> 8);
     };
     // Sixty-four pixels without a change, as in most of a clean picture, cost one test.
     for (; x + 64 <= w; x += 64) {
