@@ -123,7 +123,8 @@ int ratioFits(const int* ends, int n, int* hits) {
         const __m128i sign = _mm_srai_epi32(v, 31);
         return _mm_sub_epi32(_mm_xor_si128(v, sign), sign);
     };
-    for (; j + 3 <= n; j += 4) {
+    // The windows ending with runs j to j + 3 that fit, one bit each.
+    auto fitsOfFour = [&](int j) {
         const __m128i e0 = load(j - 5);
         const __m128i e1 = load(j - 4);
         const __m128i e2 = load(j - 3);
@@ -153,7 +154,55 @@ int ratioFits(const int* ends, int n, int* hits) {
             _mm_add_epi32(_mm_slli_epi32(total, 3), _mm_add_epi32(twiceTotal, total));
         fails = _mm_or_si128(fails, _mm_cmpgt_epi32(abs32(_mm_sub_epi32(times70, times30)),
                                                     _mm_add_epi32(times11, _mm_set1_epi32(35))));
-        const int fit = ~_mm_movemask_ps(_mm_castsi128_ps(fails)) & 0xF;
+        return ~_mm_movemask_ps(_mm_castsi128_ps(fails)) & 0xF;
+    };
+    // The same for eight windows, in sixteen bits a lane: exact while no five runs span more
+    // than 468 pixels (70 times the centre run stays within sixteen bits), as in noise and
+    // texture, where the windows are most.
+    const __m128i seven16 = _mm_set1_epi16(7);
+    const __m128i widest16 = _mm_set1_epi16(468);
+    auto abs16 = [](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); };
+    auto fitsOfEight = [&](int j) {
+        // Differences in 32 bits first: ends far along a wide row do not fit sixteen.
+        auto runs16 = [&](int from, int to) {
+            return _mm_packs_epi32(_mm_sub_epi32(load(to), load(from)),
+                                   _mm_sub_epi32(load(to + 4), load(from + 4)));
+        };
+        const __m128i total = runs16(j - 5, j);
+        if (_mm_movemask_epi8(_mm_cmpgt_epi16(total, widest16)) != 0) {
+            return fitsOfFour(j) | fitsOfFour(j + 4) << 4;
+        }
+        const __m128i runs[5] = {runs16(j - 5, j - 4), runs16(j - 4, j - 3), runs16(j - 3, j - 2),
+                                 runs16(j - 2, j - 1), runs16(j - 1, j)};
+        const __m128i twiceTotal = _mm_add_epi16(total, total);
+        const __m128i outerBound = _mm_add_epi16(total, seven16);
+        __m128i fails = _mm_or_si128(
+            _mm_cmpgt_epi16(seven16, total),
+            _mm_or_si128(_mm_cmpgt_epi16(runs[1], runs[2]), _mm_cmpgt_epi16(runs[3], runs[2])));
+        const __m128i fourteen = _mm_set1_epi16(14);
+        for (const int k : {0, 1, 3, 4}) {
+            const __m128i times14 = _mm_mullo_epi16(runs[k], fourteen);
+            fails = _mm_or_si128(
+                fails, _mm_cmpgt_epi16(abs16(_mm_sub_epi16(times14, twiceTotal)), outerBound));
+        }
+        const __m128i times70 = _mm_mullo_epi16(runs[2], _mm_set1_epi16(70));
+        const __m128i times30 = _mm_mullo_epi16(total, _mm_set1_epi16(30));
+        const __m128i bound =
+            _mm_add_epi16(_mm_mullo_epi16(total, _mm_set1_epi16(11)), _mm_set1_epi16(35));
+        fails = _mm_or_si128(fails, _mm_cmpgt_epi16(abs16(_mm_sub_epi16(times70, times30)), bound));
+        // One bit a lane from the mask's two a lane.
+        const __m128i packed = _mm_packs_epi16(fails, _mm_setzero_si128());
+        return ~_mm_movemask_epi8(packed) & 0xFF;
+    };
+    for (; j + 7 <= n; j += 8) {
+        const int fit = fitsOfEight(j);
+        for (int lane = 0; lane < 8; ++lane) {
+            hits[count] = j + lane;
+            count += (fit >> lane) & 1;
+        }
+    }
+    for (; j + 3 <= n; j += 4) {
+        const int fit = fitsOfFour(j);
         for (int lane = 0; lane < 4; ++lane) {
             hits[count] = j + lane;
             count += (fit >> lane) & 1;
