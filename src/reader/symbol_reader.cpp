@@ -129,8 +129,10 @@ bool credibleFailure(const SampledSymbol& symbol, const DecodeError& e) {
 
 // The symbols a later search leaves alone: those read and, for one symbol, the QR Code symbols
 // found and sampled whose failure is credible or whose grid fitted its timing and alignment
-// patterns, which hold no finder of another symbology.
+// patterns, and the places of the QR Code grids located (located: one of each), which hold no
+// finder of another symbology.
 void addKnownSymbols(const SymbolFindings& findings, bool every,
+                     const std::vector<std::array<PicturePoint, 4>>& located,
                      std::vector<std::array<PicturePoint, 4>>& read) {
     for (const SymbolReading& r : findings.readings) {
         read.push_back(r.corners);
@@ -144,6 +146,7 @@ void addKnownSymbols(const SymbolFindings& findings, bool every,
         }
     }
     read.insert(read.end(), findings.unreadQr.begin(), findings.unreadQr.end());
+    read.insert(read.end(), located.begin(), located.end());
 }
 
 // One failure a symbol, the one that got furthest (of equals, the first).
@@ -294,11 +297,18 @@ std::optional<std::array<FinderCandidate, 3>> pipelineFinders(const FinderPatter
     return candidates;
 }
 
+// Grids sampled from the picture pipeline's finders, none of which corrected, from which on
+// the finders and their version are taken to be right and the modules misjudged by thresholds
+// drawn from each pixel's neighbourhood, as the pipeline's and the second path's first are: the
+// whole picture's histogram draws them otherwise. Fewer are found where a neighbourhood reads
+// the symbol after all, and where these pixels read it at all, they nearly always did by then.
+constexpr int kManyGridsLocated = 10;
+
 // The finders the picture pipeline found, located and sampled by the second path's locators in
 // the pipeline's own pixels: where its grid did not correct, the same finders mostly read so,
 // without the second path's binarisations and scans. Only a reading counts: the second path
 // still tries the picture, and tells its failures as before. offered: how many grids the
-// locators sampled from them.
+// locators sampled from them; they stop at kManyGridsLocated.
 bool readPipelineFinders(const GlyphorImage& image, const GreyImage& grey, SymbolReading& reading,
                          int& offered) {
     if (!image.finderPattern) {
@@ -314,9 +324,12 @@ bool readPipelineFinders(const GlyphorImage& image, const GreyImage& grey, Symbo
     const double down = std::hypot(bl.centre.x - tl.centre.x, bl.centre.y - tl.centre.y);
     const double side = (along + down) / 2 / m + 7;
     SymbolFindings untold;
+    bool read = false;
     const SymbolAcceptor accept = [&](SampledSymbol& symbol) {
         ++offered;
-        return readLocated(symbol, reading, untold);
+        read = readLocated(symbol, reading, untold);
+        // Taken as read, the locators stop: the histogram binarisation goes on from there.
+        return read || offered >= kManyGridsLocated;
     };
     const UprightLocator upright(image.binaryPixels, grey);
     const SymbolLocator tilted(image.binaryPixels);
@@ -324,7 +337,8 @@ bool readPipelineFinders(const GlyphorImage& image, const GreyImage& grey, Symbo
     // cost more than the second path's own search.
     const int version = image.finderPattern->version;
     if (version < 1 || version > 40) {
-        return upright.locate(tl, tr, bl, accept);
+        upright.locate(tl, tr, bl, accept);
+        return read;
     }
     const std::vector<int> only{version};
     // Finders square to the picture's axes that the upright locator cannot read in these
@@ -333,16 +347,11 @@ bool readPipelineFinders(const GlyphorImage& image, const GreyImage& grey, Symbo
     const bool square = std::abs(tr.centre.y - tl.centre.y) <= 1.5 * m &&
                         std::abs(bl.centre.x - tl.centre.x) <= 1.5 * m &&
                         tr.centre.x > tl.centre.x && bl.centre.y > tl.centre.y;
-    return upright.locate(tl, tr, bl, accept) ||
-           (!square && tilted.locate(tl, tr, bl, side, accept, nullptr, &only));
+    if (!upright.locate(tl, tr, bl, accept) && !square) {
+        tilted.locate(tl, tr, bl, side, accept, nullptr, &only);
+    }
+    return read;
 }
-
-// Grids sampled from the picture pipeline's finders, none of which corrected, from which on
-// the finders and their version are taken to be right and the modules misjudged by thresholds
-// drawn from each pixel's neighbourhood, as the pipeline's and the second path's first are: the
-// whole picture's histogram draws them otherwise. Fewer are found where a neighbourhood reads
-// the symbol after all.
-constexpr int kManyGridsLocated = 12;
 
 // Two candidates found on several rows, of like module size and at least a version 1 symbol's
 // finder distance apart: two finders of one QR Code symbol whose third a speck or a shadow
@@ -484,8 +493,20 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
     std::vector<std::uint8_t> pipelineStorage;
     bool histogramFirst = false;
     auto reading = std::make_unique<SymbolReading>();
+    // For one symbol, where the QR Code grids that did not read were located, one of each
+    // place: grids the locators sampled and offered lie where their timing and alignment
+    // patterns fitted, on a QR Code symbol's finders. Over the corpus, the Micro QR and rMQR
+    // corpus and the photographs no other symbology's reading lay there, while their searches
+    // spent a third of an unread photograph's time on those finders.
+    std::vector<std::array<PicturePoint, 4>> locatedQr;
     const SymbolAcceptor accept = [&](SampledSymbol& symbol) {
         if (!readLocated(symbol, *reading, findings)) {
+            if (!every && symbol.symbology == Symbology::QrCode &&
+                std::none_of(locatedQr.begin(), locatedQr.end(), [&](const auto& corners) {
+                    return sameSymbol(corners, symbol.corners);
+                })) {
+                locatedQr.push_back(symbol.corners);
+            }
             return false;
         }
         findings.readings.push_back(std::move(*reading));
@@ -551,7 +572,8 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
     // Every symbol: once every finder candidate lies in a symbol read, the other symbologies'
     // searches are left out.
     bool others = true;
-    if (!every && microFirst(scans)) {
+    // Grids of the pipeline finders' version located: a QR Code symbol, not a lone finder.
+    if (!every && !histogramFirst && microFirst(scans)) {
         found = searchMicroSymbols(scans, accept, false, read);
         if (found == 0) {
             found = searchSymbols(scans, accept, false, read, shearedFirst, histogramFirst);
@@ -561,12 +583,12 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
                               every ? std::function<bool()>{} : shearedFirst, histogramFirst);
         others = !every || !everyCandidateRead(scans, findings.readings);
         if (others && (found == 0 || every)) {
-            addKnownSymbols(findings, every, read);
+            addKnownSymbols(findings, every, locatedQr, read);
             found = searchMicroSymbols(scans, accept, every, read);
         }
     }
     if (others && (found == 0 || every)) {
-        addKnownSymbols(findings, every, read);
+        addKnownSymbols(findings, every, locatedQr, read);
         searchRmqrSymbols(scans, accept, every, read);
     }
     // Last, where not looked for already, a symbol whose finders are sheared out of any
