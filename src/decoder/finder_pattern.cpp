@@ -35,6 +35,11 @@ class ScanLineIndex {
         }
         usable_ = k == count && rows_.build(lines, 0, rows, true) &&
                   columns_.build(lines, rows, count, false);
+        if (usable_) {
+            below_.assign(count, -1);
+            linkBelow(rows_, true);
+            linkBelow(columns_, false);
+        }
     }
 
     bool usable() const { return usable_; }
@@ -42,35 +47,16 @@ class ScanLineIndex {
 
     // The first line after line k that continues its group when everything between can
     // be passed over; -1 when there is none in its own or the next row (column).
-    int adjacentAfter(int k) {
-        const Line& last = lines_[k];
-        const bool row = last.isRowLine();
-        Lines& lines = row ? rows_ : columns_;
-        const int next = (row ? last.y1 : last.x1) + 1;
-        if (!lines.has(next)) {
+    int adjacentAfter(int k) const {
+        const int link = below_[k];
+        if (link < 0) {
             return -1;
         }
-        const int end = row ? last.x2 : last.y2;
-        // Sorted by their end; at most three lie within a pixel of it.
-        int a = lines.begin[next - lines.low];
-        int b = lines.end[next - lines.low];
-        while (a < b) {
-            const int mid = (a + b) / 2;
-            if ((row ? lines_[mid].x2 : lines_[mid].y2) < end - 1) {
-                a = mid + 1;
-            } else {
-                b = mid;
-            }
+        const int a = link >> 1;
+        if (!removed_[a]) {
+            return a;
         }
-        for (; a < lines.end[next - lines.low]; ++a) {
-            if ((row ? lines_[a].x2 : lines_[a].y2) > end + 1) {
-                break;
-            }
-            if (!removed_[a] && Line::isAdjacent(last, lines_[a])) {
-                return a;
-            }
-        }
-        return -1;
+        return (link & 1) != 0 && !removed_[a + 1] ? a + 1 : -1;
     }
 
     // The last line still in the list on line k's own or the next row (column); k or later.
@@ -133,8 +119,42 @@ class ScanLineIndex {
         }
     };
 
+    // For every line, the lines of the next row (column) that continue its group, found in
+    // one pass down the list rather than by a search for each step of a group: that search
+    // jumps a row's worth of lines at every step and waits for memory each time. Sorted by
+    // their end, lines that end within a pixel of it are at most two and next to each other,
+    // so one index holds them: twice the first, plus one when the one after it is the second.
+    void linkBelow(const Lines& lines, bool row) {
+        const auto stop = [&](int k) { return row ? lines_[k].x2 : lines_[k].y2; };
+        for (std::size_t c = 0; c + 1 < lines.end.size(); ++c) {
+            const int to = lines.end[c + 1];
+            int a = lines.begin[c + 1];
+            for (int k = lines.begin[c]; k < lines.end[c]; ++k) {
+                const int end = stop(k);
+                while (a < to && stop(a) < end - 1) {
+                    ++a;
+                }
+                int first = -1;
+                bool second = false;
+                for (int b = a; b < to && stop(b) <= end + 1; ++b) {
+                    if (Line::isAdjacent(lines_[k], lines_[b])) {
+                        if (first < 0) {
+                            first = b;
+                        } else {
+                            second = true;
+                        }
+                    }
+                }
+                if (first >= 0) {
+                    below_[k] = 2 * first + (second ? 1 : 0);
+                }
+            }
+        }
+    }
+
     const std::vector<Line>& lines_;
     std::vector<char> removed_;
+    std::vector<int> below_;
     Lines rows_;
     Lines columns_;
     bool usable_ = false;
@@ -185,7 +205,8 @@ void FinderPattern::collectScanLines() {
         scanFinderRuns(row.data(), pixels.width(), fractionBits, scratch,
                        [&](int first, int last) { scanLines.emplace_back(first, y, last, y); });
     }
-    for (int firstColumn = 0; firstColumn < pixels.width(); firstColumn += 64) {
+    for (int firstColumn = 0; firstColumn < pixels.width();
+         firstColumn += PackedLines::kStripColumns) {
         const PackedLines columns = PackedLines::columnStrip(pixels, firstColumn);
         for (int c = 0; c < columns.lineCount(); ++c) {
             const int x = firstColumn + c;
@@ -239,16 +260,20 @@ std::vector<Line> FinderPattern::groupCentralLines(const std::vector<Line>& line
             if (jump && j == next[group.back()]) {
                 const int adjacent = index.adjacentAfter(group.back() - 1);
                 if (adjacent >= 0) {
+                    // It continues the group, as the test below would find.
                     j = adjacent + 1;
-                } else {
-                    const int tail = index.regionTail(group.back() - 1) + 1;
-                    if (next[tail] == kEnd) {
-                        // Only lines to pass over follow, the last of them ends the list.
-                        take = last.length() < 6 * size;
-                        break;
-                    }
-                    j = next[tail];
+                    group.push_back(j);
+                    take = next[j] == kEnd && line(j).length() < 5 * (size + 1);
+                    j = next[j];
+                    continue;
                 }
+                const int tail = index.regionTail(group.back() - 1) + 1;
+                if (next[tail] == kEnd) {
+                    // Only lines to pass over follow, the last of them ends the list.
+                    take = last.length() < 6 * size;
+                    break;
+                }
+                j = next[tail];
             }
             const Line& candidate = line(j);
             const bool atEnd = next[j] == kEnd;
