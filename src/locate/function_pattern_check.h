@@ -92,9 +92,10 @@ inline bool hopelessGrid(const FunctionPatternFit& fit) {
 
 // A grid this near its timing and alignment patterns is a symbol's, whether or not its data
 // correct: the grids that read come out at most this far, texture and wrong versions near
-// half wrong.
+// half wrong. From version 2 on (43 modules) a grid of chance modules fits so about once in a
+// million; version 1's ten timing modules say nothing.
 inline bool fitsItsPatterns(const FunctionPatternFit& fit) {
-    constexpr int kFewestModules = 64;
+    constexpr int kFewestModules = 40;
     constexpr int kFittingPercent = 15;
     return fit.looked >= kFewestModules && fit.wrong * 100 <= kFittingPercent * fit.looked;
 }

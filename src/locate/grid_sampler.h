@@ -49,18 +49,16 @@ namespace grid_sampling {
 constexpr std::array<std::pair<double, double>, 4> kVoteOffsets{
     std::pair{-0.25, -0.25}, std::pair{0.25, -0.25}, std::pair{-0.25, 0.25}, std::pair{0.25, 0.25}};
 
-// Reads the modules through point(x, y, k): module (x, y)'s centre for k 0, its vote points
-// for k 1 to 4.
-template <class Point>
-bool sampleModules(const BinaryPixels& bits, const Point& point, int width, int height,
+// Reads the modules through pixel(x, y, k), the pixel of module (x, y)'s centre for k 0, of
+// its vote points for k 1 to 4.
+template <class PixelOf>
+bool sampleModules(const BinaryPixels& bits, const PixelOf& pixel, int width, int height,
                    double moduleSize, ModuleMatrix& modules) {
     const bool vote = moduleSize >= 3;
     int outside = 0;
     const int allowed = width * height / 50;
     auto sample = [&](int x, int y, int k) -> int {
-        const PicturePoint p = point(x, y, k);
-        const int px = static_cast<int>(std::floor(p.x));
-        const int py = static_cast<int>(std::floor(p.y));
+        const auto [px, py] = pixel(x, y, k);
         if (!bits.contains(px, py)) {
             return -1;
         }
@@ -125,36 +123,36 @@ bool sampleGrid(const BinaryPixels& bits, const Map& map, int width, int height,
                 rows[y] = {map.vTerms(v), map.vTerms(v + -0.25), map.vTerms(v + 0.25)};
             }
             // Offsets -0.25 and 0.25 are entries 1 and 2.
-            auto sampleThrough = [&](const auto& mapTerms) {
-                auto point = [&](int x, int y, int k) {
+            auto sampleThrough = [&](const auto& pixelOfTerms) {
+                auto pixel = [&](int x, int y, int k) {
                     if (k == 0) {
-                        return mapTerms(columns[x][0], rows[y][0]);
+                        return pixelOfTerms(columns[x][0], rows[y][0]);
                     }
                     const auto& [du, dv] = kVoteOffsets[k - 1];
-                    return mapTerms(columns[x][du < 0 ? 1 : 2], rows[y][dv < 0 ? 1 : 2]);
+                    return pixelOfTerms(columns[x][du < 0 ? 1 : 2], rows[y][dv < 0 ? 1 : 2]);
                 };
-                return grid_sampling::sampleModules(bits, point, width, height, moduleSize,
+                return grid_sampling::sampleModules(bits, pixel, width, height, moduleSize,
                                                     modules);
             };
             // An upright symbol's map is affine: the same points without two divisions each.
             if (map.affine()) {
                 return sampleThrough(
-                    [&](const Terms& u, const Terms& v) { return map.mapAffineTerms(u, v); });
+                    [&](const Terms& u, const Terms& v) { return map.pixelOfAffineTerms(u, v); });
             }
             return sampleThrough(
-                [&](const Terms& u, const Terms& v) { return map.mapTerms(u, v); });
+                [&](const Terms& u, const Terms& v) { return map.pixelOfTerms(u, v); });
         }
     }
-    auto point = [&](int x, int y, int k) {
+    auto pixel = [&](int x, int y, int k) {
         const double u = x + 0.5;
         const double v = y + 0.5;
         if (k == 0) {
-            return map.map(u, v);
+            return PerspectiveTransform::pixelOf(map.map(u, v));
         }
         const auto& [du, dv] = kVoteOffsets[k - 1];
-        return map.map(u + du, v + dv);
+        return PerspectiveTransform::pixelOf(map.map(u + du, v + dv));
     };
-    return grid_sampling::sampleModules(bits, point, width, height, moduleSize, modules);
+    return grid_sampling::sampleModules(bits, pixel, width, height, moduleSize, modules);
 }
 
 // The same for a square symbol of side x side modules.

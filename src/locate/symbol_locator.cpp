@@ -271,7 +271,7 @@ void setCorners(SampledSymbol& symbol, const Map& map) {
 bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate& topRight,
                            const FinderCandidate& bottomLeft, double estimatedSide,
                            const SymbolAcceptor& accept, std::vector<int>* offeredOut,
-                           const std::vector<int>* only) const {
+                           const std::vector<int>* only, bool again) const {
     Frame frame{topLeft.centre,
                 topRight.centre,
                 bottomLeft.centre,
@@ -323,11 +323,13 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
     // The searches that found nothing, for each frame and version tried after them.
     std::vector<MissedSearch> missed;
     std::vector<std::pair<int, std::array<PicturePoint, 3>>> latticeMissed;
+    // Every grid of these finders is sampled into the one symbol: each is written whole
+    // before it is offered.
+    SampledSymbol symbol;
     // Sampled from the given finder centres with the versions in the order given.
     auto locateFrom = [&](const Frame& frame, std::vector<int> versions,
                           bool fromFinderCorners = false) {
         std::vector<int> tried;
-        SampledSymbol symbol;
         for (std::size_t next = 0; next < versions.size(); ++next) {
             const int version = versions[next];
             if (std::find(tried.begin(), tried.end(), version) != tried.end()) {
@@ -451,6 +453,9 @@ bool SymbolLocator::locate(const FinderCandidate& topLeft, const FinderCandidate
         // A strong tilt may bend the timing patterns away from the centres' map: the finders'
         // squares follow it.
         return formatRead != 0 && formatRead < 7 && locateFrom(frame, {formatRead}, true);
+    }
+    if (again) {
+        return false;
     }
     // Centres averaged over scan lines drift in blur and on curved paper; the middle of each
     // finder's edges gives another frame, worth sampling only where it differs and only in

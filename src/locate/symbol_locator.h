@@ -23,11 +23,14 @@ class SymbolLocator {
     // offered: where given, gets the versions whose grids were offered and not taken (or
     // judged too far from their function patterns to be worth offering), first offered
     // first. only: where given and not empty, the versions to sample, in order,
-    // instead of those the finders' distance suggests.
+    // instead of those the finders' distance suggests. again: the same finders were located
+    // in an earlier binarisation, frames from their edges and corners included; a new
+    // binarisation changes the modules more than those frames, so only the centres' are
+    // sampled anew.
     bool locate(const FinderCandidate& topLeft, const FinderCandidate& topRight,
                 const FinderCandidate& bottomLeft, double estimatedSide,
                 const SymbolAcceptor& accept, std::vector<int>* offered = nullptr,
-                const std::vector<int>* only = nullptr) const;
+                const std::vector<int>* only = nullptr, bool again = false) const;
 
   private:
     const BinaryPixels& bits_;

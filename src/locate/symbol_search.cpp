@@ -369,7 +369,7 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
 
 int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
                   const std::vector<std::array<PicturePoint, 4>>& read,
-                  const std::function<bool()>& afterFirst) {
+                  const std::function<bool()>& afterFirst, bool histogramFirst) {
     const GreyImage& grey = scans.grey();
     if (grey.width() == 0 || grey.height() == 0) {
         return 0;
@@ -476,7 +476,8 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
                                     {}};
                 const bool located =
                     upright->locate(tl, tr, bl, take) ||
-                    tilted->locate(tl, tr, bl, t.estimatedSide, take, &attempt.offered, before);
+                    tilted->locate(tl, tr, bl, t.estimatedSide, take, &attempt.offered, before,
+                                   before && !before->empty());
                 // Grids the locator judged hopeless without offering them count as offered.
                 offered += attempt.offered.empty() ? 0 : 1;
                 if (!every) {
@@ -612,9 +613,17 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
         scans.keepStorage(median.release());
         return found;
     };
-    bool done = tryBoth(scans.binary(SharedBinarisation::Neighbourhood), grey,
-                        SharedBinarisation::Neighbourhood) ||
-                settled;
+    histogramFirst = histogramFirst && !every;
+    auto byHistogram = [&] {
+        return tryBoth(scans.binary(SharedBinarisation::Histogram), grey,
+                       SharedBinarisation::Histogram);
+    };
+    if (histogramFirst && byHistogram()) {
+        return 1;
+    }
+    bool done = !spent() && (tryBoth(scans.binary(SharedBinarisation::Neighbourhood), grey,
+                                     SharedBinarisation::Neighbourhood) ||
+                             settled);
     if (!done && !every && afterFirst && afterFirst()) {
         return 1;
     }
@@ -622,10 +631,8 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
     // found and located but misjudged, and the closer neighbourhood finds the finders a
     // shadow's edge hid from every binarisation before; where those found nothing of the
     // kind, they find nothing more.
-    if (!done && !spent() && (every || offered > 0)) {
-        done = tryBoth(scans.binary(SharedBinarisation::Histogram), grey,
-                       SharedBinarisation::Histogram) ||
-               settled;
+    if (!done && !histogramFirst && !spent() && (every || offered > 0)) {
+        done = byHistogram() || settled;
     }
     if (!done && !spent()) {
         done = filtered() || settled;

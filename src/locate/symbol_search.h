@@ -29,9 +29,11 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
                   const std::vector<std::array<PicturePoint, 4>>& read = {});
 // The same with what it scans shared with the picture's other searches. afterFirst: where
 // given, for one symbol, tried when the first binarisation read nothing, before any other is
-// made; true when it read the symbol.
+// made; true when it read the symbol. histogramFirst: for one symbol, the histogram's
+// binarisation before the neighbourhood's, for a symbol whose finders were located in pixels
+// of neighbourhood thresholds and whose modules were not read there.
 int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every = false,
                   const std::vector<std::array<PicturePoint, 4>>& read = {},
-                  const std::function<bool()>& afterFirst = {});
+                  const std::function<bool()>& afterFirst = {}, bool histogramFirst = false);
 
 }  // namespace glyphor

@@ -297,8 +297,10 @@ std::optional<std::array<FinderCandidate, 3>> pipelineFinders(const FinderPatter
 // The finders the picture pipeline found, located and sampled by the second path's locators in
 // the pipeline's own pixels: where its grid did not correct, the same finders mostly read so,
 // without the second path's binarisations and scans. Only a reading counts: the second path
-// still tries the picture, and tells its failures as before.
-bool readPipelineFinders(const GlyphorImage& image, const GreyImage& grey, SymbolReading& reading) {
+// still tries the picture, and tells its failures as before. offered: how many grids the
+// locators sampled from them.
+bool readPipelineFinders(const GlyphorImage& image, const GreyImage& grey, SymbolReading& reading,
+                         int& offered) {
     if (!image.finderPattern) {
         return false;
     }
@@ -313,6 +315,7 @@ bool readPipelineFinders(const GlyphorImage& image, const GreyImage& grey, Symbo
     const double side = (along + down) / 2 / m + 7;
     SymbolFindings untold;
     const SymbolAcceptor accept = [&](SampledSymbol& symbol) {
+        ++offered;
         return readLocated(symbol, reading, untold);
     };
     const UprightLocator upright(image.binaryPixels, grey);
@@ -333,6 +336,13 @@ bool readPipelineFinders(const GlyphorImage& image, const GreyImage& grey, Symbo
     return upright.locate(tl, tr, bl, accept) ||
            (!square && tilted.locate(tl, tr, bl, side, accept, nullptr, &only));
 }
+
+// Grids sampled from the picture pipeline's finders, none of which corrected, from which on
+// the finders and their version are taken to be right and the modules misjudged by thresholds
+// drawn from each pixel's neighbourhood, as the pipeline's and the second path's first are: the
+// whole picture's histogram draws them otherwise. Fewer are found where a neighbourhood reads
+// the symbol after all.
+constexpr int kManyGridsLocated = 12;
 
 // Two candidates found on several rows, of like module size and at least a version 1 symbol's
 // finder distance apart: two finders of one QR Code symbol whose third a speck or a shadow
@@ -472,6 +482,7 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
     std::vector<std::array<PicturePoint, 4>> read;
     // The pipeline's binary pixels' storage, for the second path's first binarisation.
     std::vector<std::uint8_t> pipelineStorage;
+    bool histogramFirst = false;
     auto reading = std::make_unique<SymbolReading>();
     const SymbolAcceptor accept = [&](SampledSymbol& symbol) {
         if (!readLocated(symbol, *reading, findings)) {
@@ -500,12 +511,20 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
             read.push_back(findings.readings.back().corners);
         } else if (fast) {
             return findings;
-        } else if (!every && (readPipelineFinders(*image, grey, *reading) ||
-                              (mostlyDarkBorder(image->binaryPixels) &&
-                               readInvertedByPipeline(*image, *reading)))) {
-            findings.readings.push_back(std::move(*reading));
-            settle(findings);
-            return findings;
+        } else if (!every) {
+            int offered = 0;
+            // Three finders found in the pixels as they are: a symbol of dark modules, whose
+            // pixels turned over show the pipeline none.
+            const bool threeFinders =
+                image->finderPattern && pipelineFinders(*image->finderPattern).has_value();
+            if (readPipelineFinders(*image, grey, *reading, offered) ||
+                (!threeFinders && mostlyDarkBorder(image->binaryPixels) &&
+                 readInvertedByPipeline(*image, *reading))) {
+                findings.readings.push_back(std::move(*reading));
+                settle(findings);
+                return findings;
+            }
+            histogramFirst = offered >= kManyGridsLocated;
         }
         pipelineStorage = image->binaryPixels.release();
     }
@@ -535,11 +554,11 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
     if (!every && microFirst(scans)) {
         found = searchMicroSymbols(scans, accept, false, read);
         if (found == 0) {
-            found = searchSymbols(scans, accept, false, read, shearedFirst);
+            found = searchSymbols(scans, accept, false, read, shearedFirst, histogramFirst);
         }
     } else {
         found = searchSymbols(scans, accept, every, read,
-                              every ? std::function<bool()>{} : shearedFirst);
+                              every ? std::function<bool()>{} : shearedFirst, histogramFirst);
         others = !every || !everyCandidateRead(scans, findings.readings);
         if (others && (found == 0 || every)) {
             addKnownSymbols(findings, every, read);

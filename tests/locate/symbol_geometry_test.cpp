@@ -57,6 +57,47 @@ TEST(PerspectiveTransform, MapsTheFourPointsAndKeepsLinesStraight) {
     EXPECT_NEAR(a.map(1, 1).y, 7, 1e-9);
 }
 
+// The sampler's pixels (in one register where SSE2 is there) are the mapped points rounded
+// down, on both sides of zero, on whole coordinates and for points far outside.
+TEST(PerspectiveTransform, PixelsOfTermsAreThePointsRoundedDown) {
+    PerspectiveTransform tilted;
+    ASSERT_TRUE(tilted.fit(
+        {PicturePoint{0, 0}, PicturePoint{10, 0}, PicturePoint{10, 10}, PicturePoint{0, 10}},
+        {PicturePoint{-7, -5}, PicturePoint{90, 2}, PicturePoint{120, 140}, PicturePoint{-3, 80}}));
+    PerspectiveTransform whole;
+    ASSERT_TRUE(
+        whole.fitAffine({PicturePoint{0, 0}, PicturePoint{1, 0}, PicturePoint{0, 1}},
+                        {PicturePoint{-4, -3}, PicturePoint{-2, -3}, PicturePoint{-4, -1}}));
+    PerspectiveTransform far;
+    ASSERT_TRUE(far.fitAffine(
+        {PicturePoint{0, 0}, PicturePoint{1, 0}, PicturePoint{0, 1}},
+        {PicturePoint{-1e12, 3e12}, PicturePoint{1e12, 3e12}, PicturePoint{-1e12, -3e12}}));
+    int compared = 0;
+    for (double u = -3; u <= 13; u += 0.25) {
+        for (double v = -3; v <= 13; v += 0.25) {
+            const auto pu = tilted.uTerms(u);
+            const auto pv = tilted.vTerms(v);
+            const PicturePoint p = tilted.mapTerms(pu, pv);
+            const auto pixel = tilted.pixelOfTerms(pu, pv);
+            EXPECT_EQ(pixel.x, static_cast<int>(std::floor(p.x)));
+            EXPECT_EQ(pixel.y, static_cast<int>(std::floor(p.y)));
+            const auto wu = whole.uTerms(u);
+            const auto wv = whole.vTerms(v);
+            const PicturePoint q = whole.mapAffineTerms(wu, wv);
+            const auto onWhole = whole.pixelOfAffineTerms(wu, wv);
+            EXPECT_EQ(onWhole.x, static_cast<int>(std::floor(q.x)));
+            EXPECT_EQ(onWhole.y, static_cast<int>(std::floor(q.y)));
+            // Beyond the int range only being outside any picture counts.
+            const auto out = far.pixelOfAffineTerms(far.uTerms(u), far.vTerms(v));
+            if (u != 0.5 || v != 0.5) {
+                EXPECT_TRUE(out.x < 0 || out.x > 1 << 24 || out.y < 0 || out.y > 1 << 24);
+            }
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 65 * 65);
+}
+
 // A tilted version-10 symbol, 5 px per module, and the transform its paper corners give.
 struct Tilted {
     test::MatrixSymbol symbol = test::encodeFullSymbol(10, 1, 8);
