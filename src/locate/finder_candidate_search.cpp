@@ -274,24 +274,73 @@ void runningSums(const std::uint8_t* levels, int w, std::uint32_t* sums) {
     }
 }
 
-// Whether the grey levels of the five runs ending before end in the row show the finder's
-// contrast: the centre colour's runs against the other colour's by at least floor. sums are
-// the row's running sums of levels, sums[x] the sum of the first x.
-bool runsContrast(const std::uint32_t* sums, int end, const int runs[5], int centreDark,
-                  int floor) {
+// The sums of the grey levels of the five runs ending before end in a row: those of the
+// centre's colour (runs 0, 2, 4) and those of the other (1, 3).
+struct RunLevels {
+    std::int64_t centre = 0;
+    std::int64_t other = 0;
+};
+
+// From the row's running sums, sums[x] the sum of its first x levels.
+RunLevels runLevels(const std::uint32_t* sums, int end, const int runs[5]) {
     int at[6];
     at[0] = end - (runs[0] + runs[1] + runs[2] + runs[3] + runs[4]);
     for (int k = 0; k < 5; ++k) {
         at[k + 1] = at[k] + runs[k];
     }
     auto sumOf = [&](int k) { return static_cast<std::int64_t>(sums[at[k + 1]] - sums[at[k]]); };
-    // 0: the centre's colour, 1: the other.
-    const std::int64_t centreSum = sumOf(0) + sumOf(2) + sumOf(4);
-    const std::int64_t otherSum = sumOf(1) + sumOf(3);
+    return {sumOf(0) + sumOf(2) + sumOf(4), sumOf(1) + sumOf(3)};
+}
+
+#ifdef __SSE2__
+// The same straight from the levels, sixteen at a time, for five runs of at most 64 pixels
+// whose sixteens lie within the row: noise's runs are short, and summing a whole row for a
+// few of them costs more than the runs.
+bool shortRunLevels(const std::uint8_t* levels, int w, int end, const int runs[5], RunLevels& out) {
+    constexpr int kMost = 64;
+    const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
+    const int start = end - total;
+    const int loaded = (total + 15) / 16 * 16;
+    if (total > kMost || start + loaded > w) {
+        return false;
+    }
+    const int a1 = runs[0];
+    const int a2 = a1 + runs[1];
+    const int a3 = a2 + runs[2];
+    const int a4 = a3 + runs[3];
+    const __m128i zero = _mm_setzero_si128();
+    std::int64_t all = 0;
+    std::int64_t other = 0;
+    for (int part = 0; part < loaded; part += 16) {
+        const __m128i index =
+            _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                         _mm_set1_epi8(static_cast<char>(part)));
+        // Pixels [from, to) of the window.
+        auto within = [&](int from, int to) {
+            return _mm_and_si128(_mm_cmpgt_epi8(index, _mm_set1_epi8(static_cast<char>(from - 1))),
+                                 _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(to))));
+        };
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + start + part));
+        auto sumOf = [&](__m128i mask) {
+            const __m128i s = _mm_sad_epu8(_mm_and_si128(v, mask), zero);
+            return static_cast<std::int64_t>(_mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4));
+        };
+        all += sumOf(within(0, total));
+        other += sumOf(_mm_or_si128(within(a1, a2), within(a3, a4)));
+    }
+    out.other = other;
+    out.centre = all - other;
+    return true;
+}
+#endif
+
+// Whether the five runs' levels show the finder's contrast: the centre colour's runs against
+// the other colour's by at least floor.
+bool runsContrast(const RunLevels& levels, const int runs[5], int centreDark, int floor) {
     const int centreCount = runs[0] + runs[2] + runs[4];
     const int otherCount = runs[1] + runs[3];
     // Mean of the other colour less the centre's mean, as dark under light, in whole numbers.
-    const std::int64_t difference = otherSum * centreCount - centreSum * otherCount;
+    const std::int64_t difference = levels.other * centreCount - levels.centre * otherCount;
     const std::int64_t scaled = static_cast<std::int64_t>(floor) * centreCount * otherCount;
     return centreDark ? difference >= scaled : -difference >= scaled;
 }
@@ -406,6 +455,15 @@ void scanFinderRuns(const BinaryPixels& bits, int maxCandidates, std::array<Pola
         }
         return sums.data();
     };
+    auto levelsOf = [&](int y, int end, const int runs[5]) {
+        RunLevels levels;
+#ifdef __SSE2__
+        if (shortRunLevels(grey->row(y), w, end, runs, levels)) {
+            return levels;
+        }
+#endif
+        return runLevels(rowSums(y), end, runs);
+    };
     for (int y = 0; y < h; y += rowStep) {
         bool any = false;
         for (PolarityScan& scan : scans) {
@@ -443,7 +501,8 @@ void scanFinderRuns(const BinaryPixels& bits, int maxCandidates, std::array<Pola
             const bool tall = y - reach >= 0 && y + reach < h && bits.at(ix, y - reach) == colour &&
                               bits.at(ix, y + reach) == colour;
             if (tall &&
-                (!weighContrast || runsContrast(rowSums(y), end, runs, colour, contrastFloor)) &&
+                (!weighContrast ||
+                 runsContrast(levelsOf(y, end, runs), runs, colour, contrastFloor)) &&
                 confirm(*scan, cx, y, total)) {
                 ++scan->confirmations;
             }

@@ -129,8 +129,10 @@ bool credibleFailure(const SampledSymbol& symbol, const DecodeError& e) {
 
 // The symbols a later search leaves alone: those read and, for one symbol, the QR Code symbols
 // found and sampled whose failure is credible or whose grid fitted its timing and alignment
-// patterns, which hold no finder of another symbology.
+// patterns, and the places of the QR Code grids located (located: one of each), which hold no
+// finder of another symbology.
 void addKnownSymbols(const SymbolFindings& findings, bool every,
+                     const std::vector<std::array<PicturePoint, 4>>& located,
                      std::vector<std::array<PicturePoint, 4>>& read) {
     for (const SymbolReading& r : findings.readings) {
         read.push_back(r.corners);
@@ -144,6 +146,7 @@ void addKnownSymbols(const SymbolFindings& findings, bool every,
         }
     }
     read.insert(read.end(), findings.unreadQr.begin(), findings.unreadQr.end());
+    read.insert(read.end(), located.begin(), located.end());
 }
 
 // One failure a symbol, the one that got furthest (of equals, the first).
@@ -484,8 +487,20 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
     std::vector<std::uint8_t> pipelineStorage;
     bool histogramFirst = false;
     auto reading = std::make_unique<SymbolReading>();
+    // For one symbol, where the QR Code grids that did not read were located, one of each
+    // place: grids the locators sampled and offered lie where their timing and alignment
+    // patterns fitted, on a QR Code symbol's finders. Over the corpus, the Micro QR and rMQR
+    // corpus and the photographs no other symbology's reading lay there, while their searches
+    // spent a third of an unread photograph's time on those finders.
+    std::vector<std::array<PicturePoint, 4>> locatedQr;
     const SymbolAcceptor accept = [&](SampledSymbol& symbol) {
         if (!readLocated(symbol, *reading, findings)) {
+            if (!every && symbol.symbology == Symbology::QrCode &&
+                std::none_of(locatedQr.begin(), locatedQr.end(), [&](const auto& corners) {
+                    return sameSymbol(corners, symbol.corners);
+                })) {
+                locatedQr.push_back(symbol.corners);
+            }
             return false;
         }
         findings.readings.push_back(std::move(*reading));
@@ -561,12 +576,12 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
                               every ? std::function<bool()>{} : shearedFirst, histogramFirst);
         others = !every || !everyCandidateRead(scans, findings.readings);
         if (others && (found == 0 || every)) {
-            addKnownSymbols(findings, every, read);
+            addKnownSymbols(findings, every, locatedQr, read);
             found = searchMicroSymbols(scans, accept, every, read);
         }
     }
     if (others && (found == 0 || every)) {
-        addKnownSymbols(findings, every, read);
+        addKnownSymbols(findings, every, locatedQr, read);
         searchRmqrSymbols(scans, accept, every, read);
     }
     // Last, where not looked for already, a symbol whose finders are sheared out of any

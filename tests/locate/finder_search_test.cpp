@@ -208,6 +208,37 @@ TEST(FinderCandidates, SpecksOfNoiseAreNotFollowedUp) {
     EXPECT_TRUE(weighed[1].empty());
 }
 
+// The contrast of a pattern's runs is weighed alike at every length, short runs summed a few
+// pixels at once and long ones from the row's sums, at the row's end too: a pattern whose
+// colours differ by the floor is followed up, one a level short of it is not.
+TEST(FinderCandidates, ContrastWeighedAtEveryLengthAndPlace) {
+    constexpr int kFloor = 40;
+    for (int m : {1, 2, 3, 4, 5, 7, 9, 10, 12}) {
+        for (int x0 : {1, 6}) {
+            for (int margin : {0, 3, 40}) {
+                for (int difference : {kFloor - 1, kFloor}) {
+                    for (bool light : {false, true}) {
+                        SCOPED_TRACE(std::to_string(m) + " px at " + std::to_string(x0) +
+                                     ", margin " + std::to_string(margin) + ", difference " +
+                                     std::to_string(difference) + (light ? ", light" : ""));
+                        test::GreyPicture p(x0 + 7 * m + margin, 7 * m + 6, 255);
+                        test::drawFinderLike(p, x0, 3, m);
+                        test::setLevels(p, 100, 100 + difference);
+                        if (light) {
+                            test::invert(p);
+                        }
+                        const GreyImage grey = levelsOf(p);
+                        const auto found =
+                            findFinderCandidatesOfBoth(binaryOf(p), 40, &grey, kFloor);
+                        EXPECT_EQ(found[light ? 1 : 0].size(), difference >= kFloor ? 1u : 0u);
+                        EXPECT_TRUE(found[light ? 0 : 1].empty());
+                    }
+                }
+            }
+        }
+    }
+}
+
 void expectSameCandidates(const std::vector<FinderCandidate>& a,
                           const std::vector<FinderCandidate>& b) {
     ASSERT_EQ(a.size(), b.size());
