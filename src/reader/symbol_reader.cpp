@@ -297,11 +297,18 @@ std::optional<std::array<FinderCandidate, 3>> pipelineFinders(const FinderPatter
     return candidates;
 }
 
+// Grids sampled from the picture pipeline's finders, none of which corrected, from which on
+// the finders and their version are taken to be right and the modules misjudged by thresholds
+// drawn from each pixel's neighbourhood, as the pipeline's and the second path's first are: the
+// whole picture's histogram draws them otherwise. Fewer are found where a neighbourhood reads
+// the symbol after all, and where these pixels read it at all, they nearly always did by then.
+constexpr int kManyGridsLocated = 10;
+
 // The finders the picture pipeline found, located and sampled by the second path's locators in
 // the pipeline's own pixels: where its grid did not correct, the same finders mostly read so,
 // without the second path's binarisations and scans. Only a reading counts: the second path
 // still tries the picture, and tells its failures as before. offered: how many grids the
-// locators sampled from them.
+// locators sampled from them; they stop at kManyGridsLocated.
 bool readPipelineFinders(const GlyphorImage& image, const GreyImage& grey, SymbolReading& reading,
                          int& offered) {
     if (!image.finderPattern) {
@@ -317,9 +324,12 @@ bool readPipelineFinders(const GlyphorImage& image, const GreyImage& grey, Symbo
     const double down = std::hypot(bl.centre.x - tl.centre.x, bl.centre.y - tl.centre.y);
     const double side = (along + down) / 2 / m + 7;
     SymbolFindings untold;
+    bool read = false;
     const SymbolAcceptor accept = [&](SampledSymbol& symbol) {
         ++offered;
-        return readLocated(symbol, reading, untold);
+        read = readLocated(symbol, reading, untold);
+        // Taken as read, the locators stop: the histogram binarisation goes on from there.
+        return read || offered >= kManyGridsLocated;
     };
     const UprightLocator upright(image.binaryPixels, grey);
     const SymbolLocator tilted(image.binaryPixels);
@@ -327,7 +337,8 @@ bool readPipelineFinders(const GlyphorImage& image, const GreyImage& grey, Symbo
     // cost more than the second path's own search.
     const int version = image.finderPattern->version;
     if (version < 1 || version > 40) {
-        return upright.locate(tl, tr, bl, accept);
+        upright.locate(tl, tr, bl, accept);
+        return read;
     }
     const std::vector<int> only{version};
     // Finders square to the picture's axes that the upright locator cannot read in these
@@ -336,16 +347,11 @@ bool readPipelineFinders(const GlyphorImage& image, const GreyImage& grey, Symbo
     const bool square = std::abs(tr.centre.y - tl.centre.y) <= 1.5 * m &&
                         std::abs(bl.centre.x - tl.centre.x) <= 1.5 * m &&
                         tr.centre.x > tl.centre.x && bl.centre.y > tl.centre.y;
-    return upright.locate(tl, tr, bl, accept) ||
-           (!square && tilted.locate(tl, tr, bl, side, accept, nullptr, &only));
+    if (!upright.locate(tl, tr, bl, accept) && !square) {
+        tilted.locate(tl, tr, bl, side, accept, nullptr, &only);
+    }
+    return read;
 }
-
-// Grids sampled from the picture pipeline's finders, none of which corrected, from which on
-// the finders and their version are taken to be right and the modules misjudged by thresholds
-// drawn from each pixel's neighbourhood, as the pipeline's and the second path's first are: the
-// whole picture's histogram draws them otherwise. Fewer are found where a neighbourhood reads
-// the symbol after all.
-constexpr int kManyGridsLocated = 12;
 
 // Two candidates found on several rows, of like module size and at least a version 1 symbol's
 // finder distance apart: two finders of one QR Code symbol whose third a speck or a shadow
@@ -566,7 +572,8 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
     // Every symbol: once every finder candidate lies in a symbol read, the other symbologies'
     // searches are left out.
     bool others = true;
-    if (!every && microFirst(scans)) {
+    // Grids of the pipeline finders' version located: a QR Code symbol, not a lone finder.
+    if (!every && !histogramFirst && microFirst(scans)) {
         found = searchMicroSymbols(scans, accept, false, read);
         if (found == 0) {
             found = searchSymbols(scans, accept, false, read, shearedFirst, histogramFirst);
