@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace glyphor {
 namespace {
@@ -11,33 +14,37 @@ bool moduleRun(double run, double m) {
     return run >= 0.4 * m - 0.5 && run <= 1.8 * m + 0.5;
 }
 
-// Light, dark, light along (dx, dy) through pixel (x, y), each about a module, with dark
-// beyond both light runs. Gives the centre run's middle (in steps from the start).
-bool crossAlignment(const BinaryPixels& bits, int x, int y, int dx, int dy, double m,
+// Light, dark, light along the row through pixel (x, y), or down its column, each about a
+// module, with dark beyond both light runs. Gives the centre run's middle (in
+// steps from the start). The pixels are walked by pointer, each way only as far as the
+// picture reaches.
+bool crossAlignment(const BinaryPixels& bits, int x, int y, bool down, double m,
                     double& centreOffset) {
     if (!bits.contains(x, y) || bits.at(x, y) != 1) {
         return false;
     }
     const int limit = static_cast<int>(2 * m) + 2;
+    const std::ptrdiff_t stride = down ? bits.width() : 1;
+    const std::uint8_t* start = bits.row(y) + x;
     int centre[2] = {0, 0};
     for (int way = 0; way < 2; ++way) {
-        const int sx = way == 0 ? -dx : dx;
-        const int sy = way == 0 ? -dy : dy;
-        int px = x + (way == 0 ? 0 : sx);
-        int py = y + (way == 0 ? 0 : sy);
+        const std::ptrdiff_t step = way == 0 ? -stride : stride;
+        // Pixels from the start on, the start included, before the edge of the picture.
+        const int room =
+            down ? (way == 0 ? y + 1 : bits.height() - y) : (way == 0 ? x + 1 : bits.width() - x);
+        int k = way == 0 ? 0 : 1;
+        auto pixel = [&] { return start[k * step]; };
         int dark = 0;
-        while (bits.contains(px, py) && bits.at(px, py) == 1 && dark <= limit) {
+        while (k < room && pixel() == 1 && dark <= limit) {
             ++dark;
-            px += sx;
-            py += sy;
+            ++k;
         }
         int light = 0;
-        while (bits.contains(px, py) && bits.at(px, py) == 0 && light <= limit) {
+        while (k < room && pixel() == 0 && light <= limit) {
             ++light;
-            px += sx;
-            py += sy;
+            ++k;
         }
-        if (!bits.contains(px, py) || bits.at(px, py) != 1 || !moduleRun(light, m)) {
+        if (k >= room || pixel() != 1 || !moduleRun(light, m)) {
             return false;
         }
         centre[way] = dark;
@@ -80,22 +87,33 @@ std::optional<PicturePoint> findAlignmentPattern(const BinaryPixels& bits, Pictu
     for (int y = y0; y <= y1; ++y) {
         const std::uint8_t* row = bits.row(y);
         for (int x = x0; x <= x1; ++x) {
+            // Eight pixels at once where none is dark after light (low bits of each byte).
+            if (x >= 1 && x + 8 <= x1 + 1) {
+                std::uint64_t here;
+                std::uint64_t before;
+                std::memcpy(&here, row + x, 8);
+                std::memcpy(&before, row + x - 1, 8);
+                if ((here & ~before & 0x0101010101010101ULL) == 0) {
+                    x += 7;
+                    continue;
+                }
+            }
             // Only the first dark pixel after light starts a centre run.
             if (row[x] != 1 || x == 0 || row[x - 1] != 0) {
                 continue;
             }
             double offset = 0;
-            if (!crossAlignment(bits, x, y, 1, 0, moduleSize, offset)) {
+            if (!crossAlignment(bits, x, y, false, moduleSize, offset)) {
                 continue;
             }
             const int cx = static_cast<int>(x + offset);
             double vertical = 0;
-            if (!crossAlignment(bits, cx, y, 0, 1, moduleSize, vertical)) {
+            if (!crossAlignment(bits, cx, y, true, moduleSize, vertical)) {
                 continue;
             }
             const int cy = static_cast<int>(y + vertical);
             double horizontal = 0;
-            if (!crossAlignment(bits, cx, cy, 1, 0, moduleSize, horizontal)) {
+            if (!crossAlignment(bits, cx, cy, false, moduleSize, horizontal)) {
                 continue;
             }
             const PicturePoint centre{cx + horizontal, y + vertical};

@@ -1,9 +1,9 @@
 #include "symbology/symbol_information.h"
 
-#include <bit>
 #include <cstdint>
 #include <utility>
 
+#include "symbology/code_distance.h"
 #include "symbology/symbol_tables.h"
 
 namespace glyphor {
@@ -39,7 +39,7 @@ FormatFit readFormatCopy(const ModuleMatrix& modules, int side, int copy) {
     }
     read ^= formatMask;
     for (int f = 0; f < 32; ++f) {
-        const int d = std::popcount(read ^ formatInfoCodes[f]);
+        const int d = codeDistance(read, formatInfoCodes[f]);
         if (d <= 3 && d < best.distance) {
             best = {f, d};
         }
@@ -56,7 +56,7 @@ FormatFit readFormatInformation(const ModuleMatrix& modules, int side) {
 VersionFit nearestVersion(std::uint32_t read) {
     VersionFit best;
     for (std::size_t k = 0; k < versionInfoCodes.size(); ++k) {
-        const int d = std::popcount(read ^ versionInfoCodes[k]);
+        const int d = codeDistance(read, versionInfoCodes[k]);
         if (d <= 3 && d < best.distance) {
             best = {static_cast<int>(k) + 7, d};
         }
