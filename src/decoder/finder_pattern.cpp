@@ -10,9 +10,45 @@
 #include "symbology/decoder_tables.h"
 #include "symbology/symbol_information.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace glyphor {
 
 namespace {
+
+// Asks for memory that a walk down the rows reads some steps later: one step after another
+// lands a row's worth of lines further on, where the processor's own prefetching does not
+// look.
+inline void prefetch(const void* p) {
+#ifdef __SSE2__
+    _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
+#else
+    static_cast<void>(p);
+#endif
+}
+constexpr int kStepsAhead = 16;
+
+// One entry of the grouping's working list, for the scan line before it (entry 0 is the
+// head): its neighbours in the list, prev -1 once taken out, and the lines that continue
+// its group. Kept together, one step of a group reads one place in memory.
+struct ListNode {
+    int next = 0;
+    int prev = 0;
+    int below = -1;
+    int padding = 0;  // four to a cache line
+};
+
+// A picture full of finder-like texture holds millions of scan lines, and a list grown by
+// doubling copies them again and again and touches twice their pages. A full list takes
+// room for what the lines so far foretell: those found since before in done of total
+// rows (columns), for all of them, and an eighth more. Room never touched costs no memory.
+void makeRoom(std::vector<Line>& lines, std::size_t before, int done, int total) {
+    const std::size_t found = lines.size() - before;
+    const std::size_t foretold = found * static_cast<std::size_t>(total) / done;
+    lines.reserve(std::max({std::size_t{16}, 2 * lines.size(), before + foretold + foretold / 8}));
+}
 
 // Where the scan lines of one row (or column) lie, so that the grouping can jump over lines
 // that can neither continue nor end a group. It applies only to lists ordered as the scan
@@ -22,9 +58,9 @@ namespace {
 // except those on row y + 1 that end within a pixel of it; the same for columns.
 class ScanLineIndex {
   public:
-    explicit ScanLineIndex(const std::vector<Line>& lines) : lines_(lines) {
+    ScanLineIndex(const std::vector<Line>& lines, std::vector<ListNode>& nodes)
+        : lines_(lines), nodes_(nodes) {
         const int count = static_cast<int>(lines.size());
-        removed_.assign(count, 0);
         int k = 0;
         while (k < count && lines[k].y1 == lines[k].y2 && lines[k].x1 < lines[k].x2) {
             ++k;
@@ -35,42 +71,26 @@ class ScanLineIndex {
         }
         usable_ = k == count && rows_.build(lines, 0, rows, true) &&
                   columns_.build(lines, rows, count, false);
+        if (usable_) {
+            linkBelow(rows_, true);
+            linkBelow(columns_, false);
+        }
     }
 
     bool usable() const { return usable_; }
-    void remove(int k) { removed_[k] = 1; }
 
     // The first line after line k that continues its group when everything between can
     // be passed over; -1 when there is none in its own or the next row (column).
-    int adjacentAfter(int k) {
-        const Line& last = lines_[k];
-        const bool row = last.isRowLine();
-        Lines& lines = row ? rows_ : columns_;
-        const int next = (row ? last.y1 : last.x1) + 1;
-        if (!lines.has(next)) {
+    int adjacentAfter(int k) const {
+        const int link = nodes_[k + 1].below;
+        if (link < 0) {
             return -1;
         }
-        const int end = row ? last.x2 : last.y2;
-        // Sorted by their end; at most three lie within a pixel of it.
-        int a = lines.begin[next - lines.low];
-        int b = lines.end[next - lines.low];
-        while (a < b) {
-            const int mid = (a + b) / 2;
-            if ((row ? lines_[mid].x2 : lines_[mid].y2) < end - 1) {
-                a = mid + 1;
-            } else {
-                b = mid;
-            }
+        const int a = link >> 1;
+        if (!removed(a)) {
+            return a;
         }
-        for (; a < lines.end[next - lines.low]; ++a) {
-            if ((row ? lines_[a].x2 : lines_[a].y2) > end + 1) {
-                break;
-            }
-            if (!removed_[a] && Line::isAdjacent(last, lines_[a])) {
-                return a;
-            }
-        }
-        return -1;
+        return (link & 1) != 0 && !removed(a + 1) ? a + 1 : -1;
     }
 
     // The last line still in the list on line k's own or the next row (column); k or later.
@@ -80,12 +100,12 @@ class ScanLineIndex {
         Lines& lines = row ? rows_ : columns_;
         const int own = row ? last.y1 : last.x1;
         if (lines.has(own + 1)) {
-            const int t = lines.tail(own + 1, removed_);
+            const int t = lines.tail(own + 1, nodes_);
             if (t >= 0) {
                 return t;
             }
         }
-        return lines.tail(own, removed_);
+        return lines.tail(own, nodes_);
     }
 
   private:
@@ -124,17 +144,52 @@ class ScanLineIndex {
         }
         bool has(int c) const { return c >= low && c - low < static_cast<int>(end.size()); }
         // Last line of c not yet removed, -1 when none; removals only move it back.
-        int tail(int c, const std::vector<char>& removed) {
+        int tail(int c, const std::vector<ListNode>& nodes) {
             int& t = last[c - low];
-            while (t >= begin[c - low] && removed[t]) {
+            while (t >= begin[c - low] && nodes[t + 1].prev < 0) {
                 --t;
             }
             return t >= begin[c - low] ? t : -1;
         }
     };
 
+    // For every line, the lines of the next row (column) that continue its group, found in
+    // one pass down the list rather than by a search for each step of a group: that search
+    // jumps a row's worth of lines at every step and waits for memory each time. Sorted by
+    // their end, lines that end within a pixel of it are at most two and next to each other,
+    // so one index holds them: twice the first, plus one when the one after it is the second.
+    void linkBelow(const Lines& lines, bool row) {
+        const auto stop = [&](int k) { return row ? lines_[k].x2 : lines_[k].y2; };
+        for (std::size_t c = 0; c + 1 < lines.end.size(); ++c) {
+            const int to = lines.end[c + 1];
+            int a = lines.begin[c + 1];
+            for (int k = lines.begin[c]; k < lines.end[c]; ++k) {
+                const int end = stop(k);
+                while (a < to && stop(a) < end - 1) {
+                    ++a;
+                }
+                int first = -1;
+                bool second = false;
+                for (int b = a; b < to && stop(b) <= end + 1; ++b) {
+                    if (Line::isAdjacent(lines_[k], lines_[b])) {
+                        if (first < 0) {
+                            first = b;
+                        } else {
+                            second = true;
+                        }
+                    }
+                }
+                if (first >= 0) {
+                    nodes_[k + 1].below = 2 * first + (second ? 1 : 0);
+                }
+            }
+        }
+    }
+
+    bool removed(int k) const { return nodes_[k + 1].prev < 0; }
+
     const std::vector<Line>& lines_;
-    std::vector<char> removed_;
+    std::vector<ListNode>& nodes_;
     Lines rows_;
     Lines columns_;
     bool usable_ = false;
@@ -182,15 +237,26 @@ void FinderPattern::collectScanLines() {
     FinderRunScratch scratch;
     for (int y = 0; y < pixels.height(); ++y) {
         PackedLines::packRow(pixels, y, row.data());
-        scanFinderRuns(row.data(), pixels.width(), fractionBits, scratch,
-                       [&](int first, int last) { scanLines.emplace_back(first, y, last, y); });
+        scanFinderRuns(row.data(), pixels.width(), fractionBits, scratch, [&](int first, int last) {
+            if (scanLines.size() == scanLines.capacity()) {
+                makeRoom(scanLines, 0, y + 1, pixels.height());
+            }
+            scanLines.emplace_back(first, y, last, y);
+        });
     }
-    for (int firstColumn = 0; firstColumn < pixels.width(); firstColumn += 64) {
+    const std::size_t rowLines = scanLines.size();
+    for (int firstColumn = 0; firstColumn < pixels.width();
+         firstColumn += PackedLines::kStripColumns) {
         const PackedLines columns = PackedLines::columnStrip(pixels, firstColumn);
         for (int c = 0; c < columns.lineCount(); ++c) {
             const int x = firstColumn + c;
             scanFinderRuns(columns.line(c), columns.lineLength(), fractionBits, scratch,
-                           [&](int first, int last) { scanLines.emplace_back(x, first, x, last); });
+                           [&](int first, int last) {
+                               if (scanLines.size() == scanLines.capacity()) {
+                                   makeRoom(scanLines, rowLines, x + 1, pixels.width());
+                               }
+                               scanLines.emplace_back(x, first, x, last);
+                           });
         }
     }
 }
@@ -213,69 +279,83 @@ std::vector<Line> FinderPattern::groupCentralLines(const std::vector<Line>& line
     // in a picture full of finder-like texture is most of a row each time.
     const int count = static_cast<int>(lines.size());
     const int kEnd = count + 1;
-    std::vector<int> next(count + 2), prev(count + 2);
+    std::vector<ListNode> nodes(count + 2);
     for (int k = 0; k <= count; ++k) {
-        next[k] = k + 1;
-        prev[k + 1] = k;
+        nodes[k].next = k + 1;
+        nodes[k + 1].prev = k;
     }
-    ScanLineIndex index(lines);
+    ScanLineIndex index(lines, nodes);
     const bool jump = index.usable();
     const auto line = [&](int node) -> const Line& { return lines[node - 1]; };
+    const auto next = [&](int node) { return nodes[node].next; };
     const auto unlink = [&](int node) {
-        next[prev[node]] = next[node];
-        prev[next[node]] = prev[node];
-        index.remove(node - 1);
+        ListNode& n = nodes[node];
+        nodes[n.prev].next = n.next;
+        nodes[n.next].prev = n.prev;
+        n.prev = -1;
     };
 
     std::vector<Line> accepted;
     std::vector<int> group;
-    int i = next[0];
-    while (i != kEnd && next[i] != kEnd) {
+    int i = next(0);
+    while (i != kEnd && next(i) != kEnd) {
         group.assign(1, i);
         bool take = false;
-        for (int j = next[i]; j != kEnd;) {
+        for (int j = next(i); j != kEnd;) {
             const Line& last = line(group.back());
             const int size = static_cast<int>(group.size());
-            if (jump && j == next[group.back()]) {
+            if (jump && j == next(group.back())) {
                 const int adjacent = index.adjacentAfter(group.back() - 1);
                 if (adjacent >= 0) {
+                    // It continues the group, as the test below would find. The steps of a
+                    // group are mostly alike.
                     j = adjacent + 1;
-                } else {
-                    const int tail = index.regionTail(group.back() - 1) + 1;
-                    if (next[tail] == kEnd) {
-                        // Only lines to pass over follow, the last of them ends the list.
-                        take = last.length() < 6 * size;
-                        break;
+                    const std::int64_t ahead = j + std::int64_t{kStepsAhead} * (j - group.back());
+                    if (ahead <= kEnd) {
+                        prefetch(&nodes[static_cast<std::size_t>(ahead)]);
                     }
-                    j = next[tail];
+                    group.push_back(j);
+                    take = next(j) == kEnd && line(j).length() < 5 * (size + 1);
+                    j = next(j);
+                    continue;
                 }
+                const int tail = index.regionTail(group.back() - 1) + 1;
+                if (next(tail) == kEnd) {
+                    // Only lines to pass over follow, the last of them ends the list.
+                    take = last.length() < 6 * size;
+                    break;
+                }
+                j = next(tail);
             }
             const Line& candidate = line(j);
-            const bool atEnd = next[j] == kEnd;
+            const bool atEnd = next(j) == kEnd;
             if (Line::isAdjacent(last, candidate)) {
                 group.push_back(j);
                 take = atEnd && candidate.length() < 5 * (size + 1);
-                j = next[j];
+                j = next(j);
             } else if (endsGroup(last, candidate) || atEnd) {
                 take = last.length() < 6 * size;
                 break;
             } else {
-                j = next[j];
+                j = next(j);
             }
         }
         if (!take) {
-            i = next[i];
+            i = next(i);
             continue;
         }
         accepted.push_back(line(group[group.size() / 2]));
-        const int before = prev[i];
-        for (int member : group) {
-            unlink(member);
+        const int before = nodes[i].prev;
+        for (std::size_t m = 0; m < group.size(); ++m) {
+            if (m + kStepsAhead < group.size()) {
+                prefetch(&nodes[group[m + kStepsAhead]]);
+            }
+            unlink(group[m]);
         }
         // The entry that moved into position i is passed over.
-        i = next[before];
+        i = next(before);
         if (i != kEnd) {
-            i = next[i];
+            i = next(i);
         }
     }
     return accepted;

@@ -83,18 +83,34 @@ void PackedLines::packRow(const BinaryPixels& pixels, int y, std::uint64_t* out)
 }
 
 PackedLines PackedLines::columnStrip(const BinaryPixels& pixels, int firstColumn) {
-    const int count = std::min(64, pixels.width() - firstColumn);
+    const int count = std::min(kStripColumns, pixels.width() - firstColumn);
+    const int words = (count + 63) / 64;
     PackedLines columns(count, pixels.height());
-    std::uint64_t block[64];
+    std::uint64_t blocks[kStripWords][64];
     for (int by = 0; by < columns.wordsPerLine_; ++by) {
         const int rows = std::min(64, pixels.height() - 64 * by);
         for (int r = 0; r < 64; ++r) {
-            block[r] =
-                r < rows ? packSegment(pixels.row(64 * by + r), pixels.width(), firstColumn) : 0;
+            const std::uint8_t* row = r < rows ? pixels.row(64 * by + r) : nullptr;
+#ifdef __SSE2__
+            // Rows far apart defeat the processor's own prefetching.
+            if (64 * by + r + 16 < pixels.height()) {
+                const std::uint8_t* ahead = pixels.row(64 * by + r + 16) + firstColumn;
+                for (int w = 0; w < words; ++w) {
+                    _mm_prefetch(reinterpret_cast<const char*>(ahead + 64 * w), _MM_HINT_T0);
+                }
+            }
+#endif
+            for (int w = 0; w < words; ++w) {
+                blocks[w][r] =
+                    row != nullptr ? packSegment(row, pixels.width(), firstColumn + 64 * w) : 0;
+            }
         }
-        transposeBlock(block);
-        for (int c = 0; c < count; ++c) {
-            columns.mutableLine(c)[by] = block[c];
+        for (int w = 0; w < words; ++w) {
+            transposeBlock(blocks[w]);
+            const int lines = std::min(64, count - 64 * w);
+            for (int c = 0; c < lines; ++c) {
+                columns.mutableLine(64 * w + c)[by] = blocks[w][c];
+            }
         }
     }
     return columns;

@@ -20,8 +20,12 @@ class PackedLines {
   public:
     // Row y of the pixels, which hold only 0 and 1, into (width + 63) / 64 words.
     static void packRow(const BinaryPixels& pixels, int y, std::uint64_t* out);
-    // The 64 columns from firstColumn (fewer at the right edge), each as a line. A strip at a
-    // time keeps the columns of a large picture from costing a copy of the whole.
+    // The kStripColumns columns from firstColumn (fewer at the right edge), each as a line. A
+    // strip at a time keeps the columns of a large picture from costing a copy of the whole;
+    // a strip several words wide reads each row's pixels a few cache lines at a time, where
+    // one word's pixels of each row would fetch a line and a page for 64 bytes.
+    static constexpr int kStripWords = 8;
+    static constexpr int kStripColumns = 64 * kStripWords;
     static PackedLines columnStrip(const BinaryPixels& pixels, int firstColumn);
 
     int lineCount() const { return lines_; }

@@ -261,10 +261,10 @@ TEST(FinderPatternTest, FastScanAndGroupingAgreeWithThePlainOnes) {
         EXPECT_EQ(fastCrossings(central), referenceCrossings(central)) << "picture " << p;
     }
     // Short random runs, so that matches begin and end everywhere, along rows and along
-    // columns, on pixels whose sides fall below, on and past multiples of 64; and a line of
-    // one pixel either way.
-    const std::pair<int, int> sides[] = {{64, 64}, {65, 3},   {128, 70}, {1, 50},
-                                         {50, 1},  {63, 129}, {200, 191}};
+    // columns, on pixels whose sides fall below, on and past multiples of 64 and past the
+    // columns packed at once; and a line of one pixel either way.
+    const std::pair<int, int> sides[] = {{64, 64},  {65, 3},    {128, 70},  {1, 50},   {50, 1},
+                                         {63, 129}, {200, 191}, {1100, 70}, {70, 1100}};
     std::size_t matches = 0;
     for (const auto& [w, h] : sides) {
         for (const bool alongRows : {true, false}) {
