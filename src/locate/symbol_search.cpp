@@ -26,6 +26,11 @@ constexpr int kMaxCandidates = 40;
 // Triples tried, per binarisation and in all: more than a few best ones seldom read a
 // symbol the others did not.
 constexpr int kMaxTriplesPerBinarisation = 6;
+// For one symbol, the first binarisation's triples of each polarity tried before the sheared
+// search, the rest after it: over the corpus, the Micro QR and rMQR corpus and the photographs,
+// 235 of the 241 symbols the first binarisation read were read at its first or second triple,
+// while a sheared symbol's finders make triples that its locators try in vain.
+constexpr int kTriplesBeforeSheared = 2;
 constexpr int kMaxTriples = 24;
 // Reading every symbol: every candidate is kept, and the work grows with what is found: a
 // budget of triples to begin with, and more for each symbol read.
@@ -379,6 +384,10 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
     // The triples tried so far, by the binarisation they were found in.
     std::vector<TriedTriple> triedBefore;
     int binarisation = 0;
+    // The best triples of each polarity a binarisation tries: those from firstTriple on, up to
+    // lastTriple; from a later one, the same binarisation goes on where it stopped.
+    int firstTriple = 0;
+    int lastTriple = kMaxTriplesPerBinarisation;
     // Grids located and handed to accept, read or not.
     int offered = 0;
     auto budget = [&] {
@@ -402,7 +411,9 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
         }
         std::vector<FinderTriple> triples;
         if (!every) {
-            triples = chooseFinderTriples(candidates, kMaxTriplesPerBinarisation);
+            triples = chooseFinderTriples(candidates, lastTriple);
+            triples.erase(triples.begin(),
+                          triples.begin() + std::min<std::size_t>(firstTriple, triples.size()));
         } else {
             // The most often found are the same as for one symbol.
             const std::size_t most = std::min<std::size_t>(candidates.size(), kMaxCandidates);
@@ -525,11 +536,15 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
     auto tryBoth = [&](BinaryPixels& bits, const GreyImage& levels,
                        std::optional<SharedBinarisation> shared,
                        const std::vector<PixelBox>* within = nullptr) -> bool {
-        ++binarisation;
-        Fingerprint print = fingerprint(bits);
-        for (const auto& before : tried) {
-            if (nearlyEqual(before, print)) {
-                return false;
+        const bool goingOn = firstTriple > 0;
+        std::optional<Fingerprint> print;
+        if (!goingOn) {
+            ++binarisation;
+            print = fingerprint(bits);
+            for (const auto& before : tried) {
+                if (nearlyEqual(before, *print)) {
+                    return false;
+                }
             }
         }
         // A symbol's quiet zone is its ground: on a mostly dark border, light modules on a
@@ -571,7 +586,7 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
             }
             return findFinderCandidatesOfBoth(bits, maxCandidates, &levels, contrastFloor);
         }();
-        if (!every) {
+        if (!every && !goingOn) {
             foundBefore[0].insert(foundBefore[0].end(), darkCandidates.begin(),
                                   darkCandidates.end());
             foundBefore[1].insert(foundBefore[1].end(), lightCandidates.begin(),
@@ -595,7 +610,9 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
         // Every symbol read and no candidate left over: another binarisation would find the
         // same patterns again.
         settled = every && !taken.empty() && unexplained == 0;
-        tried.push_back(std::move(print));
+        if (print) {
+            tried.push_back(std::move(*print));
+        }
         return false;
     };
     // The binarisations of the picture share its block ranges and histogram.
@@ -621,11 +638,27 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
     if (histogramFirst && byHistogram()) {
         return 1;
     }
-    bool done = !spent() && (tryBoth(scans.binary(SharedBinarisation::Neighbourhood), grey,
-                                     SharedBinarisation::Neighbourhood) ||
-                             settled);
-    if (!done && !every && afterFirst && afterFirst()) {
-        return 1;
+    auto byNeighbourhood = [&] {
+        return tryBoth(scans.binary(SharedBinarisation::Neighbourhood), grey,
+                       SharedBinarisation::Neighbourhood);
+    };
+    const bool shearedBetween = !every && afterFirst;
+    if (shearedBetween) {
+        lastTriple = kTriplesBeforeSheared;
+    }
+    const std::size_t triedBeforeFirst = tried.size();
+    bool done = !spent() && (byNeighbourhood() || settled);
+    lastTriple = kMaxTriplesPerBinarisation;
+    if (!done && shearedBetween) {
+        if (afterFirst()) {
+            return 1;
+        }
+        // The first binarisation's other triples, unless it was passed over as like one before.
+        if (tried.size() > triedBeforeFirst && !spent()) {
+            firstTriple = kTriplesBeforeSheared;
+            done = byNeighbourhood();
+            firstTriple = 0;
+        }
     }
     // One symbol: the histogram's threshold reads the modules of a symbol the neighbourhood
     // found and located but misjudged, and the closer neighbourhood finds the finders a
