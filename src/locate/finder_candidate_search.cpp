@@ -245,14 +245,18 @@ CrossingRuns crossFinder(const BinaryPixels& bits, int x, int y, int dx, int dy,
         const int inside = std::min(stepsInside(x, sx, w), stepsInside(y, sy, h));
         // The start pixel belongs to the first way's centre run.
         int steps = way == 1 ? 1 : 0;
+        // Each run walked to its end in a loop of its own, its count in a register.
+        const int limit = std::min(maxSteps + 1, inside);
         int run = 0;
-        while (run < 3 && steps <= maxSteps && steps < inside) {
-            const int want = run == 1 ? 0 : 1;
-            if ((start[steps * stride] ^ flip) == want) {
-                counts[way][run] += 1;
+        for (; run < 3; ++run) {
+            const std::uint8_t value = static_cast<std::uint8_t>((run == 1 ? 0 : 1) ^ flip);
+            const int from = steps;
+            while (steps < limit && start[steps * stride] == value) {
                 ++steps;
-            } else {
-                ++run;
+            }
+            counts[way][run] = steps - from;
+            if (steps >= limit) {
+                break;
             }
         }
         // The outer dark run ends at the picture's edge or at light; anything else is too long.

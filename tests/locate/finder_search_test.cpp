@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "locate/binariser.h"
@@ -142,6 +143,52 @@ TEST(FinderCandidates, FoundEitherSideOfTheNarrowLanesWidth) {
             ASSERT_EQ(found.size(), 1u);
             EXPECT_NEAR(found[0].centre.x, x0 + 3.5 * m, 0.5);
             EXPECT_NEAR(found[0].moduleSize, m, 0.5);
+        }
+    }
+}
+
+// A crossing walks each run to its end: the outer run may end at the picture's edge, not
+// beyond the steps allowed, and light patterns cross as dark ones do.
+TEST(FinderCandidates, CrossingsEndAtTheEdgeOrWithinTheirSteps) {
+    struct Case {
+        const char* row;  // 1 dark, 0 light; the walk starts at the middle of the centre run
+        int maxSteps;
+        int dark;
+        bool fits;
+        double total;
+    };
+    const Case cases[] = {
+        {"0011001111110011000", 20, 1, true, 14},   {"11001111110011000", 20, 1, true, 14},
+        {"0011001111110011", 20, 1, true, 14},      {"1111111001111110011000", 20, 1, false, 0},
+        {"1111111001111110011000", 5, 1, false, 0}, {"0011001111110000000", 20, 1, false, 0},
+        {"1100110000001100111", 20, 0, true, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const std::string row = c.row;
+        BinaryPixels bits(static_cast<int>(row.size()), 1);
+        for (std::size_t x = 0; x < row.size(); ++x) {
+            bits.set(static_cast<int>(x), 0, row[x] == '1' ? 1 : 0);
+        }
+        // The middle of the longest run of the centre's colour.
+        const char centre = c.dark == 1 ? '1' : '0';
+        std::size_t best = 0, bestLength = 0;
+        for (std::size_t x = 0; x < row.size();) {
+            std::size_t end = x;
+            while (end < row.size() && row[end] == row[x]) {
+                ++end;
+            }
+            if (row[x] == centre && end - x > bestLength) {
+                best = x;
+                bestLength = end - x;
+            }
+            x = end;
+        }
+        const int start = static_cast<int>(best + bestLength / 2);
+        const CrossingRuns crossing = crossFinder(bits, start, 0, 1, 0, c.maxSteps, c.dark);
+        EXPECT_EQ(crossing.fits, c.fits);
+        if (c.fits) {
+            EXPECT_EQ(crossing.total, c.total);
         }
     }
 }
