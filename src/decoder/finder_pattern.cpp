@@ -31,13 +31,11 @@ inline void prefetch(const void* p) {
 constexpr int kStepsAhead = 16;
 
 // One entry of the grouping's working list, for the scan line before it (entry 0 is the
-// head): its neighbours in the list, prev -1 once taken out, and the lines that continue
-// its group. Kept together, one step of a group reads one place in memory.
+// head): the entry after it, negated once it is taken out, and the lines that continue its
+// group. Kept together, one step of a group reads one place in memory.
 struct ListNode {
     int next = 0;
-    int prev = 0;
     int below = -1;
-    int padding = 0;  // four to a cache line
 };
 
 // A picture full of finder-like texture holds millions of scan lines, and a list grown by
@@ -146,7 +144,7 @@ class ScanLineIndex {
         // Last line of c not yet removed, -1 when none; removals only move it back.
         int tail(int c, const std::vector<ListNode>& nodes) {
             int& t = last[c - low];
-            while (t >= begin[c - low] && nodes[t + 1].prev < 0) {
+            while (t >= begin[c - low] && nodes[t + 1].next < 0) {
                 --t;
             }
             return t >= begin[c - low] ? t : -1;
@@ -186,7 +184,7 @@ class ScanLineIndex {
         }
     }
 
-    bool removed(int k) const { return nodes_[k + 1].prev < 0; }
+    bool removed(int k) const { return nodes_[k + 1].next < 0; }
 
     const std::vector<Line>& lines_;
     std::vector<ListNode>& nodes_;
@@ -274,29 +272,35 @@ bool FinderPattern::endsGroup(const Line& last, const Line& next) {
 std::vector<Line> FinderPattern::groupCentralLines(const std::vector<Line>& lines) {
     // The working list is a linked list over the scan lines, so that taking a group out
     // costs its size rather than a search through the list. Node 0 is the head, node k + 1
-    // stands for lines[k] and kEnd closes the list. Looking ahead from a group's last line,
-    // the index jumps over the lines that the plain walk would pass over one by one, which
-    // in a picture full of finder-like texture is most of a row each time.
+    // stands for lines[k] and kEnd closes the list. Taking a node out only marks it: asked
+    // for the node after a live one, the list passes over marked ones and lets the live one
+    // point past them. Looking ahead from a group's last line, the index jumps over the
+    // lines that the plain walk would pass over one by one, which in a picture full of
+    // finder-like texture is most of a row each time.
     const int count = static_cast<int>(lines.size());
     const int kEnd = count + 1;
     std::vector<ListNode> nodes(count + 2);
     for (int k = 0; k <= count; ++k) {
         nodes[k].next = k + 1;
-        nodes[k + 1].prev = k;
     }
     ScanLineIndex index(lines, nodes);
     const bool jump = index.usable();
     const auto line = [&](int node) -> const Line& { return lines[node - 1]; };
-    const auto next = [&](int node) { return nodes[node].next; };
-    const auto unlink = [&](int node) {
-        ListNode& n = nodes[node];
-        nodes[n.prev].next = n.next;
-        nodes[n.next].prev = n.prev;
-        n.prev = -1;
+    const auto next = [&](int node) {
+        int n = nodes[node].next;
+        if (nodes[n].next < 0) [[unlikely]] {
+            do {
+                n = -nodes[n].next;
+            } while (nodes[n].next < 0);
+            nodes[node].next = n;
+        }
+        return n;
     };
+    const auto unlink = [&](int node) { nodes[node].next = -nodes[node].next; };
 
     std::vector<Line> accepted;
     std::vector<int> group;
+    int before = 0;
     int i = next(0);
     while (i != kEnd && next(i) != kEnd) {
         group.assign(1, i);
@@ -341,11 +345,11 @@ std::vector<Line> FinderPattern::groupCentralLines(const std::vector<Line>& line
             }
         }
         if (!take) {
+            before = i;
             i = next(i);
             continue;
         }
         accepted.push_back(line(group[group.size() / 2]));
-        const int before = nodes[i].prev;
         for (std::size_t m = 0; m < group.size(); ++m) {
             if (m + kStepsAhead < group.size()) {
                 prefetch(&nodes[group[m + kStepsAhead]]);
@@ -355,6 +359,7 @@ std::vector<Line> FinderPattern::groupCentralLines(const std::vector<Line>& line
         // The entry that moved into position i is passed over.
         i = next(before);
         if (i != kEnd) {
+            before = i;
             i = next(i);
         }
     }

@@ -26,6 +26,29 @@ constexpr int kMaxConfirmations = 4000;
 // sixteen pixels at a time, so the work follows the pixels rather than a branch a run.
 constexpr int kRunEndsSlack = 16;
 
+#ifdef __SSE2__
+// The places of a byte's set bits, lowest first, and how many there are.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kBitPlaces = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> table{};
+    for (int v = 0; v < 256; ++v) {
+        int k = 0;
+        for (int b = 0; b < 8; ++b) {
+            if ((v >> b) & 1) {
+                table[v][k++] = static_cast<std::uint8_t>(b);
+            }
+        }
+    }
+    return table;
+}();
+constexpr std::array<std::uint8_t, 256> kBitCounts = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int v = 0; v < 256; ++v) {
+        table[v] = static_cast<std::uint8_t>(std::popcount(static_cast<unsigned>(v)));
+    }
+    return table;
+}();
+#endif
+
 int runEnds(const std::uint8_t* row, int w, int* ends) {
     int n = 0;
     ends[0] = 0;
@@ -36,20 +59,24 @@ int runEnds(const std::uint8_t* row, int w, int* ends) {
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at - 1));
         return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before))) & 0xFFFFu;
     };
-    // Eight ends written whether there are that many or not (the buffer has room): few sixteen
-    // pixels hold more, and then only the rest costs a branch each.
-    auto write = [&](int at, unsigned changes) {
+    // Each byte of changes as up to eight ends at once, from a table of its bits' places:
+    // eight are written whether there are that many or not (the buffer has room), and no end
+    // waits on the one before.
+    const __m128i zero = _mm_setzero_si128();
+    auto writeEight = [&](int at, unsigned changes) {
+        const __m128i places = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kBitPlaces[changes].data())), zero);
+        const __m128i base = _mm_set1_epi32(at);
         int* out = ends + n + 1;
-        for (int k = 0; k < 8; ++k) {
-            out[k] = at + std::countr_zero(changes);
-            n += changes != 0;
-            changes &= changes - 1;
-        }
-        for (int k = 8; changes != 0; ++k) {
-            out[k] = at + std::countr_zero(changes);
-            ++n;
-            changes &= changes - 1;
-        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_add_epi32(_mm_unpacklo_epi16(places, zero), base));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4),
+                         _mm_add_epi32(_mm_unpackhi_epi16(places, zero), base));
+        n += kBitCounts[changes];
+    };
+    auto write = [&](int at, unsigned changes) {
+        writeEight(at, changes & 0xFFu);
+        writeEight(at + 8, changes >> 8);
     };
     // Sixty-four pixels without a change, as in most of a clean picture, cost one test.
     for (; x + 64 <= w; x += 64) {
@@ -96,7 +123,8 @@ int ratioFits(const int* ends, int n, int* hits) {
         const __m128i sign = _mm_srai_epi32(v, 31);
         return _mm_sub_epi32(_mm_xor_si128(v, sign), sign);
     };
-    for (; j + 3 <= n; j += 4) {
+    // The windows ending with runs j to j + 3 that fit, one bit each.
+    auto fitsOfFour = [&](int j) {
         const __m128i e0 = load(j - 5);
         const __m128i e1 = load(j - 4);
         const __m128i e2 = load(j - 3);
@@ -126,7 +154,55 @@ int ratioFits(const int* ends, int n, int* hits) {
             _mm_add_epi32(_mm_slli_epi32(total, 3), _mm_add_epi32(twiceTotal, total));
         fails = _mm_or_si128(fails, _mm_cmpgt_epi32(abs32(_mm_sub_epi32(times70, times30)),
                                                     _mm_add_epi32(times11, _mm_set1_epi32(35))));
-        const int fit = ~_mm_movemask_ps(_mm_castsi128_ps(fails)) & 0xF;
+        return ~_mm_movemask_ps(_mm_castsi128_ps(fails)) & 0xF;
+    };
+    // The same for eight windows, in sixteen bits a lane: exact while no five runs span more
+    // than 468 pixels (70 times the centre run stays within sixteen bits), as in noise and
+    // texture, where the windows are most.
+    const __m128i seven16 = _mm_set1_epi16(7);
+    const __m128i widest16 = _mm_set1_epi16(468);
+    auto abs16 = [](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); };
+    auto fitsOfEight = [&](int j) {
+        // Differences in 32 bits first: ends far along a wide row do not fit sixteen.
+        auto runs16 = [&](int from, int to) {
+            return _mm_packs_epi32(_mm_sub_epi32(load(to), load(from)),
+                                   _mm_sub_epi32(load(to + 4), load(from + 4)));
+        };
+        const __m128i total = runs16(j - 5, j);
+        if (_mm_movemask_epi8(_mm_cmpgt_epi16(total, widest16)) != 0) {
+            return fitsOfFour(j) | fitsOfFour(j + 4) << 4;
+        }
+        const __m128i runs[5] = {runs16(j - 5, j - 4), runs16(j - 4, j - 3), runs16(j - 3, j - 2),
+                                 runs16(j - 2, j - 1), runs16(j - 1, j)};
+        const __m128i twiceTotal = _mm_add_epi16(total, total);
+        const __m128i outerBound = _mm_add_epi16(total, seven16);
+        __m128i fails = _mm_or_si128(
+            _mm_cmpgt_epi16(seven16, total),
+            _mm_or_si128(_mm_cmpgt_epi16(runs[1], runs[2]), _mm_cmpgt_epi16(runs[3], runs[2])));
+        const __m128i fourteen = _mm_set1_epi16(14);
+        for (const int k : {0, 1, 3, 4}) {
+            const __m128i times14 = _mm_mullo_epi16(runs[k], fourteen);
+            fails = _mm_or_si128(
+                fails, _mm_cmpgt_epi16(abs16(_mm_sub_epi16(times14, twiceTotal)), outerBound));
+        }
+        const __m128i times70 = _mm_mullo_epi16(runs[2], _mm_set1_epi16(70));
+        const __m128i times30 = _mm_mullo_epi16(total, _mm_set1_epi16(30));
+        const __m128i bound =
+            _mm_add_epi16(_mm_mullo_epi16(total, _mm_set1_epi16(11)), _mm_set1_epi16(35));
+        fails = _mm_or_si128(fails, _mm_cmpgt_epi16(abs16(_mm_sub_epi16(times70, times30)), bound));
+        // One bit a lane from the mask's two a lane.
+        const __m128i packed = _mm_packs_epi16(fails, _mm_setzero_si128());
+        return ~_mm_movemask_epi8(packed) & 0xFF;
+    };
+    for (; j + 7 <= n; j += 8) {
+        const int fit = fitsOfEight(j);
+        for (int lane = 0; lane < 8; ++lane) {
+            hits[count] = j + lane;
+            count += (fit >> lane) & 1;
+        }
+    }
+    for (; j + 3 <= n; j += 4) {
+        const int fit = fitsOfFour(j);
         for (int lane = 0; lane < 4; ++lane) {
             hits[count] = j + lane;
             count += (fit >> lane) & 1;

@@ -287,6 +287,9 @@ TEST(FinderPatternTest, FastScanAndGroupingAgreeWithThePlainOnes) {
             f.collectScanLines();
             matches += f.scanLines.size();
             EXPECT_EQ(f.scanLines, referenceScan(bits, 21)) << w << "x" << h;
+            // Short lines everywhere: groups taken out between lines still to come.
+            EXPECT_EQ(FinderPattern::groupCentralLines(f.scanLines), referenceGrouping(f.scanLines))
+                << w << "x" << h;
         }
     }
     EXPECT_GT(matches, 500u);

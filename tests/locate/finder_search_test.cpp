@@ -124,6 +124,28 @@ TEST(FinderCandidates, FoundAtEveryPlaceInARow) {
     }
 }
 
+// Windows of five runs are weighed many at once in narrow lanes while none spans more than a
+// few hundred pixels, and in wide ones otherwise: a pattern just either side of that width is
+// found after columns that change at every pixel, wherever its window falls among the lanes.
+TEST(FinderCandidates, FoundEitherSideOfTheNarrowLanesWidth) {
+    for (int m : {66, 67}) {
+        for (int x0 = 0; x0 < 20; ++x0) {
+            SCOPED_TRACE(std::to_string(m) + " px at " + std::to_string(x0));
+            test::GreyPicture p(x0 + 7 * m + 3, 7 * m + 6, 255);
+            for (int x = 0; x + 1 < x0; x += 2) {
+                for (int y = 0; y < p.height; ++y) {
+                    p.at(x, y) = 0;
+                }
+            }
+            test::drawFinderLike(p, x0, 3, m);
+            const std::vector<FinderCandidate> found = findFinderCandidates(binaryOf(p), 40);
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_NEAR(found[0].centre.x, x0 + 3.5 * m, 0.5);
+            EXPECT_NEAR(found[0].moduleSize, m, 0.5);
+        }
+    }
+}
+
 GreyImage levelsOf(const test::GreyPicture& p) {
     return GreyImage::over(p.pixels.data(), p.width, p.height, p.width);
 }
