@@ -364,6 +364,14 @@ std::optional<std::vector<PixelBox>> placesOfThirdFinders(
     return boxes;
 }
 
+// A finder's own pattern, seven modules across, and a module beyond it.
+std::array<PicturePoint, 4> squareAbout(const FinderCandidate& c) {
+    const double r = 4.5 * c.moduleSize;
+    const PicturePoint p = c.centre;
+    return {PicturePoint{p.x - r, p.y - r}, PicturePoint{p.x + r, p.y - r},
+            PicturePoint{p.x + r, p.y + r}, PicturePoint{p.x - r, p.y + r}};
+}
+
 }  // namespace
 
 int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool every,
@@ -374,7 +382,8 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
 
 int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
                   const std::vector<std::array<PicturePoint, 4>>& read,
-                  const std::function<bool()>& afterFirst, bool histogramFirst) {
+                  const std::function<bool()>& afterFirst, bool histogramFirst,
+                  std::vector<std::array<PicturePoint, 4>>* tripleFinders) {
     const GreyImage& grey = scans.grey();
     if (grey.width() == 0 || grey.height() == 0) {
         return 0;
@@ -493,6 +502,11 @@ int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every,
                 offered += attempt.offered.empty() ? 0 : 1;
                 if (!every) {
                     triedBefore.push_back(std::move(attempt));
+                    if (!located && tripleFinders) {
+                        for (const FinderCandidate* c : {&tl, &tr, &bl}) {
+                            tripleFinders->push_back(squareAbout(*c));
+                        }
+                    }
                 }
                 if (located) {
                     if (!every) {

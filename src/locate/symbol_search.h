@@ -31,9 +31,11 @@ int searchSymbols(const GreyImage& grey, const SymbolAcceptor& accept, bool ever
 // given, for one symbol, tried when the first binarisation read nothing, before any other is
 // made; true when it read the symbol. histogramFirst: for one symbol, the histogram's
 // binarisation before the neighbourhood's, for a symbol whose finders were located in pixels
-// of neighbourhood thresholds and whose modules were not read there.
+// of neighbourhood thresholds and whose modules were not read there. tripleFinders: where
+// given, for one symbol, gets a square about each finder of the triples tried and not taken.
 int searchSymbols(PictureScans& scans, const SymbolAcceptor& accept, bool every = false,
                   const std::vector<std::array<PicturePoint, 4>>& read = {},
-                  const std::function<bool()>& afterFirst = {}, bool histogramFirst = false);
+                  const std::function<bool()>& afterFirst = {}, bool histogramFirst = false,
+                  std::vector<std::array<PicturePoint, 4>>* tripleFinders = nullptr);
 
 }  // namespace glyphor

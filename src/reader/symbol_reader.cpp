@@ -129,10 +129,11 @@ bool credibleFailure(const SampledSymbol& symbol, const DecodeError& e) {
 
 // The symbols a later search leaves alone: those read and, for one symbol, the QR Code symbols
 // found and sampled whose failure is credible or whose grid fitted its timing and alignment
-// patterns, and the places of the QR Code grids located (located: one of each), which hold no
-// finder of another symbology.
+// patterns, and the places of the QR Code grids located (located: one of each) and the finders
+// of the QR Code triples tried, which hold no finder of another symbology.
 void addKnownSymbols(const SymbolFindings& findings, bool every,
                      const std::vector<std::array<PicturePoint, 4>>& located,
+                     const std::vector<std::array<PicturePoint, 4>>& tripleFinders,
                      std::vector<std::array<PicturePoint, 4>>& read) {
     for (const SymbolReading& r : findings.readings) {
         read.push_back(r.corners);
@@ -147,6 +148,7 @@ void addKnownSymbols(const SymbolFindings& findings, bool every,
     }
     read.insert(read.end(), findings.unreadQr.begin(), findings.unreadQr.end());
     read.insert(read.end(), located.begin(), located.end());
+    read.insert(read.end(), tripleFinders.begin(), tripleFinders.end());
 }
 
 // One failure a symbol, the one that got furthest (of equals, the first).
@@ -572,23 +574,29 @@ SymbolFindings findSymbols(const GreyImage& grey, bool every, bool fast) {
     // Every symbol: once every finder candidate lies in a symbol read, the other symbologies'
     // searches are left out.
     bool others = true;
+    // For one symbol, the finders of the QR Code triples tried in vain: three finders in a QR
+    // Code symbol's geometry are not one Micro QR or rMQR symbol's, so those searches pass
+    // them over, as they pass over the grids located.
+    std::vector<std::array<PicturePoint, 4>> tripleFinders;
     // Grids of the pipeline finders' version located: a QR Code symbol, not a lone finder.
     if (!every && !histogramFirst && microFirst(scans)) {
         found = searchMicroSymbols(scans, accept, false, read);
         if (found == 0) {
-            found = searchSymbols(scans, accept, false, read, shearedFirst, histogramFirst);
+            found = searchSymbols(scans, accept, false, read, shearedFirst, histogramFirst,
+                                  &tripleFinders);
         }
     } else {
         found = searchSymbols(scans, accept, every, read,
-                              every ? std::function<bool()>{} : shearedFirst, histogramFirst);
+                              every ? std::function<bool()>{} : shearedFirst, histogramFirst,
+                              every ? nullptr : &tripleFinders);
         others = !every || !everyCandidateRead(scans, findings.readings);
         if (others && (found == 0 || every)) {
-            addKnownSymbols(findings, every, locatedQr, read);
+            addKnownSymbols(findings, every, locatedQr, tripleFinders, read);
             found = searchMicroSymbols(scans, accept, every, read);
         }
     }
     if (others && (found == 0 || every)) {
-        addKnownSymbols(findings, every, locatedQr, read);
+        addKnownSymbols(findings, every, locatedQr, tripleFinders, read);
         searchRmqrSymbols(scans, accept, every, read);
     }
     // Last, where not looked for already, a symbol whose finders are sheared out of any
