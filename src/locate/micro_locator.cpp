@@ -140,6 +140,24 @@ bool squareMap(const std::array<PicturePoint, 4>& p, PerspectiveTransform& map) 
                           PicturePoint{origin.x + down.x, origin.y + down.y}});
 }
 
+// d turned into [-pi, pi], the same to the bit as std::remainder(d, 2 pi) (the one
+// subtraction is exact, as d and 2 pi are within a factor of two), without the library's
+// switches of rounding mode (a twentieth of a small picture's read).
+double withinHalfTurn(double d) {
+    constexpr double pi = std::numbers::pi;
+    constexpr double full = 2 * pi;
+    if (d >= -pi && d <= pi) {
+        return d;
+    }
+    if (d > pi && d < full) {
+        return d - full;
+    }
+    if (d < -pi && d > -full) {
+        return d + full;
+    }
+    return std::remainder(d, full);
+}
+
 }  // namespace
 
 std::optional<std::array<PicturePoint, 4>> finderCorners(const BinaryPixels& bits,
@@ -185,8 +203,8 @@ std::optional<std::array<PicturePoint, 4>> finderCorners(const BinaryPixels& bit
         points.clear();
         for (int k = 0; k < kRays; ++k) {
             // Rays near a corner may cut it: only the middle of each side.
-            if (edge[k] && std::abs(std::remainder(angle[k] - middle, 2 * std::numbers::pi)) <
-                               std::numbers::pi * 3 / 16) {
+            if (edge[k] &&
+                std::abs(withinHalfTurn(angle[k] - middle)) < std::numbers::pi * 3 / 16) {
                 points.push_back(*edge[k]);
             }
         }
