@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "symbology/bit_count.h"
+
 namespace glyphor {
 namespace {
 
@@ -73,15 +75,6 @@ Bits<W> operator~(const Bits<W>& a) {
         r.w[i] = ~a.w[i];
     }
     return r;
-}
-
-// Without a popcount instruction in the baseline target std::popcount becomes a library
-// call; this inline form is quicker.
-[[gnu::always_inline]] inline int bitCount(std::uint64_t v) {
-    v = v - ((v >> 1) & 0x5555555555555555u);
-    v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
-    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    return static_cast<int>((v * 0x0101010101010101u) >> 56);
 }
 
 template <int W>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "symbology/code_distance.h"
+#include "symbology/bit_count.h"
 #include "symbology/symbol_tables.h"
 
 namespace glyphor {
